@@ -33,10 +33,13 @@ struct EditorFixture
         const QString file = QDir(dir.path()).filePath(QStringLiteral("KESP.ddb"));
         storage::buildDeliveredDatabase(file, QStringLiteral(KESP_DATA_DIR));
         dm = std::make_unique<storage::TdmMain>(file);
+        storage::exec(
+            dm->database(),
+            QStringLiteral(
+                "insert into DEKLARACIA (DEKLARACIA_CODE, GODINA, DOCUMENT_TYPE, I_EIK, "
+                "I_NAIMENOVANIE_UL, I_OBLAST_CODE) values (1, 2010, 1, '121212120', 'Фирма', 2)"));
         storage::exec(dm->database(),
-                      QStringLiteral("insert into DEKLARACIA (DEKLARACIA_CODE, GODINA, DOCUMENT_TYPE, I_EIK, "
-                                     "I_NAIMENOVANIE_UL, I_OBLAST_CODE) values (1, 2010, 1, '121212120', 'Фирма', 2)"));
-        storage::exec(dm->database(), QStringLiteral("insert into DEKLARACIA2 (DEKLARACIA_CODE) values (1)"));
+                      QStringLiteral("insert into DEKLARACIA2 (DEKLARACIA_CODE) values (1)"));
         engine = std::make_unique<rules::TdmValidacii>(dm->database());
         engine->UpdatePravila();
         engine->UpdatePoletaPravila();
@@ -54,7 +57,8 @@ void BM_CheckAllRulesMarkingTheEditor(benchmark::State &state)
     QString texts;
     for (auto _ : state) {
         named = !named;
-        row.setValue(QStringLiteral("I_NAIMENOVANIE_UL"), named ? QVariant(QStringLiteral("Фирма")) : QVariant());
+        row.setValue(QStringLiteral("I_NAIMENOVANIE_UL"),
+                     named ? QVariant(QStringLiteral("Фирма")) : QVariant());
         benchmark::DoNotOptimize(f.engine->CheckValidations(true, texts));
     }
 }

@@ -36,23 +36,30 @@ TdmMain &database()
         auto main = std::make_unique<TdmMain>(file);
         setDialogs(nullptr);
         QSqlDatabase db = main->database();
-        const QStringList names{QStringLiteral("Строител"), QStringLiteral("Машини"), QStringLiteral("Хлебозавод"),
-                                QStringLiteral("Транспорт"), QStringLiteral("Мебели"), QStringLiteral("Софтуер")};
+        const QStringList names{QStringLiteral("Строител"),
+                                QStringLiteral("Машини"),
+                                QStringLiteral("Хлебозавод"),
+                                QStringLiteral("Транспорт"),
+                                QStringLiteral("Мебели"),
+                                QStringLiteral("Софтуер")};
         QRandomGenerator rnd(2010);
         WriteTransaction tx(db);
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("insert into DEKLARACIA (DEKLARACIA_CODE, DOCUMENT_TYPE, GODINA, I_NAIMENOVANIE_UL, "
-                                 "I_EIK, I_OBLAST_CODE, I_GRAD_CODE, DEKLARACIA_DATA) values (?, ?, ?, ?, ?, ?, ?, ?)"));
+        q.prepare(QStringLiteral(
+            "insert into DEKLARACIA (DEKLARACIA_CODE, DOCUMENT_TYPE, GODINA, I_NAIMENOVANIE_UL, "
+            "I_EIK, I_OBLAST_CODE, I_GRAD_CODE, DEKLARACIA_DATA) values (?, ?, ?, ?, ?, ?, ?, ?)"));
         const QDateTime start(QDate(2009, 1, 1), QTime(8, 0));
         for (int i = 1; i <= kDocuments; ++i) {
             q.addBindValue(i);
             q.addBindValue(1 + int(rnd.bounded(2)));
             q.addBindValue(2009 + int(rnd.bounded(2)));
-            q.addBindValue(QStringLiteral("%1 %2 ООД").arg(names.at(int(rnd.bounded(names.size())))).arg(i));
+            q.addBindValue(
+                QStringLiteral("%1 %2 ООД").arg(names.at(int(rnd.bounded(names.size())))).arg(i));
             q.addBindValue(QString::number(100000000 + rnd.bounded(899999999)));
             q.addBindValue(1 + int(rnd.bounded(28)));
             q.addBindValue(68134);
-            q.addBindValue(start.addSecs(qint64(rnd.bounded(60 * 60 * 24 * 700))).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+            q.addBindValue(start.addSecs(qint64(rnd.bounded(60 * 60 * 24 * 700)))
+                               .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
             q.exec();
         }
         tx.commit();

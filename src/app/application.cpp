@@ -4,12 +4,12 @@
 #include "errors.h"
 #include "qtdialogs.h"
 
-#include <QScreen>
-#include <QWidget>
 #include <QLibraryInfo>
 #include <QProxyStyle>
+#include <QScreen>
 #include <QStyleFactory>
 #include <QTranslator>
+#include <QWidget>
 
 #include <exception>
 

@@ -8,10 +8,10 @@
 #include <QDateEdit>
 #include <QDateTime>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -60,7 +60,8 @@ QVariant dateBound(const QDateEdit *box, int addDays)
 {
     if (box->date() <= DocumentRegister::emptyDate())
         return QVariant();
-    return QDateTime(box->date().addDays(addDays), QTime(0, 0)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return QDateTime(box->date().addDays(addDays), QTime(0, 0))
+        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 // Restores the grid's painting whatever way the flow ends.
@@ -93,7 +94,8 @@ DocumentRegister::DocumentRegister(QObject *parent)
 {
     m_gridData.setSql(gridDataSql());
     m_oblasti.setSql(QStringLiteral("select OBLAST_CODE, NAIMENOVANIE from OBLASTI"));
-    m_gradove.setSql(QStringLiteral("select GRAD_CODE, NAIMENOVANIE from GRADOVE where OBLAST_CODE = :OBLAST_CODE"));
+    m_gradove.setSql(QStringLiteral(
+        "select GRAD_CODE, NAIMENOVANIE from GRADOVE where OBLAST_CODE = :OBLAST_CODE"));
     buildFilter();
     buildGrid();
 }
@@ -161,13 +163,15 @@ void DocumentRegister::buildFilter()
                               QStringLiteral("Само уведомления")});
     cbGodina = new QComboBox(m_filterGroup);
     cbGodina->setObjectName(QStringLiteral("cbGodina"));
-    cbGodina->addItems({QStringLiteral("< всички >"), QStringLiteral("2009"), QStringLiteral("2010")});
+    cbGodina->addItems(
+        {QStringLiteral("< всички >"), QStringLiteral("2009"), QStringLiteral("2010")});
     edtIme = new QLineEdit(m_filterGroup);
     edtIme->setObjectName(QStringLiteral("edtIme"));
     edtEIK = new QLineEdit(m_filterGroup);
     edtEIK->setObjectName(QStringLiteral("edtEIK"));
     edtEIK->setMaxLength(13);
-    edtEIK->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edtEIK));
+    edtEIK->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edtEIK));
     lcbOblast = new QComboBox(m_filterGroup);
     lcbOblast->setObjectName(QStringLiteral("lcbOblast"));
     lcbGrad = new QComboBox(m_filterGroup);
@@ -201,16 +205,21 @@ void DocumentRegister::buildFilter()
     grid->setColumnMinimumWidth(1, 150);
     grid->setColumnMinimumWidth(4, 110);
 
-    connect(btnMyApplyFilter, &QPushButton::clicked, this, &DocumentRegister::btnMyApplyFilterClick);
+    connect(
+        btnMyApplyFilter, &QPushButton::clicked, this, &DocumentRegister::btnMyApplyFilterClick);
     connect(btnMyClear, &QPushButton::clicked, this, &DocumentRegister::btnMyClearClick);
     connect(lcbOblast, &QComboBox::currentIndexChanged, this, &DocumentRegister::lcbOblastChange);
-    connect(cbDocumentType, &QComboBox::currentIndexChanged, this, &DocumentRegister::updateCommands);
+    connect(
+        cbDocumentType, &QComboBox::currentIndexChanged, this, &DocumentRegister::updateCommands);
     // Enter anywhere in the filter searches, as the window's default button.
     for (QLineEdit *e : {edtIme, edtEIK})
         connect(e, &QLineEdit::returnPressed, this, &DocumentRegister::btnMyApplyFilterClick);
-    for (QWidget *w : {static_cast<QWidget *>(cbDocumentType), static_cast<QWidget *>(cbGodina),
-                       static_cast<QWidget *>(lcbOblast), static_cast<QWidget *>(lcbGrad),
-                       static_cast<QWidget *>(edtDataOt), static_cast<QWidget *>(edtDataDo)})
+    for (QWidget *w : {static_cast<QWidget *>(cbDocumentType),
+                       static_cast<QWidget *>(cbGodina),
+                       static_cast<QWidget *>(lcbOblast),
+                       static_cast<QWidget *>(lcbGrad),
+                       static_cast<QWidget *>(edtDataOt),
+                       static_cast<QWidget *>(edtDataDo)})
         w->installEventFilter(this);
 }
 
@@ -236,7 +245,9 @@ void DocumentRegister::buildGrid()
     const auto left = Qt::AlignLeft | Qt::AlignVCenter;
     m_gridData.setColumns({
         {QStringLiteral("GODINA"), QStringLiteral("Година"), centred, {}},
-        {QStringLiteral("DOCUMENT_TYPE"), QStringLiteral("Тип"), centred,
+        {QStringLiteral("DOCUMENT_TYPE"),
+         QStringLiteral("Тип"),
+         centred,
          [](const QVariant &v) {
              if (v.isNull())
                  return QString();
@@ -253,9 +264,12 @@ void DocumentRegister::buildGrid()
         {QStringLiteral("I_EIK"), QStringLiteral("ЕИК / ЕГН"), centred, {}},
         {QStringLiteral("_OBLAST"), QStringLiteral("Област"), left, {}},
         {QStringLiteral("_GRAD"), QStringLiteral("Град / Село"), left, {}},
-        {QStringLiteral("DEKLARACIA_DATA"), QStringLiteral("Последна редакция"), centred,
+        {QStringLiteral("DEKLARACIA_DATA"),
+         QStringLiteral("Последна редакция"),
+         centred,
          [](const QVariant &v) {
-             const QDateTime t = QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+             const QDateTime t =
+                 QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
              return t.isValid() ? t.toString(QStringLiteral("dd.MM.yyyy г.")) : QString();
          }},
     });
@@ -263,14 +277,21 @@ void DocumentRegister::buildGrid()
     for (int i = 0; i < 7; ++i)
         m_grid->setColumnWidth(i, widths[i]);
     // The kind must read whole in this platform's font; the name column gives way.
-    const int kindWidth = m_grid->fontMetrics().horizontalAdvance(QStringLiteral("Уведомление")) + 12;
+    const int kindWidth =
+        m_grid->fontMetrics().horizontalAdvance(QStringLiteral("Уведомление")) + 12;
     if (kindWidth > widths[1]) {
         m_grid->setColumnWidth(1, kindWidth);
         m_grid->setColumnWidth(2, widths[2] - (kindWidth - widths[1]));
     }
 
-    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &DocumentRegister::headerClicked);
-    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &DocumentRegister::currentChanged);
+    connect(m_grid->horizontalHeader(),
+            &QHeaderView::sectionClicked,
+            this,
+            &DocumentRegister::headerClicked);
+    connect(m_grid->selectionModel(),
+            &QItemSelectionModel::currentRowChanged,
+            this,
+            &DocumentRegister::currentChanged);
     m_grid->viewport()->installEventFilter(this);
 }
 
@@ -394,9 +415,10 @@ void DocumentRegister::headerClicked(int section)
     if (!m_gridData.isOpen() || section < 0 || section >= m_gridData.columns().size())
         return;
     const QString field = m_gridData.columns().at(section).field;
-    const Qt::SortOrder order = m_gridData.sortField() != field || m_gridData.sortOrder() == Qt::DescendingOrder
-                                    ? Qt::AscendingOrder
-                                    : Qt::DescendingOrder;
+    const Qt::SortOrder order =
+        m_gridData.sortField() != field || m_gridData.sortOrder() == Qt::DescendingOrder
+            ? Qt::AscendingOrder
+            : Qt::DescendingOrder;
     const QVariant selected = currentValue(QStringLiteral("DEKLARACIA_CODE"));
     m_gridData.sortByField(field, order);
     m_grid->horizontalHeader()->setSortIndicatorShown(true);
@@ -473,17 +495,22 @@ void DocumentRegister::openDocument()
     const int type = m_gridData.value(row, QStringLiteral("DOCUMENT_TYPE")).toInt();
     const QVariant year = m_gridData.value(row, QStringLiteral("GODINA"));
     if (type == 1 && year.toInt() != 2010)
-        dialogs().message(Dialogs::Icon::Information, kOldYearNotice.arg(year.toString()), Dialogs::Ok);
+        dialogs().message(
+            Dialogs::Icon::Information, kOldYearNotice.arg(year.toString()), Dialogs::Ok);
 
-    auto place = [&](const char *field) { return m_gridData.value(row, QLatin1String(field)).toInt(); };
+    auto place = [&](const char *field) {
+        return m_gridData.value(row, QLatin1String(field)).toInt();
+    };
     DocumentEditor *editor = type == 2 ? notifications : declarations;
     if (!editor)
         return;
     if (type == 2)
         editor->setPlaces(place("I_OBLAST_CODE"), -1, place("I_OBSHTINA_CODE"), -1);
     else
-        editor->setPlaces(place("I_OBLAST_CODE"), place("II_OBLAST_CODE"),
-                          place("I_OBSHTINA_CODE"), place("II_OBSHTINA_CODE"));
+        editor->setPlaces(place("I_OBLAST_CODE"),
+                          place("II_OBLAST_CODE"),
+                          place("I_OBSHTINA_CODE"),
+                          place("II_OBSHTINA_CODE"));
     const int code = m_gridData.value(row, QStringLiteral("DEKLARACIA_CODE")).toInt();
     UpdatesSuspended suspended(m_grid);
     if (editor->EditItem(code)) {

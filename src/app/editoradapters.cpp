@@ -3,8 +3,8 @@
 #include "detailrowdialog.h"
 #include "fmcas11edit.h"
 #include "fmcas4edit.h"
-#include "fmdeklaracii.h"
 #include "fmdeklaraciaedit.h"
+#include "fmdeklaracii.h"
 #include "fmeik.h"
 #include "fminfobutontext.h"
 #include "fmkidedit.h"
@@ -74,7 +74,8 @@ void connectStartupObjects()
         // Lives as long as the process, like the objects it joins.
         static std::unique_ptr<DeclarationEditorAdapter> adapter;
         adapter = std::make_unique<DeclarationEditorAdapter>(*editor);
-        main->setDeclarationEditor(adapter.get(), [] { return fmEIK() ? fmEIK()->SelectDocument() : 0; });
+        main->setDeclarationEditor(adapter.get(),
+                                   [] { return fmEIK() ? fmEIK()->SelectDocument() : 0; });
     }
 }
 

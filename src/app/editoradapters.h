@@ -14,7 +14,8 @@ class DeclarationEditorAdapter : public DocumentEditor
 public:
     explicit DeclarationEditorAdapter(declaration::TfmDeklaraciaEdit &editor)
         : m_editor(editor)
-    {}
+    {
+    }
     void setPlaces(int iOblast, int iiOblast, int iObshtina, int iiObshtina) override;
     int AddItem() override;
     bool EditItem(int code) override;

@@ -293,7 +293,8 @@ void TfmDeklaracii::setRegisterWidgets(QWidget *filterGroup, QWidget *grid)
     m_registerLayout->setStretchFactor(m_grid, 1);
 }
 
-void TfmDeklaracii::setDeclarationEditor(DocumentEditor *editor, std::function<int()> selectDocument)
+void TfmDeklaracii::setDeclarationEditor(DocumentEditor *editor,
+                                         std::function<int()> selectDocument)
 {
     m_register->declarations = editor;
     m_register->selectDocument = std::move(selectDocument);

@@ -29,8 +29,8 @@ TfmEIK::TfmEIK(QWidget *parent)
 {
     setObjectName(QStringLiteral("fmEIK"));
     setWindowTitle(QStringLiteral("Нова декларация или уведомление"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                   | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setModal(true);
 
     auto *column = new QVBoxLayout(this);
@@ -59,12 +59,13 @@ TfmEIK::TfmEIK(QWidget *parent)
     row->addStretch(1);
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setToolTip(QStringLiteral("Записване на данните в декларацията и затваряне на текущия прозорец."));
+    btnOK->setToolTip(
+        QStringLiteral("Записване на данните в декларацията и затваряне на текущия прозорец."));
     btnOK->setDefault(true);
     btnCancel = new QPushButton(QStringLiteral("Отказ"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setToolTip(
-        QStringLiteral("Затваряне на текущия прозорец без записване на последните промени по декларацията."));
+    btnCancel->setToolTip(QStringLiteral(
+        "Затваряне на текущия прозорец без записване на последните промени по декларацията."));
     row->addWidget(btnOK);
     row->addWidget(btnCancel);
     column->addLayout(row);

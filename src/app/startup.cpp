@@ -2,20 +2,20 @@
 
 #include "application.h"
 #include "dialogs.h"
-#include "errors.h"
-#include "fmdeklaracii.h"
 #include "editoradapters.h"
+#include "errors.h"
 #include "fmcas11edit.h"
 #include "fmcas4edit.h"
 #include "fmdeklaraciaedit.h"
+#include "fmdeklaracii.h"
 #include "fmeik.h"
+#include "fmgreshki.h"
 #include "fminfobutontext.h"
 #include "fmkidedit.h"
 #include "fmpochivkiedit.h"
 #include "fmpodrazdelenia.h"
-#include "fmupravlavashtedit.h"
-#include "fmgreshki.h"
 #include "fmsplash.h"
+#include "fmupravlavashtedit.h"
 #include "tdmmain.h"
 #include "tdmvalidacii.h"
 
@@ -34,22 +34,29 @@ QList<CreationStep> creationSteps()
     return {
         {QStringLiteral("TdmValidacii"), [] { return new rules::TdmValidacii; }},
         {QStringLiteral("TfmDeklaracii"), [] { return new TfmDeklaracii; }},
-        {QStringLiteral("TfmPodrazdelenia"), [] { return new declaration::TfmPodrazdelenia(fmDeklaracii()); }},
-        {QStringLiteral("TfmCAS11Edit"), [] { return new declaration::TfmCAS11Edit(fmDeklaracii()); }},
-        {QStringLiteral("TfmPochivkiEdit"), [] { return new declaration::TfmPochivkiEdit(fmDeklaracii()); }},
+        {QStringLiteral("TfmPodrazdelenia"),
+         [] { return new declaration::TfmPodrazdelenia(fmDeklaracii()); }},
+        {QStringLiteral("TfmCAS11Edit"),
+         [] { return new declaration::TfmCAS11Edit(fmDeklaracii()); }},
+        {QStringLiteral("TfmPochivkiEdit"),
+         [] { return new declaration::TfmPochivkiEdit(fmDeklaracii()); }},
         {QStringLiteral("TfmSplash"), [] { return new TfmSplash(TfmSplash::Instance::Lasting); }},
-        {QStringLiteral("TfmUpravlavashtEdit"), [] { return new declaration::TfmUpravlavashtEdit(fmDeklaracii()); }},
+        {QStringLiteral("TfmUpravlavashtEdit"),
+         [] { return new declaration::TfmUpravlavashtEdit(fmDeklaracii()); }},
         {QStringLiteral("TfmKidEdit"), [] { return new declaration::TfmKidEdit(fmDeklaracii()); }},
-        {QStringLiteral("TfmCAS4Edit"), [] { return new declaration::TfmCAS4Edit(fmDeklaracii()); }},
+        {QStringLiteral("TfmCAS4Edit"),
+         [] { return new declaration::TfmCAS4Edit(fmDeklaracii()); }},
         // TfmGradove
         // TfmCAS
         // TfmRDirekcii
         // TfmKid
         // TdmReport
         // TdmIE
-        {QStringLiteral("TfmDeklaraciaEdit"), [] { return new declaration::TfmDeklaraciaEdit(fmDeklaracii()); }},
+        {QStringLiteral("TfmDeklaraciaEdit"),
+         [] { return new declaration::TfmDeklaraciaEdit(fmDeklaracii()); }},
         {QStringLiteral("TfmGreshki"), [] { return new declaration::TfmGreshki; }},
-        {QStringLiteral("TfmInfoButonText"), [] { return new registers::TfmInfoButonText(fmDeklaracii()); }},
+        {QStringLiteral("TfmInfoButonText"),
+         [] { return new registers::TfmInfoButonText(fmDeklaracii()); }},
         // TfmUvedomlenieEdit
         {QStringLiteral("TfmEIK"), [] { return new TfmEIK(fmDeklaracii()); }},
         // TfmNewVersion

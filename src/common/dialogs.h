@@ -22,15 +22,13 @@ public:
                            const QString &text,
                            int buttons = Ok,
                            Button defaultButton = NoButton,
-                           const QString &title = QString())
-        = 0;
+                           const QString &title = QString()) = 0;
 
     // File dialogs return an empty string when the user cancels.
-    virtual QString openFileName(const QString &title, const QString &dir, const QString &filter) = 0;
-    virtual QString saveFileName(const QString &title,
-                                 const QString &proposedPath,
-                                 const QString &filter)
-        = 0;
+    virtual QString
+    openFileName(const QString &title, const QString &dir, const QString &filter) = 0;
+    virtual QString
+    saveFileName(const QString &title, const QString &proposedPath, const QString &filter) = 0;
     virtual QString existingDirectory(const QString &title, const QString &dir) = 0;
 
     // Shorthands for the kinds of box the program uses.
@@ -65,9 +63,8 @@ public:
                    Button defaultButton,
                    const QString &title) override;
     QString openFileName(const QString &title, const QString &dir, const QString &filter) override;
-    QString saveFileName(const QString &title,
-                         const QString &proposedPath,
-                         const QString &filter) override;
+    QString
+    saveFileName(const QString &title, const QString &proposedPath, const QString &filter) override;
     QString existingDirectory(const QString &title, const QString &dir) override;
 
     // Answers given in order to the boxes that offer a choice; when the script runs

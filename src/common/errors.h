@@ -13,7 +13,8 @@ public:
     explicit Error(const QString &message)
         : std::runtime_error(message.toStdString())
         , m_message(message)
-    {}
+    {
+    }
     const QString &message() const { return m_message; }
 
 private:

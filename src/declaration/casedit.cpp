@@ -6,9 +6,9 @@
 
 #include <QFrame>
 #include <QGridLayout>
-#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace kesp::declaration {
 
@@ -21,9 +21,9 @@ const QString kNumber = QStringLiteral("CAS №");
 
 CasEditDialog::CasEditDialog(const QString &table, QWidget *parent)
     : DetailRowDialog(table,
-                {{QStringLiteral("CAS_HIM_AGENT"), QStringLiteral("CAS Хим. агент")},
-                 {QStringLiteral("BROI"), QStringLiteral("Брой работещи")}},
-                parent)
+                      {{QStringLiteral("CAS_HIM_AGENT"), QStringLiteral("CAS Хим. агент")},
+                       {QStringLiteral("BROI"), QStringLiteral("Брой работещи")}},
+                      parent)
     , m_cas(new storage::ListModel(QSqlDatabase(), this))
     , m_lcbCasNomer(new RegisterCombo(this))
     , m_lcbHimAgent(new RegisterCombo(this))

@@ -22,8 +22,8 @@
 #include <QScreen>
 #include <QStyle>
 #include <QToolButton>
-#include <QValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 
 #include <limits>
 
@@ -105,8 +105,8 @@ QString DetailRowDialog::deleteQuestion()
 }
 
 DetailRowDialog::DetailRowDialog(const QString &table,
-                     const QList<QPair<QString, QString>> &required,
-                     QWidget *parent)
+                                 const QList<QPair<QString, QString>> &required,
+                                 QWidget *parent)
     : QDialog(parent)
     , m_table(table)
     , m_row(std::make_unique<storage::RowSource>(QSqlDatabase(), table))
@@ -116,8 +116,8 @@ DetailRowDialog::DetailRowDialog(const QString &table,
     , m_btnCancel(new QPushButton(kCancel, this))
 {
     // Only the close box: no minimising, no resizing.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
 
     m_row->setSql(selectStatement(table, required));
     for (const auto &[column, label] : required)
@@ -181,9 +181,9 @@ bool DetailRowDialog::ensureOpen(storage::ListModel &list)
 }
 
 QVariant DetailRowDialog::lookup(const storage::ListModel &list,
-                           const QString &keyField,
-                           const QVariant &key,
-                           const QString &field)
+                                 const QString &keyField,
+                                 const QVariant &key,
+                                 const QString &field)
 {
     if (key.isNull())
         return {};
@@ -197,8 +197,8 @@ bool DetailRowDialog::isNewRow() const
 }
 
 void DetailRowDialog::bindShow(QWidget *control,
-                         const QString &column,
-                         std::function<void(const QVariant &)> show)
+                               const QString &column,
+                               std::function<void(const QVariant &)> show)
 {
     m_bindings.append({control, column, std::move(show)});
 }
@@ -251,9 +251,8 @@ void DetailRowDialog::bindCount(QLineEdit *edit, const QString &column)
 void DetailRowDialog::bindCheck(QCheckBox *box, const QString &column)
 {
     bindShow(box, column, [box](const QVariant &v) { box->setChecked(v.toBool()); });
-    connect(box, &QCheckBox::toggled, this, [this, box, column](bool on) {
-        store(box, column, on);
-    });
+    connect(
+        box, &QCheckBox::toggled, this, [this, box, column](bool on) { store(box, column, on); });
 }
 
 void DetailRowDialog::bindChoice(QButtonGroup *group, const QString &column)
@@ -398,11 +397,9 @@ bool DetailRowDialog::EditItem(int AItemCode)
 
 bool DetailRowDialog::DeleteItem(int AItemCode)
 {
-    if (dialogs().message(Dialogs::Icon::Question,
-                          kDeleteQuestion,
-                          Dialogs::Ok | Dialogs::Cancel,
-                          Dialogs::Ok)
-        != Dialogs::Ok)
+    if (dialogs().message(
+            Dialogs::Icon::Question, kDeleteQuestion, Dialogs::Ok | Dialogs::Cancel, Dialogs::Ok) !=
+        Dialogs::Ok)
         return false;
     bool deleted = false;
     try {

@@ -59,8 +59,8 @@ public:
 protected:
     // The required columns with the labels the check names them by, in check order.
     DetailRowDialog(const QString &table,
-              const QList<QPair<QString, QString>> &required,
-              QWidget *parent);
+                    const QList<QPair<QString, QString>> &required,
+                    QWidget *parent);
 
     // Where a dialog puts its controls, above the button bar.
     QGridLayout *body() const { return m_body; }
@@ -82,8 +82,8 @@ protected:
     void bindChoice(QButtonGroup *group, const QString &column);
     void bindLookup(RegisterCombo *combo, const QString &column);
     // Any other way of showing a column.
-    void bindShow(QWidget *control, const QString &column,
-                  std::function<void(const QVariant &)> show);
+    void
+    bindShow(QWidget *control, const QString &column, std::function<void(const QVariant &)> show);
     // Stores a value typed into a control (ignored while the frame itself shows values).
     void store(QWidget *from, const QString &column, const QVariant &value);
     void showAll();

@@ -9,8 +9,8 @@
 #include "rowsource.h"
 
 #include <QGridLayout>
-#include <QPushButton>
 #include <QLabel>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QToolButton>
 
@@ -23,10 +23,11 @@ TfmKidEdit::Appendix1Filled g_appendix1Filled;
 
 const QString kNone = QStringLiteral("< не е указан >");
 const QString kNotAClass = QStringLiteral("Трябва да изберете елемент, който е с 4-цифрен код!");
-const QString kDuplicate = QStringLiteral("Към редактираната декларация вече има добавен този КИД!");
-const QString kReminder = QStringLiteral(
-    "Напомняне - при наличие на строителна дейност е необходимо да бъде попълнено "
-    "Приложение № 1.");
+const QString kDuplicate =
+    QStringLiteral("Към редактираната декларация вече има добавен този КИД!");
+const QString kReminder =
+    QStringLiteral("Напомняне - при наличие на строителна дейност е необходимо да бъде попълнено "
+                   "Приложение № 1.");
 const QString kDuplicateSql = QStringLiteral(
     "select II_KID_CODE from II_KID where (DEKLARACIA_CODE = :DEKLARACIA_CODE) and ( "
     "KID_CODE = :KID_CODE) and ( (:II_KID_CODE is null) or (II_KID_CODE <> :II_KID_CODE) )");
@@ -59,10 +60,10 @@ const QStringList &TfmKidEdit::constructionClasses()
 
 TfmKidEdit::TfmKidEdit(QWidget *parent)
     : DetailRowDialog(QStringLiteral("II_KID"),
-                {{QStringLiteral("KID_CODE"), QStringLiteral("КИД код")},
-                 {QStringLiteral("KID_TEKST"), QStringLiteral("Наименование")},
-                 {QStringLiteral("KID_KOD"), QStringLiteral("Код")}},
-                parent)
+                      {{QStringLiteral("KID_CODE"), QStringLiteral("КИД код")},
+                       {QStringLiteral("KID_TEKST"), QStringLiteral("Наименование")},
+                       {QStringLiteral("KID_KOD"), QStringLiteral("Код")}},
+                      parent)
     , m_kid(new storage::ListModel(QSqlDatabase(), this))
     , m_lcbKod(new RegisterCombo(this))
     , m_lcbNaimenovanie(new RegisterCombo(this))
@@ -137,8 +138,7 @@ bool TfmKidEdit::appendix1Filled(int declarationCode) const
                            QStringLiteral("select P1_PRIL_E_POPULNENO from DEKLARACIA2 "
                                           "where DEKLARACIA_CODE = ?"),
                            {declarationCode})
-               .toInt()
-           != 0;
+               .toInt() != 0;
 }
 
 void TfmKidEdit::ownChecks()
@@ -157,15 +157,16 @@ void TfmKidEdit::ownChecks()
     }
 
     storage::NamedSql duplicates(kDuplicateSql);
-    duplicates.setParam(QStringLiteral("DEKLARACIA_CODE"), row.value(QStringLiteral("DEKLARACIA_CODE")));
+    duplicates.setParam(QStringLiteral("DEKLARACIA_CODE"),
+                        row.value(QStringLiteral("DEKLARACIA_CODE")));
     duplicates.setParam(QStringLiteral("KID_CODE"), kidCode);
     duplicates.setParam(QStringLiteral("II_KID_CODE"),
                         isNewRow() ? QVariant() : row.value(QStringLiteral("II_KID_CODE")));
     if (duplicates.exec(database()).next())
         throw ValueError(kDuplicate);
 
-    if (constructionClasses().contains(row.value(QStringLiteral("KID_KOD")).toString())
-        && !appendix1Filled(row.value(QStringLiteral("DEKLARACIA_CODE")).toInt()))
+    if (constructionClasses().contains(row.value(QStringLiteral("KID_KOD")).toString()) &&
+        !appendix1Filled(row.value(QStringLiteral("DEKLARACIA_CODE")).toInt()))
         dialogs().information(kReminder);
 }
 

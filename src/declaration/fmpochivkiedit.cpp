@@ -5,9 +5,9 @@
 #include "rowsource.h"
 
 #include <QGridLayout>
-#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 
 namespace kesp::declaration {
@@ -19,8 +19,8 @@ TfmPochivkiEdit *g_form = nullptr;
 const QString kOutOfRange = QStringLiteral(
     "Не е допустимо въвеждането на стойност, по-голяма от 50 или по-малка от 0, за полето "
     "\"% от работното време\"!");
-const QString kNotANumber = QStringLiteral(
-    "Полето \"% от работното време\" трябва да съдържа число, например 12,5!");
+const QString kNotANumber =
+    QStringLiteral("Полето \"% от работното време\" трябва да съдържа число, например 12,5!");
 
 } // namespace
 
@@ -32,7 +32,8 @@ TfmPochivkiEdit *fmPochivkiEdit()
 std::optional<double> TfmPochivkiEdit::parsePercent(const QString &text)
 {
     // Stricter than the general reader: letters never pass as a separator.
-    static const QRegularExpression number(QStringLiteral("^\\s*-?(\\d+([.,]\\d*)?|[.,]\\d+)\\s*$"));
+    static const QRegularExpression number(
+        QStringLiteral("^\\s*-?(\\d+([.,]\\d*)?|[.,]\\d+)\\s*$"));
     if (!number.match(text).hasMatch())
         return std::nullopt;
     return StrToFloatAny(text);
@@ -45,9 +46,9 @@ QString TfmPochivkiEdit::formatPercent(double value)
 
 TfmPochivkiEdit::TfmPochivkiEdit(QWidget *parent)
     : DetailRowDialog(QStringLiteral("IV_POCHIVKI"),
-                {{QStringLiteral("PROCENT"), QStringLiteral("% от работното време ")},
-                 {QStringLiteral("BROI_RABOTESHTI"), QStringLiteral("Брой работещи")}},
-                parent)
+                      {{QStringLiteral("PROCENT"), QStringLiteral("% от работното време ")},
+                       {QStringLiteral("BROI_RABOTESHTI"), QStringLiteral("Брой работещи")}},
+                      parent)
     , m_edtProcent(new QLineEdit(this))
     , m_edtBroiRaboteshti(new QLineEdit(this))
 {

@@ -6,9 +6,9 @@
 #include "rowsource.h"
 
 #include <QGridLayout>
-#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
 
 namespace kesp::declaration {
@@ -33,14 +33,15 @@ TfmPodrazdelenia *fmPodrazdelenia()
 }
 
 TfmPodrazdelenia::TfmPodrazdelenia(QWidget *parent)
-    : DetailRowDialog(QStringLiteral("II_PODRAZDELENIEA"),
-                {{QStringLiteral("NAIMENOVANIE"), QStringLiteral("Наименование на поделението")},
-                 {QStringLiteral("BROI_NAETI_LICA"), QStringLiteral("Брой наети лица")},
-                 {QStringLiteral("OBLAST_CODE"), kRegionLabel},
-                 {QStringLiteral("ADRES"), QStringLiteral("Адрес")},
-                 {QStringLiteral("KID_CODE"), QStringLiteral("Дейност по КИД")},
-                 {QStringLiteral("RAKOVODITEL"), QStringLiteral("Ръководител")}},
-                parent)
+    : DetailRowDialog(
+          QStringLiteral("II_PODRAZDELENIEA"),
+          {{QStringLiteral("NAIMENOVANIE"), QStringLiteral("Наименование на поделението")},
+           {QStringLiteral("BROI_NAETI_LICA"), QStringLiteral("Брой наети лица")},
+           {QStringLiteral("OBLAST_CODE"), kRegionLabel},
+           {QStringLiteral("ADRES"), QStringLiteral("Адрес")},
+           {QStringLiteral("KID_CODE"), QStringLiteral("Дейност по КИД")},
+           {QStringLiteral("RAKOVODITEL"), QStringLiteral("Ръководител")}},
+          parent)
     , m_oblasti(new storage::ListModel(QSqlDatabase(), this))
     , m_kid(new storage::ListModel(QSqlDatabase(), this))
     , m_edtNaimenovanie(new QLineEdit(this))
@@ -64,7 +65,8 @@ TfmPodrazdelenia::TfmPodrazdelenia(QWidget *parent)
     m_lcbKidNaimenovanie->setObjectName(QStringLiteral("lcbKidNaimenovanie"));
     m_edtRakovoditel->setObjectName(QStringLiteral("edtRakovoditel"));
 
-    m_lcbOblast->setRegister(m_oblasti, QStringLiteral("OBLAST_CODE"), QStringLiteral("NAIMENOVANIE"));
+    m_lcbOblast->setRegister(
+        m_oblasti, QStringLiteral("OBLAST_CODE"), QStringLiteral("NAIMENOVANIE"));
     m_lcbOblast->setMinimumContentsLength(24);
     for (RegisterCombo *c : {m_lcbKidKod, m_lcbKidNaimenovanie}) {
         c->setNoneText(kNone);
@@ -78,7 +80,8 @@ TfmPodrazdelenia::TfmPodrazdelenia(QWidget *parent)
     m_edtBroiNaetiLica->setMaximumWidth(120);
 
     QGridLayout *g = body();
-    g->addWidget(addLabel(QStringLiteral("Наименование на поделението *"), m_edtNaimenovanie), 0, 0);
+    g->addWidget(
+        addLabel(QStringLiteral("Наименование на поделението *"), m_edtNaimenovanie), 0, 0);
     g->addWidget(m_edtNaimenovanie, 0, 1, 1, 2);
     g->addWidget(addInfoButton(38), 0, 3, Qt::AlignTop);
     g->addWidget(addLabel(QStringLiteral("Брой наети лица *"), m_edtBroiNaetiLica), 1, 0);
@@ -91,7 +94,10 @@ TfmPodrazdelenia::TfmPodrazdelenia(QWidget *parent)
     g->addWidget(m_lcbKidKod, 4, 1);
     g->addWidget(m_lcbKidNaimenovanie, 4, 2);
     g->addWidget(addLabel(QStringLiteral("Ръководител (имена, тел., E-mail) *"), m_edtRakovoditel),
-                 5, 0, 1, 3);
+                 5,
+                 0,
+                 1,
+                 3);
     g->addWidget(m_edtRakovoditel, 6, 0, 1, 3);
 
     bindText(m_edtNaimenovanie, QStringLiteral("NAIMENOVANIE"));
@@ -152,8 +158,9 @@ void TfmPodrazdelenia::columnChanged(const QString &column, const QVariant &valu
 {
     if (column != QLatin1String("KID_CODE"))
         return;
-    qryDataEdit().setValue(QStringLiteral("DEINOST_KID"),
-                           lookup(*m_kid, QStringLiteral("KID_CODE"), value, QStringLiteral("KOD")));
+    qryDataEdit().setValue(
+        QStringLiteral("DEINOST_KID"),
+        lookup(*m_kid, QStringLiteral("KID_CODE"), value, QStringLiteral("KOD")));
 }
 
 void TfmPodrazdelenia::ownChecks()

@@ -6,11 +6,11 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QPushButton>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
 
@@ -33,11 +33,11 @@ TfmUpravlavashtEdit *fmUpravlavashtEdit()
 
 TfmUpravlavashtEdit::TfmUpravlavashtEdit(QWidget *parent)
     : DetailRowDialog(QStringLiteral("I_UPRAVLIAVASHTI"),
-                {{QStringLiteral("IMENA"), QStringLiteral("Име")},
-                 {QStringLiteral("DLAJNOST"), QStringLiteral("Длъжност")},
-                 {QStringLiteral("TELEFON"), QStringLiteral("Тел./Факс")},
-                 {QStringLiteral("TIP_DLAJNOST"), QStringLiteral("Тип длъжност")}},
-                parent)
+                      {{QStringLiteral("IMENA"), QStringLiteral("Име")},
+                       {QStringLiteral("DLAJNOST"), QStringLiteral("Длъжност")},
+                       {QStringLiteral("TELEFON"), QStringLiteral("Тел./Факс")},
+                       {QStringLiteral("TIP_DLAJNOST"), QStringLiteral("Тип длъжност")}},
+                      parent)
     , m_edtImena(new QLineEdit(this))
     , m_edtDlajnost(new QLineEdit(this))
     , m_edtTelefon(new QLineEdit(this))
@@ -117,8 +117,8 @@ void TfmUpravlavashtEdit::newRow(int)
 void TfmUpravlavashtEdit::CheckSignatory()
 {
     const storage::RowSource &row = qryDataEdit();
-    if (row.value(QStringLiteral("IS_PODAVASHT")).toBool()
-        && row.value(QStringLiteral("TIP_DLAJNOST")).toInt() == 1)
+    if (row.value(QStringLiteral("IS_PODAVASHT")).toBool() &&
+        row.value(QStringLiteral("TIP_DLAJNOST")).toInt() == 1)
         throw ValueError(kNotSignatory);
 }
 

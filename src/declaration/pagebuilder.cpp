@@ -50,7 +50,8 @@ QWidget *PageBuilder::container() const
 int PageBuilder::codeOf(const QString &column)
 {
     for (const char *table : {"DEKLARACIA", "DEKLARACIA2"})
-        if (const storage::ColumnDef *c = storage::ColumnCatalogue::find(QLatin1String(table), column))
+        if (const storage::ColumnDef *c =
+                storage::ColumnCatalogue::find(QLatin1String(table), column))
             return c->fieldCode;
     return 0;
 }

@@ -25,9 +25,8 @@ public:
     QString noneText() const { return m_noneText; }
 
     // The register and which of its fields are the key and the shown text.
-    void setRegister(const storage::ListModel *list,
-                     const QString &keyField,
-                     const QString &shownField);
+    void
+    setRegister(const storage::ListModel *list, const QString &keyField, const QString &shownField);
     // Rebuilds the entries from the register (after it was opened or closed).
     void reload();
 

@@ -39,8 +39,8 @@ TfmInfoButonText::TfmInfoButonText(QWidget *parent)
 {
     setObjectName(QStringLiteral("fmInfoButonText"));
     setWindowTitle(kCaption);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     resize(560, 420);
 
     m_lblTitle->setObjectName(QStringLiteral("lblTitle"));

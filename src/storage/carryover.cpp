@@ -41,7 +41,10 @@ const QStringList kListsInCopyOrder{QStringLiteral("P2_11_CAS"),
                                     QStringLiteral("IV_POCHIVKI"),
                                     QStringLiteral("II_KID")};
 
-QVariantMap readFirst(const QSqlDatabase &db, const QString &table, const QString &sql, const QVariantList &params)
+QVariantMap readFirst(const QSqlDatabase &db,
+                      const QString &table,
+                      const QString &sql,
+                      const QVariantList &params)
 {
     QSqlQuery q = exec(db, sql, params);
     return q.next() ? currentRecord(table, q) : QVariantMap();
@@ -50,11 +53,12 @@ QVariantMap readFirst(const QSqlDatabase &db, const QString &table, const QStrin
 // The earliest document of the person: the lowest year, then the earliest save.
 QVariantMap earliestDocument(const QSqlDatabase &db, const QString &eik, int documentType)
 {
-    return readFirst(db,
-                     QStringLiteral("DEKLARACIA"),
-                     QStringLiteral("select * from DEKLARACIA where (I_EIK = ?) and (DOCUMENT_TYPE = ?) "
-                                    "order by GODINA, DEKLARACIA_DATA limit 1"),
-                     {eik, documentType});
+    return readFirst(
+        db,
+        QStringLiteral("DEKLARACIA"),
+        QStringLiteral("select * from DEKLARACIA where (I_EIK = ?) and (DOCUMENT_TYPE = ?) "
+                       "order by GODINA, DEKLARACIA_DATA limit 1"),
+        {eik, documentType});
 }
 
 } // namespace
@@ -68,12 +72,10 @@ bool ImportDeklaracia(const QSqlDatabase &db, int newCode, const QString &eik)
         earlier = earliestDocument(db, eik, 2);
 
     // The question comes before any write: no transaction waits on the user.
-    const bool carry = !earlier.isEmpty()
-                       && dialogs().message(Dialogs::Icon::Question,
-                                            kQuestionDeklaracia,
-                                            Dialogs::Yes | Dialogs::No,
-                                            Dialogs::Yes)
-                              == Dialogs::Yes;
+    const bool carry = !earlier.isEmpty() && dialogs().message(Dialogs::Icon::Question,
+                                                               kQuestionDeklaracia,
+                                                               Dialogs::Yes | Dialogs::No,
+                                                               Dialogs::Yes) == Dialogs::Yes;
 
     WriteTransaction tx(db);
     if (!carry) {
@@ -110,7 +112,8 @@ bool ImportDeklaracia(const QSqlDatabase &db, int newCode, const QString &eik)
     for (const QString &table : kListsInCopyOrder) {
         const QString key = ColumnCatalogue::keyColumn(table);
         QSqlQuery q = exec(db,
-                           QStringLiteral("select * from %1 where DEKLARACIA_CODE = ? order by %2").arg(table, key),
+                           QStringLiteral("select * from %1 where DEKLARACIA_CODE = ? order by %2")
+                               .arg(table, key),
                            {earlierCode});
         QList<QVariantMap> rows;
         while (q.next())
@@ -129,34 +132,45 @@ void ImportUvedomlenie(const QSqlDatabase &db, RowSource &notification, const QS
 {
     if (eik.isEmpty())
         return;
-    const QVariantMap earlier = readFirst(db,
-                                          QStringLiteral("DEKLARACIA"),
-                                          QStringLiteral("select * from DEKLARACIA where I_EIK = ? "
-                                                         "order by GODINA, DEKLARACIA_DATA limit 1"),
-                                          {eik});
-    if (earlier.isEmpty()
-        || dialogs().message(Dialogs::Icon::Question,
-                             kQuestionUvedomlenie,
-                             Dialogs::Yes | Dialogs::No,
-                             Dialogs::Yes)
-               != Dialogs::Yes) {
+    const QVariantMap earlier =
+        readFirst(db,
+                  QStringLiteral("DEKLARACIA"),
+                  QStringLiteral("select * from DEKLARACIA where I_EIK = ? "
+                                 "order by GODINA, DEKLARACIA_DATA limit 1"),
+                  {eik});
+    if (earlier.isEmpty() || dialogs().message(Dialogs::Icon::Question,
+                                               kQuestionUvedomlenie,
+                                               Dialogs::Yes | Dialogs::No,
+                                               Dialogs::Yes) != Dialogs::Yes) {
         notification.setValue(QStringLiteral("I_EIK"), eik);
         return;
     }
-    for (const char *col : {"GODINA", "I_NAIMENOVANIE_UL", "I_IMENA_FL", "I_EIK", "I_POSHTENSKI_KOD",
-                            "I_JILISHTEN_KOMPLEKS", "I_ULICA", "I_ULICA_NOMER", "I_BLOK_NO",
-                            "I_BLOK_VHOD", "I_BLOK_ETAJ", "I_BLOK_APARTAMENT", "I_TELEFON",
-                            "I_EMAIL", "IS_CHUJDENEC"})
+    for (const char *col : {"GODINA",
+                            "I_NAIMENOVANIE_UL",
+                            "I_IMENA_FL",
+                            "I_EIK",
+                            "I_POSHTENSKI_KOD",
+                            "I_JILISHTEN_KOMPLEKS",
+                            "I_ULICA",
+                            "I_ULICA_NOMER",
+                            "I_BLOK_NO",
+                            "I_BLOK_VHOD",
+                            "I_BLOK_ETAJ",
+                            "I_BLOK_APARTAMENT",
+                            "I_TELEFON",
+                            "I_EMAIL",
+                            "IS_CHUJDENEC"})
         notification.setValue(QLatin1String(col), earlier.value(QLatin1String(col)));
 
     const QVariant representative = earlier.value(QStringLiteral("UVED_PREDSTAVLIAVASHT"));
     if (!representative.isNull() && !representative.toString().isEmpty()) {
         notification.setValue(QStringLiteral("UVED_PREDSTAVLIAVASHT"), representative);
     } else {
-        const QVariant signer = scalar(db,
-                                       QStringLiteral("select IMENA from I_UPRAVLIAVASHTI where IS_PODAVASHT = 1 "
-                                                      "and DEKLARACIA_CODE = ? order by I_UPRAVLIAVASHT_CODE limit 1"),
-                                       {earlier.value(QStringLiteral("DEKLARACIA_CODE"))});
+        const QVariant signer =
+            scalar(db,
+                   QStringLiteral("select IMENA from I_UPRAVLIAVASHTI where IS_PODAVASHT = 1 "
+                                  "and DEKLARACIA_CODE = ? order by I_UPRAVLIAVASHT_CODE limit 1"),
+                   {earlier.value(QStringLiteral("DEKLARACIA_CODE"))});
         if (signer.isValid())
             notification.setValue(QStringLiteral("UVED_PREDSTAVLIAVASHT"), signer);
     }

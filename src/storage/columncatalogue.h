@@ -14,10 +14,10 @@ struct ColumnDef
     const char *table;
     const char *name;
     ColumnType type;
-    int length;        // declared length of a text column, else 0
-    int fieldCode;     // 1..376 when the declaration editor shows it, else 0
-    int addedByStep;   // 0 when the first release had it; else the upgrade step that adds it
-    int earliestLength;// text length in the first release (differs where the upgrade widened it)
+    int length;         // declared length of a text column, else 0
+    int fieldCode;      // 1..376 when the declaration editor shows it, else 0
+    int addedByStep;    // 0 when the first release had it; else the upgrade step that adds it
+    int earliestLength; // text length in the first release (differs where the upgrade widened it)
     const char *formText;
     const char *group; // heading of the form item that shows it
 

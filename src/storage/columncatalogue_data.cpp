@@ -3,6 +3,9 @@
 
 namespace kesp::storage {
 
+// Hand-aligned data tables.
+// clang-format off
+
 const std::vector<ColumnDef> &ColumnCatalogue::all()
 {
     static const std::vector<ColumnDef> columns = {
@@ -1545,5 +1548,7 @@ const std::vector<ColumnDef> &ColumnCatalogue::all()
     };
     return columns;
 }
+
+// clang-format on
 
 } // namespace kesp::storage

@@ -2,9 +2,9 @@
 
 #include "errors.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDir>
 #include <QSqlError>
 #include <QUrl>
 
@@ -47,17 +47,18 @@ QSqlDatabase openDatabase(const QString &path, const QString &connectionName)
     if (!fi.exists())
         throw DatabaseOpenError(openFailure(path, QStringLiteral("файлът не съществува.")));
     if (!fi.isFile() || !fi.isReadable())
-        throw DatabaseOpenError(openFailure(path, QStringLiteral("файлът не може да бъде прочетен.")));
+        throw DatabaseOpenError(
+            openFailure(path, QStringLiteral("файлът не може да бъде прочетен.")));
     if (!looksLikeSqlite(path))
         throw DatabaseOpenError(
             openFailure(path, QStringLiteral("файлът не е база от данни на КЕСП+.")));
     // The owner's write bit is checked as well, since a privileged user passes the access test.
     if (!fi.isWritable() || !(fi.permissions() & QFileDevice::WriteOwner))
-        throw DatabaseOpenError(
-            openFailure(path, QStringLiteral("файлът е само за четене; промените не могат да се запишат.")));
-    if (!QFileInfo(fi.absolutePath()).isWritable())
         throw DatabaseOpenError(openFailure(
-            path, QStringLiteral("в папката на файла не може да се записва.")));
+            path, QStringLiteral("файлът е само за четене; промените не могат да се запишат.")));
+    if (!QFileInfo(fi.absolutePath()).isWritable())
+        throw DatabaseOpenError(
+            openFailure(path, QStringLiteral("в папката на файла не може да се записва.")));
 
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     // mode=rw: open an existing file only, never create one.
@@ -93,8 +94,8 @@ QSqlDatabase createDatabase(const QString &path, const QString &connectionName)
     {
         QFile f(path);
         if (!f.open(QIODevice::NewOnly | QIODevice::WriteOnly))
-            throw DatabaseOpenError(
-                QStringLiteral("Файлът %1 не може да бъде създаден: %2").arg(path, f.errorString()));
+            throw DatabaseOpenError(QStringLiteral("Файлът %1 не може да бъде създаден: %2")
+                                        .arg(path, f.errorString()));
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     db.setDatabaseName(path);

@@ -57,7 +57,8 @@ int loadDeliveredData(const QSqlDatabase &db, const QString &dataDir)
                 } else if (c->type == ColumnType::Blob) {
                     QFile blob(dir.filePath(v));
                     if (!blob.open(QIODevice::ReadOnly))
-                        throw Error(QStringLiteral("%1: %2").arg(blob.fileName(), blob.errorString()));
+                        throw Error(
+                            QStringLiteral("%1: %2").arg(blob.fileName(), blob.errorString()));
                     q.bindValue(i, blob.readAll());
                 } else {
                     q.bindValue(i, toStored(table, c->columnName(), v));

@@ -81,9 +81,8 @@ void ShowFieldValues(const RowSource &rows, const QString &title)
     QString lines;
     int count = 0;
     auto show = [&] {
-        dialogs().message(Dialogs::Icon::Information,
-                          title + QStringLiteral(" :\n\r\n\r") + lines,
-                          Dialogs::Ok);
+        dialogs().message(
+            Dialogs::Icon::Information, title + QStringLiteral(" :\n\r\n\r") + lines, Dialogs::Ok);
         lines.clear();
         count = 0;
     };

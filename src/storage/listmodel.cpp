@@ -56,7 +56,8 @@ int ListModel::compareText(const QString &a, const QString &b)
 ListModel::ListModel(const QSqlDatabase &db, QObject *parent)
     : QAbstractTableModel(parent)
     , m_db(db)
-{}
+{
+}
 
 void ListModel::setColumns(const QList<Column> &columns)
 {

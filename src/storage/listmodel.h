@@ -42,7 +42,7 @@ public:
     void setColumns(const QList<Column> &columns);
     const QList<Column> &columns() const { return m_columns; }
 
-    void open();  // reads every row; throws DatabaseError
+    void open(); // reads every row; throws DatabaseError
     void close();
     bool isOpen() const { return m_open; }
     // Closes and opens again (RefreshQuery).

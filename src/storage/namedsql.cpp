@@ -25,8 +25,8 @@ void NamedSql::setSql(const QString &sql)
             m_positional += ch;
             continue;
         }
-        const bool startsName = ch == QLatin1Char(':') && i + 1 < sql.size()
-                                && (sql.at(i + 1).isLetter() || sql.at(i + 1) == QLatin1Char('_'));
+        const bool startsName = ch == QLatin1Char(':') && i + 1 < sql.size() &&
+                                (sql.at(i + 1).isLetter() || sql.at(i + 1) == QLatin1Char('_'));
         if (!startsName) {
             m_positional += ch;
             continue;

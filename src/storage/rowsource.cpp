@@ -15,7 +15,8 @@ RowSource::RowSource(const QSqlDatabase &db, const QString &table, QObject *pare
     , m_db(db)
     , m_table(table)
     , m_key(ColumnCatalogue::keyColumn(table))
-{}
+{
+}
 
 void RowSource::setState(State s)
 {

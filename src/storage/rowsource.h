@@ -75,7 +75,8 @@ public:
     QString displayLabel(const QString &column) const;
 
 signals:
-    void valueAboutToChange(const QString &column, const QVariant &oldValue, const QVariant &newValue);
+    void
+    valueAboutToChange(const QString &column, const QVariant &oldValue, const QVariant &newValue);
     void valueChanged(const QString &column, const QVariant &oldValue, const QVariant &newValue);
     void stateChanged(kesp::storage::RowSource::State state);
     void currentChanged(int row);

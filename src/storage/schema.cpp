@@ -39,8 +39,8 @@ bool parseTypeWord(const QString &word, ColumnType *type, int *length)
     }
     if (w == QLatin1String("yesno") || w == QLatin1String("yes/no") || w == QLatin1String("bit"))
         *type = ColumnType::YesNo;
-    else if (w == QLatin1String("long integer") || w == QLatin1String("long")
-             || w == QLatin1String("integer"))
+    else if (w == QLatin1String("long integer") || w == QLatin1String("long") ||
+             w == QLatin1String("integer"))
         *type = ColumnType::Integer;
     else if (w == QLatin1String("memo"))
         *type = ColumnType::Memo;
@@ -61,22 +61,22 @@ QStringList createTableStatements(const QString &table, bool firstRelease)
     for (const auto *c : cols) {
         if (firstRelease && c->addedByStep != 0)
             continue;
-        QString def = columnDefinition(c->columnName(),
-                                       c->type,
-                                       firstRelease ? c->earliestLength : c->length);
+        QString def = columnDefinition(
+            c->columnName(), c->type, firstRelease ? c->earliestLength : c->length);
         if (c->columnName() == key)
             def = key + QStringLiteral(" INTEGER NOT NULL PRIMARY KEY");
         defs << def;
     }
-    const bool belongsToDocument = table == QLatin1String("DEKLARACIA2")
-                                   || ColumnCatalogue::detailTables().contains(table);
+    const bool belongsToDocument =
+        table == QLatin1String("DEKLARACIA2") || ColumnCatalogue::detailTables().contains(table);
     // A document's second row and its list rows go with it.
     if (belongsToDocument)
         defs << QStringLiteral("FOREIGN KEY (DEKLARACIA_CODE) REFERENCES DEKLARACIA "
                                "(DEKLARACIA_CODE) ON DELETE CASCADE");
 
     QStringList out;
-    out << QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(table, defs.join(QStringLiteral(",\n  ")));
+    out << QStringLiteral("CREATE TABLE %1 (\n  %2\n)")
+               .arg(table, defs.join(QStringLiteral(",\n  ")));
     if (ColumnCatalogue::detailTables().contains(table))
         out << QStringLiteral("CREATE INDEX IX_%1_DOC ON %1 (DEKLARACIA_CODE)").arg(table);
     if (table == QLatin1String("OBSHTINI"))
@@ -152,7 +152,8 @@ void alterColumnType(const QSqlDatabase &db,
 
     // Find the column's current definition, up to the next top-level comma.
     const QRegularExpression re(
-        QStringLiteral("(\\(|,)(\\s*)(%1\\s+[^,()]*(?:\\([^()]*(?:\\([^()]*\\)[^()]*)*\\)[^,()]*)*)")
+        QStringLiteral(
+            "(\\(|,)(\\s*)(%1\\s+[^,()]*(?:\\([^()]*(?:\\([^()]*\\)[^()]*)*\\)[^,()]*)*)")
             .arg(QRegularExpression::escape(column)),
         QRegularExpression::CaseInsensitiveOption);
     const auto m = re.match(createSql);
@@ -162,10 +163,11 @@ void alterColumnType(const QSqlDatabase &db,
     newSql.replace(m.capturedStart(3), m.capturedLength(3), columnDefinition(column, type, length));
 
     const QString tmp = table + QStringLiteral("_REBUILD");
-    newSql.replace(QRegularExpression(QStringLiteral("^CREATE TABLE\\s+\"?%1\"?")
-                                          .arg(QRegularExpression::escape(table)),
-                                      QRegularExpression::CaseInsensitiveOption),
-                   QStringLiteral("CREATE TABLE ") + tmp);
+    newSql.replace(
+        QRegularExpression(
+            QStringLiteral("^CREATE TABLE\\s+\"?%1\"?").arg(QRegularExpression::escape(table)),
+            QRegularExpression::CaseInsensitiveOption),
+        QStringLiteral("CREATE TABLE ") + tmp);
 
     QStringList indexSql;
     {

@@ -70,8 +70,9 @@ QVariant toStored(const QString &table, const QString &column, const QVariant &v
         bool ok = false;
         const qlonglong v = value.toLongLong(&ok);
         if (!ok || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-            throw ValueError(QStringLiteral("Стойността на поле %1 не е цяло число в допустимите граници.")
-                                 .arg(userColumnName(c, column)));
+            throw ValueError(
+                QStringLiteral("Стойността на поле %1 не е цяло число в допустимите граници.")
+                    .arg(userColumnName(c, column)));
         return int(v);
     }
     case ColumnType::Double:
@@ -105,7 +106,8 @@ int nextKey(const QSqlDatabase &db, const QString &table)
     const QString key = ColumnCatalogue::keyColumn(table);
     if (key.isEmpty())
         throw DatabaseError(QStringLiteral("Таблица %1 няма ключ.").arg(table));
-    return scalar(db, QStringLiteral("select coalesce(max(%1), 0) + 1 from %2").arg(key, table)).toInt();
+    return scalar(db, QStringLiteral("select coalesce(max(%1), 0) + 1 from %2").arg(key, table))
+        .toInt();
 }
 
 int insertRow(const QSqlDatabase &db, const QString &table, QVariantMap values)
@@ -130,7 +132,10 @@ int insertRow(const QSqlDatabase &db, const QString &table, QVariantMap values)
     return key.isEmpty() ? 0 : values.value(key).toInt();
 }
 
-void updateRow(const QSqlDatabase &db, const QString &table, const QVariant &key, const QVariantMap &values)
+void updateRow(const QSqlDatabase &db,
+               const QString &table,
+               const QVariant &key,
+               const QVariantMap &values)
 {
     if (values.isEmpty())
         return;

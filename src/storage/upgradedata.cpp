@@ -2,6 +2,9 @@
 
 namespace kesp::storage {
 
+// Hand-aligned data tables.
+// clang-format off
+
 const QList<TPraviloDB> &ruleTextsOfStep122()
 {
     static const QList<TPraviloDB> records = {
@@ -118,5 +121,7 @@ const QList<QPair<int, QString>> &infoRowsOfStep134()
     };
     return rows;
 }
+
+// clang-format on
 
 } // namespace kesp::storage

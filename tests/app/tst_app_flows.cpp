@@ -3,8 +3,8 @@
 #include "database.h"
 #include "dialogs.h"
 #include "documentregister.h"
-#include "fmdeklaracii.h"
 #include "fmdeklaraciaedit.h"
+#include "fmdeklaracii.h"
 #include "fmeik.h"
 #include "startup.h"
 #include "tdmmain.h"
@@ -20,13 +20,13 @@ namespace {
 
 // Runs an action on the next modal window of the given kind once it is up, as a
 // person would; gives up after a few seconds.
-template<typename Window>
-void onModal(std::function<void(Window *)> act)
+template<typename Window> void onModal(std::function<void(Window *)> act)
 {
     auto *poll = new QTimer;
     auto deadline = std::make_shared<int>(300);
     QObject::connect(poll, &QTimer::timeout, [poll, act, deadline] {
-        if (auto *w = qobject_cast<Window *>(QApplication::activeModalWidget()); w && w->isVisible()) {
+        if (auto *w = qobject_cast<Window *>(QApplication::activeModalWidget());
+            w && w->isVisible()) {
             poll->stop();
             poll->deleteLater();
             act(w);
@@ -49,15 +49,22 @@ class TestAppFlows : public QObject
     RecordingDialogs m_boxes;
 
     app::TfmDeklaracii *window() { return app::fmDeklaracii(); }
-    int documents() { return storage::scalar(storage::dmMain()->database(), QStringLiteral("select count(*) from DEKLARACIA")).toInt(); }
+    int documents()
+    {
+        return storage::scalar(storage::dmMain()->database(),
+                               QStringLiteral("select count(*) from DEKLARACIA"))
+            .toInt();
+    }
 
     void createThrough(const QString &eik, const char *closeWith)
     {
         onModal<app::TfmEIK>([eik, closeWith](app::TfmEIK *dlg) {
             QTest::keyClicks(dlg->edtEIK, eik);
-            onModal<declaration::TfmDeklaraciaEdit>([closeWith](declaration::TfmDeklaraciaEdit *editor) {
-                QTest::mouseClick(editor->findChild<QPushButton *>(QLatin1String(closeWith)), Qt::LeftButton);
-            });
+            onModal<declaration::TfmDeklaraciaEdit>(
+                [closeWith](declaration::TfmDeklaraciaEdit *editor) {
+                    QTest::mouseClick(editor->findChild<QPushButton *>(QLatin1String(closeWith)),
+                                      Qt::LeftButton);
+                });
             QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
         });
         QTest::mouseClick(window()->btnAdd, Qt::LeftButton);
@@ -101,7 +108,9 @@ private slots:
         m_boxes.answers = {Dialogs::Yes};
         createThrough(QStringLiteral("121212120"), "btnOK");
         QCOMPARE(documents(), 2);
-        QVERIFY(m_boxes.texts().join(QLatin1Char('\n')).contains(QStringLiteral("Желаете ли данните от нея")));
+        QVERIFY(m_boxes.texts()
+                    .join(QLatin1Char('\n'))
+                    .contains(QStringLiteral("Желаете ли данните от нея")));
     }
 
     void deletingAskedAndDeclined()
@@ -111,12 +120,16 @@ private slots:
         m_boxes.answers = {Dialogs::No};
         QTest::mouseClick(window()->btnDelete, Qt::LeftButton);
         QCOMPARE(m_boxes.shown.size(), 1);
-        QVERIFY(m_boxes.shown.first().text.startsWith(QStringLiteral("Сигурни ли сте, че желаете да изтриете декларацията")));
+        QVERIFY(m_boxes.shown.first().text.startsWith(
+            QStringLiteral("Сигурни ли сте, че желаете да изтриете декларацията")));
         QCOMPARE(documents(), 1);
         m_boxes.answers = {Dialogs::Yes};
         QTest::mouseClick(window()->btnDelete, Qt::LeftButton);
         QCOMPARE(documents(), 0);
-        QCOMPARE(storage::scalar(storage::dmMain()->database(), QStringLiteral("select count(*) from DEKLARACIA2")).toInt(), 0);
+        QCOMPARE(storage::scalar(storage::dmMain()->database(),
+                                 QStringLiteral("select count(*) from DEKLARACIA2"))
+                     .toInt(),
+                 0);
     }
 };
 

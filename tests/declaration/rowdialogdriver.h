@@ -4,9 +4,9 @@
 // search pop-up, clicking buttons, while the dialog runs modally.
 
 #include "database.h"
+#include "detailrowdialog.h"
 #include "dialogs.h"
 #include "registercombo.h"
-#include "detailrowdialog.h"
 #include "tablewriter.h"
 #include "tdmmain.h"
 #include "testdb.h"
@@ -43,26 +43,28 @@ public:
     // A declaration to hang rows on; appendix 1 marked or not in its second row.
     void addDeclaration(int code, bool appendix1 = false)
     {
-        storage::exec(db(),
-                      QStringLiteral("insert into DEKLARACIA (DEKLARACIA_CODE, GODINA, DOCUMENT_TYPE) "
-                                     "values (?, 2010, 1)"),
-                      {code});
-        storage::exec(db(),
-                      QStringLiteral("insert into DEKLARACIA2 (DEKLARACIA_CODE, P1_PRIL_E_POPULNENO) "
-                                     "values (?, ?)"),
-                      {code, appendix1 ? 1 : 0});
+        storage::exec(
+            db(),
+            QStringLiteral("insert into DEKLARACIA (DEKLARACIA_CODE, GODINA, DOCUMENT_TYPE) "
+                           "values (?, 2010, 1)"),
+            {code});
+        storage::exec(
+            db(),
+            QStringLiteral("insert into DEKLARACIA2 (DEKLARACIA_CODE, P1_PRIL_E_POPULNENO) "
+                           "values (?, ?)"),
+            {code, appendix1 ? 1 : 0});
     }
 
     QList<QVariantMap> rows(const QString &table) const
     {
-        QSqlQuery q = storage::exec(db(),
-                                    QStringLiteral("select * from %1 order by 1").arg(table));
+        QSqlQuery q = storage::exec(db(), QStringLiteral("select * from %1 order by 1").arg(table));
         QList<QVariantMap> out;
         while (q.next()) {
             QVariantMap row;
             const QSqlRecord rec = q.record();
             for (int i = 0; i < rec.count(); ++i)
-                row.insert(rec.fieldName(i), storage::fromStored(table, rec.fieldName(i), q.value(i)));
+                row.insert(rec.fieldName(i),
+                           storage::fromStored(table, rec.fieldName(i), q.value(i)));
             out << row;
         }
         return out;
@@ -75,8 +77,7 @@ public:
 
 // Runs the actions once the dialog is up; the dialog never outlives them, so a failed
 // check inside cannot leave the test waiting on a modal window.
-template<class Actions>
-void whileShown(QDialog &dialog, Actions actions)
+template<class Actions> void whileShown(QDialog &dialog, Actions actions)
 {
     QTimer::singleShot(0, &dialog, [&dialog, actions] {
         actions();

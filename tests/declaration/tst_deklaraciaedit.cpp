@@ -610,8 +610,7 @@ private slots:
             fill(w("edtILKIme"), QStringLiteral("Петдесет"));
             QCOMPARE(f.changedFieldsCount, 50);
             QVERIFY(!f.Timer1()->isActive());
-            QVERIFY(stored(QStringLiteral("DEKLARACIA"), QStringLiteral("I_LK_IMENA"), 8)
-                        .isNull());
+            QVERIFY(stored(QStringLiteral("DEKLARACIA"), QStringLiteral("I_LK_IMENA"), 8).isNull());
 
             fill(w("edtI_EIK"), QStringLiteral("51"));
             // Saved: the fifty changes before the action that made the 51st.
@@ -619,9 +618,9 @@ private slots:
             QCOMPARE(stored(QStringLiteral("DEKLARACIA"), QStringLiteral("I_SAMOSTO_NAEMAT_RAB"), 8)
                          .toInt(),
                      1);
-            QCOMPARE(stored(QStringLiteral("DEKLARACIA"), QStringLiteral("I_LK_IMENA"), 8)
-                         .toString(),
-                     QStringLiteral("Петдесет"));
+            QCOMPARE(
+                stored(QStringLiteral("DEKLARACIA"), QStringLiteral("I_LK_IMENA"), 8).toString(),
+                QStringLiteral("Петдесет"));
             QVERIFY(!stored(QStringLiteral("DEKLARACIA"), QStringLiteral("DEKLARACIA_DATA"), 8)
                          .isNull());
             // The 51st value is pending in the row, for the next save.
@@ -673,9 +672,8 @@ private slots:
         QVERIFY(!form().EditItem(8));
         QCOMPARE(m_dialogs.texts(), QStringList{kConfirmCancel});
         QVERIFY(stored(QStringLiteral("DEKLARACIA"), QStringLiteral("I_EIK"), 8).isNull());
-        QCOMPARE(
-            stored(QStringLiteral("DEKLARACIA"), QStringLiteral("I_LK_IMENA"), 8).toString(),
-            QStringLiteral("Петдесет"));
+        QCOMPARE(stored(QStringLiteral("DEKLARACIA"), QStringLiteral("I_LK_IMENA"), 8).toString(),
+                 QStringLiteral("Петдесет"));
     }
 
     void cascadeCountsEachClearedField()

@@ -4,16 +4,16 @@
 
 #include <QDir>
 #include <QFile>
-#include <QPushButton>
-#include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QStandardPaths>
-#include <QTextDocumentFragment>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 
 using namespace kesp;
@@ -217,7 +217,8 @@ private slots:
         html.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
         // Markup may split a line; compare the text alone.
         const QString text = QTextDocumentFragment::fromHtml(html).toPlainText().simplified();
-        for (const QString &expected : {kHead1, QStringLiteral("Мебели ООД"), kHead3, " - " + kRule1, " - " + kRule2})
+        for (const QString &expected :
+             {kHead1, QStringLiteral("Мебели ООД"), kHead3, " - " + kRule1, " - " + kRule2})
             QVERIFY2(text.contains(expected.simplified()), qPrintable(expected));
     }
 

@@ -21,7 +21,8 @@ using namespace kesp::test;
 namespace {
 const QString kNone = QStringLiteral("< не е указан >");
 const QString kNotAClass = QStringLiteral("Трябва да изберете елемент, който е с 4-цифрен код!");
-const QString kDuplicate = QStringLiteral("Към редактираната декларация вече има добавен този КИД!");
+const QString kDuplicate =
+    QStringLiteral("Към редактираната декларация вече има добавен този КИД!");
 const QString kReminder = QStringLiteral(
     "Напомняне - при наличие на строителна дейност е необходимо да бъде попълнено Приложение № 1.");
 const QString kSubdivisionNotAClass = QStringLiteral(
@@ -143,13 +144,16 @@ private slots:
         whileShown(d, [&] {
             QVERIFY(pick(d.lcbKod(), "43.99", "43.99"));
             name = d.lcbNaimenovanie()->currentText();
-            QVERIFY(pick(d.lcbNaimenovanie(), QStringLiteral("ПРОГРАМИРАНЕ"),
+            QVERIFY(pick(d.lcbNaimenovanie(),
+                         QStringLiteral("ПРОГРАМИРАНЕ"),
                          QStringLiteral("Компютърно програмиране")));
             code = d.lcbKod()->currentText();
             clickCancel(d);
         });
         d.AddItem(1);
-        QCOMPARE(name, QStringLiteral("Други специализирани строителни дейности, некласифицирани другаде"));
+        QCOMPARE(
+            name,
+            QStringLiteral("Други специализирани строителни дейности, некласифицирани другаде"));
         QCOMPARE(code, QStringLiteral("62.01"));
     }
 
@@ -170,7 +174,8 @@ private slots:
             clickCancel(d);
         });
         d.AddItem(1);
-        QVERIFY2(offers.contains(QStringLiteral("Компютърно програмиране")), qPrintable(offers.join('|')));
+        QVERIFY2(offers.contains(QStringLiteral("Компютърно програмиране")),
+                 qPrintable(offers.join('|')));
         for (const QString &o : offers)
             QVERIFY(o.contains(typed, Qt::CaseInsensitive));
     }
@@ -271,7 +276,8 @@ private slots:
             QVERIFY(pick(d.lcbKidKod(), "62.0", "62.0"));
             typeInto(d, "edtRakovoditel", QStringLiteral("А. Белев"));
             clickOK(d);
-            shown = {d.lcbKidKod()->currentText(), d.lcbKidNaimenovanie()->currentText(),
+            shown = {d.lcbKidKod()->currentText(),
+                     d.lcbKidNaimenovanie()->currentText(),
                      d.lcbOblast()->currentText()};
         });
         QCOMPARE(d.AddItem(1), -1);
@@ -294,7 +300,8 @@ private slots:
         QCOMPARE(regions.first(), QString());
         QCOMPARE(regions.at(1), QStringLiteral("Благоевград"));
         QCOMPARE(regions.last(), QStringLiteral("Ямбол"));
-        QVERIFY(regions.indexOf(QStringLiteral("София-град")) < regions.indexOf(QStringLiteral("София-област")));
+        QVERIFY(regions.indexOf(QStringLiteral("София-град")) <
+                regions.indexOf(QStringLiteral("София-област")));
         // Closed between calls.
         QCOMPARE(d.lcbOblast()->count(), 1);
     }
@@ -312,9 +319,11 @@ private slots:
         QTest::newRow("lower bound") << "0" << 0.0 << QString();
         QTest::newRow("above") << "50,5" << -1.0 << kPercentRange;
         QTest::newRow("negative") << "-1" << -1.0 << kPercentRange;
-        QTest::newRow("not a number") << "12a5" << -1.0
+        QTest::newRow("not a number")
+            << "12a5" << -1.0
             << "Полето \"% от работното време\" трябва да съдържа число, например 12,5!";
-        QTest::newRow("two separators") << "1,2.5" << -1.0
+        QTest::newRow("two separators")
+            << "1,2.5" << -1.0
             << "Полето \"% от работното време\" трябва да съдържа число, например 12,5!";
     }
     void percentage()
@@ -348,8 +357,10 @@ private slots:
     void storedPercentageShownWithComma()
     {
         TfmPochivkiEdit d;
-        const int key = storage::insertRow(fx().db(), "IV_POCHIVKI",
-                                           {{"DEKLARACIA_CODE", 1}, {"PROCENT", 20.25}, {"BROI_RABOTESHTI", 4}});
+        const int key = storage::insertRow(
+            fx().db(),
+            "IV_POCHIVKI",
+            {{"DEKLARACIA_CODE", 1}, {"PROCENT", 20.25}, {"BROI_RABOTESHTI", 4}});
         QString shown;
         whileShown(d, [&] {
             shown = edit(d, "edtProcent")->text();
@@ -368,19 +379,20 @@ private slots:
         QTest::addColumn<QString>("editName");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("kept");
-        const QList<QPair<int, QString>> edits = {{0, "edtBroiNaetiLica"},
-                                                  {1, "edtBroiRaboteshti"},
-                                                  {2, "edtBroi"},
-                                                  {3, "edtBroi"}};
+        const QList<QPair<int, QString>> edits = {
+            {0, "edtBroiNaetiLica"}, {1, "edtBroiRaboteshti"}, {2, "edtBroi"}, {3, "edtBroi"}};
         for (const auto &[dialog, name] : edits) {
             QTest::addRow("%s %d, signs and letters", qPrintable(name), dialog)
-                << dialog << name << "-1a2.3,4 5+" << "12345";
+                << dialog << name << "-1a2.3,4 5+"
+                << "12345";
             QTest::addRow("%s %d, largest", qPrintable(name), dialog)
-                << dialog << name << "2147483647" << "2147483647";
+                << dialog << name << "2147483647"
+                << "2147483647";
             QTest::addRow("%s %d, one more", qPrintable(name), dialog)
-                << dialog << name << "2147483648" << "214748364";
-            QTest::addRow("%s %d, Cyrillic", qPrintable(name), dialog)
-                << dialog << name << "7бр" << "7";
+                << dialog << name << "2147483648"
+                << "214748364";
+            QTest::addRow("%s %d, Cyrillic", qPrintable(name), dialog) << dialog << name << "7бр"
+                                                                       << "7";
         }
     }
     void countsTakeDigitsWithinBounds()
@@ -391,10 +403,18 @@ private slots:
         QFETCH(QString, kept);
         std::unique_ptr<DetailRowDialog> d;
         switch (dialog) {
-        case 0: d = std::make_unique<TfmPodrazdelenia>(); break;
-        case 1: d = std::make_unique<TfmPochivkiEdit>(); break;
-        case 2: d = std::make_unique<TfmCAS4Edit>(); break;
-        default: d = std::make_unique<TfmCAS11Edit>(); break;
+        case 0:
+            d = std::make_unique<TfmPodrazdelenia>();
+            break;
+        case 1:
+            d = std::make_unique<TfmPochivkiEdit>();
+            break;
+        case 2:
+            d = std::make_unique<TfmCAS4Edit>();
+            break;
+        default:
+            d = std::make_unique<TfmCAS11Edit>();
+            break;
         }
         QString shown;
         QVariant value;
@@ -402,8 +422,7 @@ private slots:
             QLineEdit *e = edit(*d, qPrintable(editName));
             typeInto(e, typed);
             shown = e->text();
-            value = d->qryDataEdit().value(d->qryDataEdit().fieldNames().contains("BROI")
-                                               ? "BROI"
+            value = d->qryDataEdit().value(d->qryDataEdit().fieldNames().contains("BROI") ? "BROI"
                                            : dialog == 0 ? "BROI_NAETI_LICA"
                                                          : "BROI_RABOTESHTI");
             clickCancel(*d);
@@ -434,14 +453,15 @@ private slots:
         whileShown(*d, [&] {
             openAtStart = !edit(*d, "edtCasNomer")->isReadOnly();
             QVERIFY(pick(d->lcbHimAgent(), "BENZEN", "benzene"));
-            chosen = {edit(*d, "edtCasNomer")->text(), edit(*d, "edtCasHimAgent")->text(),
+            chosen = {edit(*d, "edtCasNomer")->text(),
+                      edit(*d, "edtCasHimAgent")->text(),
                       d->lcbCasNomer()->currentText()};
-            lockedWhenChosen = edit(*d, "edtCasNomer")->isReadOnly()
-                               && edit(*d, "edtCasHimAgent")->isReadOnly();
+            lockedWhenChosen =
+                edit(*d, "edtCasNomer")->isReadOnly() && edit(*d, "edtCasHimAgent")->isReadOnly();
             QVERIFY(pick(d->lcbCasNomer(), QStringLiteral("не е указан"), kNone));
             cleared = {edit(*d, "edtCasNomer")->text(), edit(*d, "edtCasHimAgent")->text()};
-            openWhenCleared = !edit(*d, "edtCasNomer")->isReadOnly()
-                              && !edit(*d, "edtCasHimAgent")->isReadOnly();
+            openWhenCleared =
+                !edit(*d, "edtCasNomer")->isReadOnly() && !edit(*d, "edtCasHimAgent")->isReadOnly();
             clickCancel(*d);
         });
         d->AddItem(1);
@@ -484,9 +504,12 @@ private slots:
     void storedRegisterAgentOpensLocked()
     {
         TfmCAS4Edit d;
-        const int key = storage::insertRow(fx().db(), "P2_4_CAS",
-                                           {{"DEKLARACIA_CODE", 1}, {"CAS_CODE", 922},
-                                            {"CAS_NOMER", "71-43-2"}, {"CAS_HIM_AGENT", "benzene"},
+        const int key = storage::insertRow(fx().db(),
+                                           "P2_4_CAS",
+                                           {{"DEKLARACIA_CODE", 1},
+                                            {"CAS_CODE", 922},
+                                            {"CAS_NOMER", "71-43-2"},
+                                            {"CAS_HIM_AGENT", "benzene"},
                                             {"BROI", 1}});
         bool locked = false;
         QString listed;
@@ -552,7 +575,8 @@ private slots:
             clickCancel(d);
         });
         d.AddItem(1);
-        QVERIFY2(text.startsWith(QStringLiteral("Икономическата дейност се избира")), qPrintable(text));
+        QVERIFY2(text.startsWith(QStringLiteral("Икономическата дейност се избира")),
+                 qPrintable(text));
     }
 };
 

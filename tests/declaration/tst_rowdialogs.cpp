@@ -76,7 +76,9 @@ DialogCase dialogCase(Kind kind)
                     {"TELEFON", "02 987 654"},
                     {"TIP_DLAJNOST", 2},
                     {"IS_PODAVASHT", false}};
-        c.change = [](DetailRowDialog &d) { typeInto(d, "edtDlajnost", QStringLiteral("Прокурист")); };
+        c.change = [](DetailRowDialog &d) {
+            typeInto(d, "edtDlajnost", QStringLiteral("Прокурист"));
+        };
         c.changedColumn = "DLAJNOST";
         c.changedValue = QStringLiteral("Прокурист");
         break;
@@ -93,7 +95,8 @@ DialogCase dialogCase(Kind kind)
                              QStringLiteral("компютърно прог"),
                              QStringLiteral("Компютърно програмиране")));
         };
-        c.filled = {{"KID_CODE", 719}, {"KID_KOD", "62.01"}, {"KID_TEKST", "Компютърно програмиране"}};
+        c.filled = {
+            {"KID_CODE", 719}, {"KID_KOD", "62.01"}, {"KID_TEKST", "Компютърно програмиране"}};
         c.stored = {{"KID_CODE", 720},
                     {"KID_KOD", "62.02"},
                     {"KID_TEKST", "Консултантска дейност по информационни технологии"}};
@@ -116,11 +119,13 @@ DialogCase dialogCase(Kind kind)
             if (!skip.contains("edtBroiNaetiLica"))
                 typeInto(d, "edtBroiNaetiLica", QStringLiteral("37"));
             if (!skip.contains("lcbOblast"))
-                QVERIFY(pick(combo(d, "lcbOblast"), QStringLiteral("пловд"), QStringLiteral("Пловдив")));
+                QVERIFY(pick(
+                    combo(d, "lcbOblast"), QStringLiteral("пловд"), QStringLiteral("Пловдив")));
             if (!skip.contains("edtAdres"))
                 typeInto(d, "edtAdres", QStringLiteral("ул. \"Иван Вазов\" 5"));
             if (!skip.contains("lcbKidKod"))
-                QVERIFY(pick(combo(d, "lcbKidKod"), QStringLiteral("62.01"), QStringLiteral("62.01")));
+                QVERIFY(
+                    pick(combo(d, "lcbKidKod"), QStringLiteral("62.01"), QStringLiteral("62.01")));
             if (!skip.contains("edtRakovoditel"))
                 typeInto(d, "edtRakovoditel", QStringLiteral("Петър Колев, 0331 22 33"));
         };
@@ -139,7 +144,9 @@ DialogCase dialogCase(Kind kind)
                     {"KID_CODE", 719},
                     {"DEINOST_KID", "62.01"},
                     {"RAKOVODITEL", "Н. Николов"}};
-        c.change = [](DetailRowDialog &d) { typeInto(d, "edtAdres", QStringLiteral("бул. Приморски 3")); };
+        c.change = [](DetailRowDialog &d) {
+            typeInto(d, "edtAdres", QStringLiteral("бул. Приморски 3"));
+        };
         c.changedColumn = "ADRES";
         c.changedValue = QStringLiteral("бул. Приморски 3");
         break;
@@ -158,7 +165,9 @@ DialogCase dialogCase(Kind kind)
         };
         c.filled = {{"PROCENT", 12.5}, {"BROI_RABOTESHTI", 14}};
         c.stored = {{"PROCENT", 20.0}, {"BROI_RABOTESHTI", 3}};
-        c.change = [](DetailRowDialog &d) { typeInto(d, "edtBroiRaboteshti", QStringLiteral("30")); };
+        c.change = [](DetailRowDialog &d) {
+            typeInto(d, "edtBroiRaboteshti", QStringLiteral("30"));
+        };
         c.changedColumn = "BROI_RABOTESHTI";
         c.changedValue = 30;
         break;
@@ -177,12 +186,16 @@ DialogCase dialogCase(Kind kind)
         c.editCaption = kEdit;
         c.fill = [](DetailRowDialog &d, const QStringList &skip) {
             if (!skip.contains("lcbCasNomer"))
-                QVERIFY(pick(combo(d, "lcbCasNomer"), QStringLiteral("71-43-2"), QStringLiteral("71-43-2")));
+                QVERIFY(pick(
+                    combo(d, "lcbCasNomer"), QStringLiteral("71-43-2"), QStringLiteral("71-43-2")));
             if (!skip.contains("edtBroi"))
                 typeInto(d, "edtBroi", QStringLiteral("6"));
         };
-        c.filled = {{"CAS_CODE", 922}, {"CAS_NOMER", "71-43-2"}, {"CAS_HIM_AGENT", "benzene"},
-                    {"BROI", 6}, {"IS_NOMENKLATURA", QVariant()}};
+        c.filled = {{"CAS_CODE", 922},
+                    {"CAS_NOMER", "71-43-2"},
+                    {"CAS_HIM_AGENT", "benzene"},
+                    {"BROI", 6},
+                    {"IS_NOMENKLATURA", QVariant()}};
         c.stored = {{"CAS_NOMER", "1234-56-7"}, {"CAS_HIM_AGENT", "Разтворител X"}, {"BROI", 2}};
         c.change = [](DetailRowDialog &d) { typeInto(d, "edtBroi", QStringLiteral("8")); };
         c.changedColumn = "BROI";
@@ -302,8 +315,9 @@ private slots:
         QVERIFY(!d->qryDataEdit().isOpen());
 
         // A freed top key is given out again.
-        storage::exec(fx().db(), QStringLiteral("delete from %1 where %2 = 8")
-                                     .arg(c.table, d->qryDataEdit().keyColumn()));
+        storage::exec(fx().db(),
+                      QStringLiteral("delete from %1 where %2 = 8")
+                          .arg(c.table, d->qryDataEdit().keyColumn()));
         whileShown(*d, [&] {
             c.fill(*d, {});
             clickOK(*d);
@@ -400,26 +414,33 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QStringList>("skip");
         QTest::addColumn<QString>("label");
-        QTest::newRow("managers, everything") << int(Managers)
+        QTest::newRow("managers, everything")
+            << int(Managers)
             << QStringList{"edtImena", "edtDlajnost", "edtTelefon", "rgTipDlajnost"} << "Име";
-        QTest::newRow("managers, phone") << int(Managers) << QStringList{"edtTelefon"} << "Тел./Факс";
-        QTest::newRow("managers, kind") << int(Managers) << QStringList{"rgTipDlajnost"} << "Тип длъжност";
-        QTest::newRow("activities") << int(Activities) << QStringList{"lcbNaimenovanie"} << "КИД код";
+        QTest::newRow("managers, phone")
+            << int(Managers) << QStringList{"edtTelefon"} << "Тел./Факс";
+        QTest::newRow("managers, kind")
+            << int(Managers) << QStringList{"rgTipDlajnost"} << "Тип длъжност";
+        QTest::newRow("activities")
+            << int(Activities) << QStringList{"lcbNaimenovanie"} << "КИД код";
         // The order told to the user, not the table's: region before address,
         // activity before head.
-        QTest::newRow("subdivisions, region and address") << int(Subdivisions)
-            << QStringList{"edtAdres", "lcbOblast"} << "Област";
-        QTest::newRow("subdivisions, head and activity") << int(Subdivisions)
-            << QStringList{"edtRakovoditel", "lcbKidKod"} << "Дейност по КИД";
-        QTest::newRow("subdivisions, count") << int(Subdivisions)
-            << QStringList{"edtBroiNaetiLica", "edtAdres"} << "Брой наети лица";
-        QTest::newRow("rest breaks, percentage") << int(RestBreaks)
-            << QStringList{"edtProcent", "edtBroiRaboteshti"} << "% от работното време ";
-        QTest::newRow("rest breaks, count") << int(RestBreaks)
-            << QStringList{"edtBroiRaboteshti"} << "Брой работещи";
-        QTest::newRow("agents 4, name") << int(Agents4) << QStringList{"lcbCasNomer", "edtBroi"}
-                                        << "CAS Хим. агент";
-        QTest::newRow("agents 11, count") << int(Agents11) << QStringList{"edtBroi"} << "Брой работещи";
+        QTest::newRow("subdivisions, region and address")
+            << int(Subdivisions) << QStringList{"edtAdres", "lcbOblast"} << "Област";
+        QTest::newRow("subdivisions, head and activity")
+            << int(Subdivisions) << QStringList{"edtRakovoditel", "lcbKidKod"} << "Дейност по КИД";
+        QTest::newRow("subdivisions, count")
+            << int(Subdivisions) << QStringList{"edtBroiNaetiLica", "edtAdres"}
+            << "Брой наети лица";
+        QTest::newRow("rest breaks, percentage")
+            << int(RestBreaks) << QStringList{"edtProcent", "edtBroiRaboteshti"}
+            << "% от работното време ";
+        QTest::newRow("rest breaks, count")
+            << int(RestBreaks) << QStringList{"edtBroiRaboteshti"} << "Брой работещи";
+        QTest::newRow("agents 4, name")
+            << int(Agents4) << QStringList{"lcbCasNomer", "edtBroi"} << "CAS Хим. агент";
+        QTest::newRow("agents 11, count")
+            << int(Agents11) << QStringList{"edtBroi"} << "Брой работещи";
     }
     void missingRequiredField()
     {
@@ -526,7 +547,8 @@ private slots:
         QCOMPARE(d->AddItem(1), 1);
         QVERIFY(stayedOpen);
         QCOMPARE(afterFirst.size(), 1);
-        QVERIFY2(afterFirst.at(0).contains(QStringLiteral("Дискът е пълен")), qPrintable(afterFirst.at(0)));
+        QVERIFY2(afterFirst.at(0).contains(QStringLiteral("Дискът е пълен")),
+                 qPrintable(afterFirst.at(0)));
         QCOMPARE(kept, QStringLiteral("12,5"));
         const QList<QVariantMap> rows = fx().rows("IV_POCHIVKI");
         QCOMPARE(rows.size(), 1);
@@ -539,12 +561,13 @@ private slots:
         const DialogCase c = dialogCase(Subdivisions);
         auto d = c.make();
         storage::exec(fx().db(), QStringLiteral("drop table II_PODRAZDELENIEA"));
-        storage::exec(fx().db(),
-                      QStringLiteral("create table II_PODRAZDELENIEA (II_PODRAZDELENIE_CODE INTEGER "
-                                     "PRIMARY KEY, DEKLARACIA_CODE INTEGER, NOMER INTEGER, "
-                                     "NAIMENOVANIE TEXT(255), BROI_NAETI_LICA INTEGER, ADRES TEXT(255), "
-                                     "DEINOST_KID TEXT(255), RAKOVODITEL TEXT(50), OBLAST_CODE INTEGER, "
-                                     "KID_CODE INTEGER)"));
+        storage::exec(
+            fx().db(),
+            QStringLiteral("create table II_PODRAZDELENIEA (II_PODRAZDELENIE_CODE INTEGER "
+                           "PRIMARY KEY, DEKLARACIA_CODE INTEGER, NOMER INTEGER, "
+                           "NAIMENOVANIE TEXT(255), BROI_NAETI_LICA INTEGER, ADRES TEXT(255), "
+                           "DEINOST_KID TEXT(255), RAKOVODITEL TEXT(50), OBLAST_CODE INTEGER, "
+                           "KID_CODE INTEGER)"));
         const QString head = QString(60, QChar(u'Ж'));
         int typedLength = 0;
         whileShown(*d, [&] {
@@ -555,7 +578,8 @@ private slots:
         });
         QCOMPARE(d->AddItem(1), 1);
         QCOMPARE(typedLength, 50);
-        QCOMPARE(fx().rows("II_PODRAZDELENIEA").at(0).value("RAKOVODITEL").toString(), head.left(50));
+        QCOMPARE(fx().rows("II_PODRAZDELENIEA").at(0).value("RAKOVODITEL").toString(),
+                 head.left(50));
     }
 };
 

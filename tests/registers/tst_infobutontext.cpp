@@ -46,7 +46,8 @@ private slots:
         QCOMPARE(m_form->windowTitle(), QStringLiteral("Информация"));
         auto *title = m_form->findChild<QLabel *>(QStringLiteral("lblTitle"));
         QVERIFY(title);
-        QCOMPARE(title->text(), QStringLiteral("Помощна информация за попълване на данните в секцията"));
+        QCOMPARE(title->text(),
+                 QStringLiteral("Помощна информация за попълване на данните в секцията"));
         QVERIFY(title->alignment() & Qt::AlignHCenter);
         QVERIFY(m_form->edtText()->isReadOnly());
         QCOMPARE(m_form->edtText()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
@@ -61,9 +62,8 @@ private slots:
         QTest::newRow("carried by the program, 7")
             << 7 << "В тази точка се записва основната дейност на предприятието."
             << "Приложение 5 задължително се попълва от минни предприятия.";
-        QTest::newRow("section I, 1")
-            << 1 << "В Раздел I се вписват данните за работодателя"
-            << "Упътване за попълване на Раздел I в системата:";
+        QTest::newRow("section I, 1") << 1 << "В Раздел I се вписват данните за работодателя"
+                                      << "Упътване за попълване на Раздел I в системата:";
         QTest::newRow("manager dialog, 4")
             << 4 << "Попълват се данните на едно управляващо или представляващо лице."
             << "„Управляващ и представляващ“";
@@ -110,8 +110,8 @@ private slots:
             if (!b.text().startsWith(QStringLiteral("Упътване за попълване")))
                 continue;
             found = true;
-            QVERIFY(QTextCursor(b).charFormat().fontUnderline()
-                    || b.begin().fragment().charFormat().fontUnderline());
+            QVERIFY(QTextCursor(b).charFormat().fontUnderline() ||
+                    b.begin().fragment().charFormat().fontUnderline());
         }
         QVERIFY(found);
     }
@@ -141,7 +141,8 @@ private slots:
         m_form->load(43);
         const QString first = shownText();
         m_form->load(44);
-        QVERIFY(shownText().startsWith(QStringLiteral("Приложение № 5 се попълва от минни предприятия.")));
+        QVERIFY(shownText().startsWith(
+            QStringLiteral("Приложение № 5 се попълва от минни предприятия.")));
         QVERIFY(!shownText().contains(first.left(40)));
     }
 

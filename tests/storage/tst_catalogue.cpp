@@ -38,14 +38,22 @@ private slots:
         QTest::addColumn<QString>("column");
         QTest::addColumn<int>("type");
         QTest::addColumn<int>("length");
-        QTest::newRow("key") << "DEKLARACIA" << "DEKLARACIA_CODE" << int(ColumnType::Integer) << 0;
-        QTest::newRow("ЕИК") << "DEKLARACIA" << "I_EIK" << int(ColumnType::Text) << 13;
-        QTest::newRow("save time") << "DEKLARACIA" << "DEKLARACIA_DATA" << int(ColumnType::DateTime) << 0;
-        QTest::newRow("memo") << "DEKLARACIA" << "IV_3_TEHN_SREDSTVA" << int(ColumnType::Memo) << 0;
-        QTest::newRow("percent") << "IV_POCHIVKI" << "PROCENT" << int(ColumnType::Double) << 0;
-        QTest::newRow("signs") << "I_UPRAVLIAVASHTI" << "IS_PODAVASHT" << int(ColumnType::YesNo) << 0;
-        QTest::newRow("blob") << "INFO_BUTONI" << "INFO_TEXT_BLOB" << int(ColumnType::Blob) << 0;
-        QTest::newRow("manager") << "II_PODRAZDELENIEA" << "RAKOVODITEL" << int(ColumnType::Text) << 255;
+        QTest::newRow("key") << "DEKLARACIA"
+                             << "DEKLARACIA_CODE" << int(ColumnType::Integer) << 0;
+        QTest::newRow("ЕИК") << "DEKLARACIA"
+                             << "I_EIK" << int(ColumnType::Text) << 13;
+        QTest::newRow("save time") << "DEKLARACIA"
+                                   << "DEKLARACIA_DATA" << int(ColumnType::DateTime) << 0;
+        QTest::newRow("memo") << "DEKLARACIA"
+                              << "IV_3_TEHN_SREDSTVA" << int(ColumnType::Memo) << 0;
+        QTest::newRow("percent") << "IV_POCHIVKI"
+                                 << "PROCENT" << int(ColumnType::Double) << 0;
+        QTest::newRow("signs") << "I_UPRAVLIAVASHTI"
+                               << "IS_PODAVASHT" << int(ColumnType::YesNo) << 0;
+        QTest::newRow("blob") << "INFO_BUTONI"
+                              << "INFO_TEXT_BLOB" << int(ColumnType::Blob) << 0;
+        QTest::newRow("manager") << "II_PODRAZDELENIEA"
+                                 << "RAKOVODITEL" << int(ColumnType::Text) << 255;
     }
     void keysAndTypes()
     {
@@ -66,14 +74,16 @@ private slots:
                 continue;
             QVERIFY2(ColumnCatalogue::keyColumn(t).endsWith(QLatin1String("_CODE")), qPrintable(t));
         }
-        QCOMPARE(ColumnCatalogue::keyColumn(QStringLiteral("P2_11_CAS")), QStringLiteral("P1_CAS_CODE"));
+        QCOMPARE(ColumnCatalogue::keyColumn(QStringLiteral("P2_11_CAS")),
+                 QStringLiteral("P1_CAS_CODE"));
     }
 
     void firstReleaseLacksWhatTheUpgradeAdds()
     {
         const QString first = createTableStatements(QStringLiteral("DEKLARACIA"), true).first();
         const QString now = createTableStatements(QStringLiteral("DEKLARACIA"), false).first();
-        for (const char *col : {"DOCUMENT_TYPE", "UVED_PREDSTAVLIAVASHT", "IS_CHUJDENEC", "UVED_IZH_NOMER"}) {
+        for (const char *col :
+             {"DOCUMENT_TYPE", "UVED_PREDSTAVLIAVASHT", "IS_CHUJDENEC", "UVED_IZH_NOMER"}) {
             QVERIFY(!first.contains(QLatin1String(col)));
             QVERIFY(now.contains(QLatin1String(col)));
         }

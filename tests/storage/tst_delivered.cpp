@@ -29,23 +29,48 @@ private slots:
         QFETCH(QString, table);
         QFETCH(int, rows);
         test::TestFiles files;
-        QCOMPARE(scalarOn(files.delivered(), QStringLiteral("select count(*) from %1").arg(table)).toInt(), rows);
+        QCOMPARE(scalarOn(files.delivered(), QStringLiteral("select count(*) from %1").arg(table))
+                     .toInt(),
+                 rows);
     }
 
     void fileIsUpgradedAndSound()
     {
         test::TestFiles files;
         const QString f = files.delivered();
-        QCOMPARE(scalarOn(f, QStringLiteral("select DATABASE_VERSION from INTERNAL_VALUES")).toInt(), 134);
-        QCOMPARE(scalarOn(f, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        QCOMPARE(
+            scalarOn(f, QStringLiteral("select DATABASE_VERSION from INTERNAL_VALUES")).toInt(),
+            134);
+        QCOMPARE(scalarOn(f, QStringLiteral("PRAGMA integrity_check")).toString(),
+                 QStringLiteral("ok"));
         QCOMPARE(scalarOn(f, QStringLiteral("PRAGMA foreign_key_check")).isValid(), false);
         // Every municipality and settlement sits in a province and municipality that exist.
-        QCOMPARE(scalarOn(f, QStringLiteral("select count(*) from OBSHTINI m left join OBLASTI o on o.OBLAST_CODE = m.OBLAST_CODE where o.OBLAST_CODE is null")).toInt(), 0);
-        QCOMPARE(scalarOn(f, QStringLiteral("select count(*) from GRADOVE g left join OBSHTINI m on m.OBSHTINA_CODE = g.OBSHTINA_CODE and m.OBLAST_CODE = g.OBLAST_CODE where m.OBSHTINA_CODE is null")).toInt(), 0);
+        QCOMPARE(
+            scalarOn(f,
+                     QStringLiteral("select count(*) from OBSHTINI m left join OBLASTI o on "
+                                    "o.OBLAST_CODE = m.OBLAST_CODE where o.OBLAST_CODE is null"))
+                .toInt(),
+            0);
+        QCOMPARE(scalarOn(f,
+                          QStringLiteral("select count(*) from GRADOVE g left join OBSHTINI m on "
+                                         "m.OBSHTINA_CODE = g.OBSHTINA_CODE and m.OBLAST_CODE = "
+                                         "g.OBLAST_CODE where m.OBSHTINA_CODE is null"))
+                     .toInt(),
+                 0);
         // The classifier's codes as it writes them.
-        QCOMPARE(scalarOn(f, QStringLiteral("select NAIMENOVANIE from KID where KOD = '01.11'")).toString().isEmpty(), false);
-        QCOMPARE(scalarOn(f, QStringLiteral("select count(*) from KID where KOD in ('A', '01', '01.1', '01.11')")).toInt(), 4);
-        QCOMPARE(scalarOn(f, QStringLiteral("select NAIMENOVANIE from GRADOVE where GRAD_CODE = 68134")).toString(), QStringLiteral("София"));
+        QCOMPARE(scalarOn(f, QStringLiteral("select NAIMENOVANIE from KID where KOD = '01.11'"))
+                     .toString()
+                     .isEmpty(),
+                 false);
+        QCOMPARE(scalarOn(f,
+                          QStringLiteral(
+                              "select count(*) from KID where KOD in ('A', '01', '01.1', '01.11')"))
+                     .toInt(),
+                 4);
+        QCOMPARE(
+            scalarOn(f, QStringLiteral("select NAIMENOVANIE from GRADOVE where GRAD_CODE = 68134"))
+                .toString(),
+            QStringLiteral("София"));
     }
 
     void cliBuildsUpgradesAndRefuses()
@@ -58,7 +83,9 @@ private slots:
         p.start(cli, {QStringLiteral("db"), QStringLiteral("build"), out});
         QVERIFY(p.waitForFinished(120000));
         QCOMPARE(p.exitCode(), 0);
-        QCOMPARE(scalarOn(out, QStringLiteral("select DATABASE_VERSION from INTERNAL_VALUES")).toInt(), 134);
+        QCOMPARE(
+            scalarOn(out, QStringLiteral("select DATABASE_VERSION from INTERNAL_VALUES")).toInt(),
+            134);
 
         // A second build never overwrites.
         const qint64 size = QFile(out).size();
@@ -78,16 +105,19 @@ private slots:
         p.start(cli, {QStringLiteral("db"), QStringLiteral("upgrade"), out});
         QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitCode(), 0);
-        const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList lines = QString::fromUtf8(p.readAllStandardOutput())
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 2);
         QVERIFY(lines.at(0).startsWith(QStringLiteral("За да функционира коректно")));
-        QCOMPARE(lines.at(1), QStringLiteral("Автоматичното обновяване на базата от данни приключи успешно!"));
+        QCOMPARE(lines.at(1),
+                 QStringLiteral("Автоматичното обновяване на базата от данни приключи успешно!"));
 
         const QString missing = files.path(QStringLiteral("missing.ddb"));
         p.start(cli, {QStringLiteral("db"), QStringLiteral("upgrade"), missing});
         QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitCode(), 1);
-        QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("не съществува")));
+        QVERIFY(
+            QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("не съществува")));
         QVERIFY(!QFile::exists(missing));
     }
 };

@@ -28,13 +28,22 @@ private slots:
     void initTestCase()
     {
         m_dm = std::make_unique<TdmMain>(m_files.delivered());
-        const char *names[] = {"София", "Стъкларски завод „Бяло поле“", "о'Брайън и синове", "100% Био ООД",
-                               "АБВ_Строй", "абв строй", "Ямбол-Инвест"};
+        const char *names[] = {"София",
+                               "Стъкларски завод „Бяло поле“",
+                               "о'Брайън и синове",
+                               "100% Био ООД",
+                               "АБВ_Строй",
+                               "абв строй",
+                               "Ямбол-Инвест"};
         int code = 0;
         for (const char *n : names)
             exec(m_dm->database(),
-                 QStringLiteral("insert into DEKLARACIA (DEKLARACIA_CODE, I_NAIMENOVANIE_UL, I_EIK, GODINA) values (?, ?, ?, ?)"),
-                 {++code, QString::fromUtf8(n), QStringLiteral("12345%1").arg(code), 2009 + code % 2});
+                 QStringLiteral("insert into DEKLARACIA (DEKLARACIA_CODE, I_NAIMENOVANIE_UL, "
+                                "I_EIK, GODINA) values (?, ?, ?, ?)"),
+                 {++code,
+                  QString::fromUtf8(n),
+                  QStringLiteral("12345%1").arg(code),
+                  2009 + code % 2});
     }
     void cleanupTestCase() { m_dm.reset(); }
 
@@ -43,13 +52,27 @@ private slots:
         QTest::addColumn<QList<FilterCondition>>("filter");
         QTest::addColumn<QStringList>("names");
         using C = QList<FilterCondition>;
-        QTest::newRow("no filter") << C{} << QStringList{"София", "Стъкларски завод „Бяло поле“", "о'Брайън и синове", "100% Био ООД", "АБВ_Строй", "абв строй", "Ямбол-Инвест"};
-        QTest::newRow("Cyrillic ignores case") << C{{"I_NAIMENOVANIE_UL", Op::Contains, "софия"}} << QStringList{"София"};
-        QTest::newRow("quote is a character") << C{{"I_NAIMENOVANIE_UL", Op::Contains, "о'бра"}} << QStringList{"о'Брайън и синове"};
-        QTest::newRow("percent is a character") << C{{"I_NAIMENOVANIE_UL", Op::Contains, "%"}} << QStringList{"100% Био ООД"};
-        QTest::newRow("underscore is a character") << C{{"I_NAIMENOVANIE_UL", Op::Contains, "абв_"}} << QStringList{"АБВ_Строй"};
-        QTest::newRow("prefix") << C{{"I_EIK", Op::StartsWith, "123457"}} << QStringList{"Ямбол-Инвест"};
-        QTest::newRow("all together") << C{{"GODINA", Op::Equals, 2010}, {"I_NAIMENOVANIE_UL", Op::Contains, "С"}} << QStringList{"София", "о'Брайън и синове", "АБВ_Строй", "Ямбол-Инвест"};
+        QTest::newRow("no filter") << C{}
+                                   << QStringList{"София",
+                                                  "Стъкларски завод „Бяло поле“",
+                                                  "о'Брайън и синове",
+                                                  "100% Био ООД",
+                                                  "АБВ_Строй",
+                                                  "абв строй",
+                                                  "Ямбол-Инвест"};
+        QTest::newRow("Cyrillic ignores case")
+            << C{{"I_NAIMENOVANIE_UL", Op::Contains, "софия"}} << QStringList{"София"};
+        QTest::newRow("quote is a character")
+            << C{{"I_NAIMENOVANIE_UL", Op::Contains, "о'бра"}} << QStringList{"о'Брайън и синове"};
+        QTest::newRow("percent is a character")
+            << C{{"I_NAIMENOVANIE_UL", Op::Contains, "%"}} << QStringList{"100% Био ООД"};
+        QTest::newRow("underscore is a character")
+            << C{{"I_NAIMENOVANIE_UL", Op::Contains, "абв_"}} << QStringList{"АБВ_Строй"};
+        QTest::newRow("prefix") << C{{"I_EIK", Op::StartsWith, "123457"}}
+                                << QStringList{"Ямбол-Инвест"};
+        QTest::newRow("all together")
+            << C{{"GODINA", Op::Equals, 2010}, {"I_NAIMENOVANIE_UL", Op::Contains, "С"}}
+            << QStringList{"София", "о'Брайън и синове", "АБВ_Строй", "Ямбол-Инвест"};
         QTest::newRow("nothing") << C{{"GODINA", Op::Equals, 2030}} << QStringList{};
     }
     void filters()
@@ -67,7 +90,8 @@ private slots:
     void sortsByOneColumnInBulgarianOrder()
     {
         ListModel m(m_dm->database());
-        m.setSql(QStringLiteral("select * from OBLASTI where OBLAST_CODE in (1, 2, 28, 22, 9) order by OBLAST_CODE"));
+        m.setSql(QStringLiteral(
+            "select * from OBLASTI where OBLAST_CODE in (1, 2, 28, 22, 9) order by OBLAST_CODE"));
         m.setColumns({{QStringLiteral("NAIMENOVANIE"), QStringLiteral("Област")}});
         m.open();
         const QStringList queryOrder = shown(m, QStringLiteral("NAIMENOVANIE"));

@@ -18,10 +18,14 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("missing") << "missing" << "не съществува";
-        QTest::newRow("not a database") << "text" << "не е база от данни";
-        QTest::newRow("empty file") << "empty" << "не е база от данни";
-        QTest::newRow("read-only") << "readonly" << "само за четене";
+        QTest::newRow("missing") << "missing"
+                                 << "не съществува";
+        QTest::newRow("not a database") << "text"
+                                        << "не е база от данни";
+        QTest::newRow("empty file") << "empty"
+                                    << "не е база от данни";
+        QTest::newRow("read-only") << "readonly"
+                                   << "само за четене";
     }
     void unusableFilesAreRefusedAndNothingIsCreated()
     {
@@ -75,7 +79,8 @@ private slots:
         const QString path = files.delivered();
         QSqlDatabase db = storage::openDatabase(path, QStringLiteral("t"));
         QCOMPARE(storage::scalar(db, QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
-        QCOMPARE(storage::scalar(db, QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+        QCOMPARE(storage::scalar(db, QStringLiteral("PRAGMA journal_mode")).toString(),
+                 QStringLiteral("wal"));
         QVERIFY(storage::scalar(db, QStringLiteral("PRAGMA busy_timeout")).toInt() >= 1000);
         db = QSqlDatabase();
         storage::closeDatabase(QStringLiteral("t"));

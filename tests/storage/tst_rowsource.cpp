@@ -53,7 +53,8 @@ private slots:
         QCOMPARE(rows->value(QStringLiteral("GODINA")), QVariant(2010));
         RefreshQuery(*rows);
         QCOMPARE(rows->rowCount(), 1);
-        QCOMPARE(rows->value(QStringLiteral("I_NAIMENOVANIE_UL")).toString(), QStringLiteral("Стъклени изделия ООД"));
+        QCOMPARE(rows->value(QStringLiteral("I_NAIMENOVANIE_UL")).toString(),
+                 QStringLiteral("Стъклени изделия ООД"));
         QCOMPARE(rows->value(QStringLiteral("I_SAMOSTO_NAEMAT_RAB")), QVariant(true));
 
         // Setting a value while browsing starts an edit; cancel drops it.
@@ -64,12 +65,14 @@ private slots:
         RefreshQuery(*rows);
         QCOMPARE(rows->value(QStringLiteral("GODINA")), QVariant(2010));
 
-        // Only the changed column is written: another writer's change to a different column survives.
+        // Only the changed column is written: another writer's change to a different column
+        // survives.
         rows->edit();
         rows->setValue(QStringLiteral("GODINA"), 2011);
         exec(db(), QStringLiteral("update DEKLARACIA set I_EMAIL = 'office@example.bg'"));
         rows->post();
-        QCOMPARE(scalar(db(), QStringLiteral("select GODINA || ' ' || I_EMAIL from DEKLARACIA")).toString(),
+        QCOMPARE(scalar(db(), QStringLiteral("select GODINA || ' ' || I_EMAIL from DEKLARACIA"))
+                     .toString(),
                  QStringLiteral("2011 office@example.bg"));
     }
 
@@ -85,26 +88,37 @@ private slots:
 
     void changesAreAnnouncedBeforeAndAfterStoring()
     {
-        exec(db(), QStringLiteral("insert into DEKLARACIA (DEKLARACIA_CODE, GODINA) values (1, 2009)"));
+        exec(db(),
+             QStringLiteral("insert into DEKLARACIA (DEKLARACIA_CODE, GODINA) values (1, 2009)"));
         auto rows = declaration(1);
         RowSource *r = rows.get();
         QStringList log;
-        connect(r, &RowSource::valueAboutToChange, this, [&](const QString &c, const QVariant &o, const QVariant &n) {
-            log << QStringLiteral("before %1 %2->%3 stored=%4").arg(c, o.toString(), n.toString(), r->value(c).toString());
-        });
-        connect(r, &RowSource::valueChanged, this, [&](const QString &c, const QVariant &o, const QVariant &n) {
-            log << QStringLiteral("after %1 %2->%3 stored=%4").arg(c, o.toString(), n.toString(), r->value(c).toString());
-        });
+        connect(r,
+                &RowSource::valueAboutToChange,
+                this,
+                [&](const QString &c, const QVariant &o, const QVariant &n) {
+                    log << QStringLiteral("before %1 %2->%3 stored=%4")
+                               .arg(c, o.toString(), n.toString(), r->value(c).toString());
+                });
+        connect(r,
+                &RowSource::valueChanged,
+                this,
+                [&](const QString &c, const QVariant &o, const QVariant &n) {
+                    log << QStringLiteral("after %1 %2->%3 stored=%4")
+                               .arg(c, o.toString(), n.toString(), r->value(c).toString());
+                });
         r->setValue(QStringLiteral("GODINA"), 2010);
-        QCOMPARE(log, QStringList({QStringLiteral("before GODINA 2009->2010 stored=2009"),
-                                   QStringLiteral("after GODINA 2009->2010 stored=2010")}));
+        QCOMPARE(log,
+                 QStringList({QStringLiteral("before GODINA 2009->2010 stored=2009"),
+                              QStringLiteral("after GODINA 2009->2010 stored=2010")}));
     }
 
     void tooLongTextIsRefusedOnPostAndNothingStored()
     {
         exec(db(), QStringLiteral("insert into DEKLARACIA (DEKLARACIA_CODE) values (1)"));
         auto rows = declaration(1);
-        rows->setValue(QStringLiteral("I_LK_DLAJNOST"), QStringLiteral("Главен специалист по безопасност и здраве при работа"));
+        rows->setValue(QStringLiteral("I_LK_DLAJNOST"),
+                       QStringLiteral("Главен специалист по безопасност и здраве при работа"));
         rows->setValue(QStringLiteral("GODINA"), 2010);
         try {
             rows->post();
@@ -122,25 +136,37 @@ private slots:
     void computedColumnsAreReadOnly()
     {
         exec(db(), QStringLiteral("insert into DEKLARACIA (DEKLARACIA_CODE) values (1)"));
-        exec(db(), QStringLiteral("insert into II_PODRAZDELENIEA (II_PODRAZDELENIE_CODE, DEKLARACIA_CODE, OBLAST_CODE) values (1, 1, 2)"));
+        exec(db(),
+             QStringLiteral("insert into II_PODRAZDELENIEA (II_PODRAZDELENIE_CODE, "
+                            "DEKLARACIA_CODE, OBLAST_CODE) values (1, 1, 2)"));
         RowSource rows(db(), QStringLiteral("II_PODRAZDELENIEA"));
-        rows.setSql(QStringLiteral("select p.*, o.NAIMENOVANIE as _OBLAST_NAIMENOVANIE from II_PODRAZDELENIEA p "
-                                   "left outer join OBLASTI o on (o.OBLAST_CODE = p.OBLAST_CODE) where DEKLARACIA_CODE = :DEKLARACIA_CODE"));
+        rows.setSql(QStringLiteral(
+            "select p.*, o.NAIMENOVANIE as _OBLAST_NAIMENOVANIE from II_PODRAZDELENIEA p "
+            "left outer join OBLASTI o on (o.OBLAST_CODE = p.OBLAST_CODE) where DEKLARACIA_CODE = "
+            ":DEKLARACIA_CODE"));
         rows.setParam(QStringLiteral("DEKLARACIA_CODE"), 1);
         rows.open();
-        QCOMPARE(rows.value(QStringLiteral("_OBLAST_NAIMENOVANIE")).toString(), QStringLiteral("Бургас"));
-        QVERIFY_THROWS_EXCEPTION(ValueError, rows.setValue(QStringLiteral("_OBLAST_NAIMENOVANIE"), QStringLiteral("х")));
+        QCOMPARE(rows.value(QStringLiteral("_OBLAST_NAIMENOVANIE")).toString(),
+                 QStringLiteral("Бургас"));
+        QVERIFY_THROWS_EXCEPTION(
+            ValueError, rows.setValue(QStringLiteral("_OBLAST_NAIMENOVANIE"), QStringLiteral("х")));
         rows.setValue(QStringLiteral("NAIMENOVANIE"), QStringLiteral("Цех 2"));
         rows.post();
-        QCOMPARE(scalar(db(), QStringLiteral("select NAIMENOVANIE from II_PODRAZDELENIEA")).toString(), QStringLiteral("Цех 2"));
+        QCOMPARE(
+            scalar(db(), QStringLiteral("select NAIMENOVANIE from II_PODRAZDELENIEA")).toString(),
+            QStringLiteral("Цех 2"));
     }
 
     void aRepeatedParameterIsSetEverywhereAndARowFoundByKey()
     {
         for (int code : {1, 2, 3})
-            exec(db(), QStringLiteral("insert into DEKLARACIA (DEKLARACIA_CODE, GODINA) values (%1, %2)").arg(code).arg(2008 + code));
+            exec(db(),
+                 QStringLiteral("insert into DEKLARACIA (DEKLARACIA_CODE, GODINA) values (%1, %2)")
+                     .arg(code)
+                     .arg(2008 + code));
         RowSource rows(db(), QStringLiteral("DEKLARACIA"));
-        rows.setSql(QStringLiteral("select * from DEKLARACIA where (:Y is null or GODINA >= :Y) and GODINA <> ':Y' order by DEKLARACIA_CODE"));
+        rows.setSql(QStringLiteral("select * from DEKLARACIA where (:Y is null or GODINA >= :Y) "
+                                   "and GODINA <> ':Y' order by DEKLARACIA_CODE"));
         SetParamValue(rows, QStringLiteral("Y"), 2010);
         rows.open();
         QCOMPARE(rows.rowCount(), 2);
@@ -171,7 +197,8 @@ private slots:
             CheckRequiredFields(rows);
             QFAIL("an empty required field passed");
         } catch (const ValueError &e) {
-            QCOMPARE(e.message(), QStringLiteral("Полето 'Име, презиме, фамилия' трябва да има стойност!"));
+            QCOMPARE(e.message(),
+                     QStringLiteral("Полето 'Име, презиме, фамилия' трябва да има стойност!"));
         }
         QVERIFY(rows.value(QStringLiteral("IMENA")).isNull());
         QCOMPARE(rows.value(QStringLiteral("DLAJNOST")).toString(), QStringLiteral("  управител"));
@@ -186,7 +213,9 @@ private slots:
         // A query of exactly 80 fields: two full boxes and a last one with the title only.
         QStringList cols;
         for (int i = 0; i < 80; ++i)
-            cols << QStringLiteral("%1 as F%2").arg(i % 2 ? QStringLiteral("null") : QString::number(i)).arg(i);
+            cols << QStringLiteral("%1 as F%2")
+                        .arg(i % 2 ? QStringLiteral("null") : QString::number(i))
+                        .arg(i);
         RowSource rows(db(), QStringLiteral("DEKLARACIA"));
         rows.setSql(QStringLiteral("select %1").arg(cols.join(QLatin1Char(','))));
         rows.open();
@@ -198,7 +227,8 @@ private slots:
         QCOMPARE(boxes.shown.size(), 3);
         QCOMPARE(boxes.shown.at(2).text, QStringLiteral("Проба :\n\r\n\r"));
         QVERIFY(boxes.shown.at(1).text.startsWith(QStringLiteral("Проба :\n\r\n\rF40 = 40\n\r")));
-        QVERIFY(boxes.shown.at(0).text.startsWith(QStringLiteral("Проба :\n\r\n\rF0 = 0\n\rF1 = Null\n\r")));
+        QVERIFY(boxes.shown.at(0).text.startsWith(
+            QStringLiteral("Проба :\n\r\n\rF0 = 0\n\rF1 = Null\n\r")));
         QCOMPARE(boxes.shown.at(0).text.count(QStringLiteral("\n\r")), 2 + 40);
     }
 };

@@ -47,10 +47,7 @@ class TestTables : public QObject
     QSqlDatabase db() const { return m_dm->database(); }
 
 private slots:
-    void init()
-    {
-        m_dm = std::make_unique<TdmMain>(m_files.delivered());
-    }
+    void init() { m_dm = std::make_unique<TdmMain>(m_files.delivered()); }
     void cleanup() { m_dm.reset(); }
 
     void everyColumnRoundTripsWithItsType_data()
@@ -65,7 +62,8 @@ private slots:
     {
         QFETCH(QString, table);
         if (table != QLatin1String("DEKLARACIA"))
-            insertRow(db(), QStringLiteral("DEKLARACIA"), {{QStringLiteral("DEKLARACIA_CODE"), 1000}});
+            insertRow(
+                db(), QStringLiteral("DEKLARACIA"), {{QStringLiteral("DEKLARACIA_CODE"), 1000}});
         QVariantMap values;
         int n = 0;
         for (const ColumnDef *c : ColumnCatalogue::columns(table))
@@ -98,10 +96,13 @@ private slots:
         QCOMPARE(scalar(db(), QStringLiteral("select count(*) from DEKLARACIA")).toInt(), 0);
 
         insertRow(db(), QStringLiteral("DEKLARACIA"), {{QStringLiteral("DEKLARACIA_CODE"), 5}});
-        QVERIFY_THROWS_EXCEPTION(ValueError,
-                                 updateRow(db(), QStringLiteral("DEKLARACIA"), 5,
-                                           {{QStringLiteral("I_IMENA_FL"), QStringLiteral("Иван")},
-                                            {QStringLiteral("I_BLOK_VHOD"), QStringLiteral("АБВ")}}));
+        QVERIFY_THROWS_EXCEPTION(
+            ValueError,
+            updateRow(db(),
+                      QStringLiteral("DEKLARACIA"),
+                      5,
+                      {{QStringLiteral("I_IMENA_FL"), QStringLiteral("Иван")},
+                       {QStringLiteral("I_BLOK_VHOD"), QStringLiteral("АБВ")}}));
         QVERIFY(scalar(db(), QStringLiteral("select I_IMENA_FL from DEKLARACIA")).isNull());
         // The file refuses it too, whoever writes.
         QVERIFY(!tryExec(db(), QStringLiteral("update DEKLARACIA set I_BLOK_VHOD = 'АБВ'")));
@@ -111,9 +112,13 @@ private slots:
     {
         insertRow(db(), QStringLiteral("DEKLARACIA"), {{QStringLiteral("DEKLARACIA_CODE"), 1}});
         const QString manager = QString(255, QChar(0x0419));
-        insertRow(db(), QStringLiteral("II_PODRAZDELENIEA"),
-                  {{QStringLiteral("DEKLARACIA_CODE"), 1}, {QStringLiteral("RAKOVODITEL"), manager}});
-        QCOMPARE(scalar(db(), QStringLiteral("select RAKOVODITEL from II_PODRAZDELENIEA")).toString(), manager);
+        insertRow(
+            db(),
+            QStringLiteral("II_PODRAZDELENIEA"),
+            {{QStringLiteral("DEKLARACIA_CODE"), 1}, {QStringLiteral("RAKOVODITEL"), manager}});
+        QCOMPARE(
+            scalar(db(), QStringLiteral("select RAKOVODITEL from II_PODRAZDELENIEA")).toString(),
+            manager);
 
         // A file whose upgrade could not widen the column keeps 50.
         m_dm.reset();
@@ -124,19 +129,25 @@ private slots:
         m_dm = std::make_unique<TdmMain>(old);
         setDialogs(nullptr);
         insertRow(db(), QStringLiteral("DEKLARACIA"), {{QStringLiteral("DEKLARACIA_CODE"), 1}});
-        QVERIFY_THROWS_EXCEPTION(ValueError,
-                                 insertRow(db(), QStringLiteral("II_PODRAZDELENIEA"),
-                                           {{QStringLiteral("DEKLARACIA_CODE"), 1},
-                                            {QStringLiteral("RAKOVODITEL"), QString(51, QChar(0x0419))}}));
-        insertRow(db(), QStringLiteral("II_PODRAZDELENIEA"),
-                  {{QStringLiteral("DEKLARACIA_CODE"), 1}, {QStringLiteral("RAKOVODITEL"), QString(50, QChar(0x0419))}});
+        QVERIFY_THROWS_EXCEPTION(
+            ValueError,
+            insertRow(db(),
+                      QStringLiteral("II_PODRAZDELENIEA"),
+                      {{QStringLiteral("DEKLARACIA_CODE"), 1},
+                       {QStringLiteral("RAKOVODITEL"), QString(51, QChar(0x0419))}}));
+        insertRow(db(),
+                  QStringLiteral("II_PODRAZDELENIEA"),
+                  {{QStringLiteral("DEKLARACIA_CODE"), 1},
+                   {QStringLiteral("RAKOVODITEL"), QString(50, QChar(0x0419))}});
     }
 
     void deletingADocumentTakesAllItsRows()
     {
         for (int code : {1, 2}) {
-            insertRow(db(), QStringLiteral("DEKLARACIA"), {{QStringLiteral("DEKLARACIA_CODE"), code}});
-            insertRow(db(), QStringLiteral("DEKLARACIA2"), {{QStringLiteral("DEKLARACIA_CODE"), code}});
+            insertRow(
+                db(), QStringLiteral("DEKLARACIA"), {{QStringLiteral("DEKLARACIA_CODE"), code}});
+            insertRow(
+                db(), QStringLiteral("DEKLARACIA2"), {{QStringLiteral("DEKLARACIA_CODE"), code}});
             for (const QString &t : ColumnCatalogue::detailTables())
                 insertRow(db(), t, {{QStringLiteral("DEKLARACIA_CODE"), code}});
         }
@@ -146,7 +157,8 @@ private slots:
         QStringList tables = ColumnCatalogue::detailTables();
         tables << QStringLiteral("DEKLARACIA") << QStringLiteral("DEKLARACIA2");
         for (const QString &t : tables)
-            QVERIFY2(scalar(db(), QStringLiteral("select count(*) from %1").arg(t)).toInt() == 0, qPrintable(t));
+            QVERIFY2(scalar(db(), QStringLiteral("select count(*) from %1").arg(t)).toInt() == 0,
+                     qPrintable(t));
     }
 
     void detailKeysAreConsecutiveAndTheTopOneIsReused()

@@ -10,8 +10,7 @@ namespace kesp::test {
 void insertEmptyDeclaration(const QSqlDatabase &db, int code);
 
 // One row of a stored declaration, open and in editing, as the editor holds it.
-std::unique_ptr<storage::RowSource> openDeclarationRow(const QSqlDatabase &db,
-                                                       const QString &table,
-                                                       int code);
+std::unique_ptr<storage::RowSource>
+openDeclarationRow(const QSqlDatabase &db, const QString &table, int code);
 
 } // namespace kesp::test

@@ -29,7 +29,8 @@ void copyFile(const QString &from, const QString &to)
     QFile::remove(to);
     if (!QFile::copy(from, to))
         qFatal("cannot copy %s", qPrintable(from));
-    QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    QFile::setPermissions(
+        to, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 }
 
 } // namespace

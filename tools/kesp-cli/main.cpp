@@ -15,9 +15,10 @@ namespace {
 
 int usage()
 {
-    QTextStream(stderr) << "Употреба:\n"
-                           "  kesp-cli db build ФАЙЛ [--data ПАПКА]   нов файл с доставяните данни\n"
-                           "  kesp-cli db upgrade ФАЙЛ                обновяване на съществуващ файл\n";
+    QTextStream(stderr)
+        << "Употреба:\n"
+           "  kesp-cli db build ФАЙЛ [--data ПАПКА]   нов файл с доставяните данни\n"
+           "  kesp-cli db upgrade ФАЙЛ                обновяване на съществуващ файл\n";
     return 2;
 }
 
