@@ -49,8 +49,9 @@ bool identifierFitsThePerson(D d)
     const bool naturalPerson = d.filled("I_IMENA_FL");
     if (legalEntity == naturalPerson)
         return false;
-    // Blanks around the number are dropped when the row is saved; they must not count here.
-    const QString id = d.text("I_EIK").trimmed();
+    // Checked as stored: a blank around the digits makes the number invalid, since the
+    // printed form and the XML file carry the text exactly as it is.
+    const QString id = d.text("I_EIK");
     if (legalEntity)
         return CheckEIK(id);
     if (d.ticked("IS_CHUJDENEC"))
