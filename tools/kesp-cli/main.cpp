@@ -1,4 +1,5 @@
 // Command-line companion of the program: builds and upgrades database files.
+#include "checknotification.h"
 #include "dataloader.h"
 #include "dialogs.h"
 #include "errors.h"
@@ -42,6 +43,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
+    if (!args.isEmpty() && args.at(0) == QLatin1String("check"))
+        return cli::checkNotificationCommand(args.mid(1));
     if (args.size() < 3 || args.at(0) != QLatin1String("db"))
         return usage();
 
