@@ -83,7 +83,7 @@ ListModel *makeList(const QSqlDatabase &db, const QString &name, const QString &
     auto *list = new ListModel(db, p);
     list->setObjectName(name);
     list->setSql(sql);
-    list->setColumns({{QStringLiteral("NAIMENOVANIE"), QString()}});
+    list->setColumns({{QStringLiteral("NAIMENOVANIE"), QString(), Qt::AlignLeft, {}}});
     return list;
 }
 
@@ -272,6 +272,7 @@ void TfmUvedomlenieEdit::buildWindow()
     ng->addWidget(predst, 3, 0, 1, 3);
     auto *eikRow = new QHBoxLayout;
     eikRow->addWidget(caption(QStringLiteral("ЕИК / ЕГН"), names, eik));
+    eikRow->addSpacing(6);
     eikRow->addWidget(eik);
     eikRow->addStretch(1);
     ng->addLayout(eikRow, 4, 0, 1, 3);
@@ -342,7 +343,8 @@ void TfmUvedomlenieEdit::buildWindow()
     QPalette vp = m_edtValidacii->palette();
     vp.setColor(QPalette::Base, validaciiColour());
     m_edtValidacii->setPalette(vp);
-    m_edtValidacii->setFixedHeight(150);
+    // Room for all eight demands, two of which take two lines.
+    m_edtValidacii->setFixedHeight(m_edtValidacii->fontMetrics().lineSpacing() * 11 + 12);
     cl->addWidget(m_edtValidacii);
     layout->addWidget(checks);
 
