@@ -1,5 +1,7 @@
 // Command-line companion of the program: builds and upgrades database files and checks
-// declarations against the rules, with no window.
+// documents (declarations against the rules, notifications by their own checks), with no
+// window.
+#include "checknotification.h"
 #include "dataloader.h"
 #include "declarationdocument.h"
 #include "dialogs.h"
@@ -27,7 +29,8 @@ int usage()
         << "Употреба:\n"
            "  kesp-cli db build ФАЙЛ [--data ПАПКА]   нов файл с доставяните данни\n"
            "  kesp-cli db upgrade ФАЙЛ                обновяване на съществуващ файл\n"
-           "  kesp-cli check ФАЙЛ КОД                 нарушените правила на декларацията\n";
+           "  kesp-cli check ФАЙЛ КОД                 нарушените правила на декларацията\n"
+           "                                          (за уведомление: неизпълнените проверки)\n";
     return 2;
 }
 
@@ -89,6 +92,11 @@ int check(const QString &file, const QString &codeText)
     setDialogs(&quiet);
     try {
         storage::TdmMain dm(file);
+        // A notification has its own eight checks instead of the rule catalogue.
+        QTextStream notificationOut(stdout);
+        if (const std::optional<int> rc =
+                cli::checkNotification(dm.database(), code, notificationOut))
+            return *rc;
         storage::DeclarationDocument document(dm.database());
         document.open(code);
         if (!document.exists())
