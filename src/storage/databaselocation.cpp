@@ -124,8 +124,8 @@ DatabaseChoice chooseDatabase(const DatabasePlaces &places)
     }
     if (source.isEmpty()) {
         // An installed copy misses its delivered file; a build misses the one beside it.
-        const bool installed = !places.deliveredDir.isEmpty() &&
-                               QFileInfo(places.deliveredDir).isDir();
+        const bool installed =
+            !places.deliveredDir.isEmpty() && QFileInfo(places.deliveredDir).isDir();
         refuse(installed ? fileIn(places.deliveredDir) : beside,
                QStringLiteral("файлът не съществува."));
     }
@@ -154,9 +154,8 @@ QString prepareDatabase(const DatabasePlaces &places)
         if (!QDir().mkpath(folder))
             cannotCopy(QStringLiteral("папката %1 не може да бъде създадена.")
                            .arg(QDir::toNativeSeparators(folder)));
-        QFile::setPermissions(folder,
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                  QFileDevice::ExeOwner);
+        QFile::setPermissions(
+            folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
     QFile source(choice.copyFrom);
@@ -164,9 +163,8 @@ QString prepareDatabase(const DatabasePlaces &places)
         cannotCopy(source.errorString());
     // Written under another name and renamed when complete, so a broken copy is never
     // taken for the user's file at the next start.
-    const QString partial = QDir(folder)
-                                .filePath(QStringLiteral(".KESP.ddb-%1.part")
-                                              .arg(QCoreApplication::applicationPid()));
+    const QString partial = QDir(folder).filePath(
+        QStringLiteral(".KESP.ddb-%1.part").arg(QCoreApplication::applicationPid()));
     QFile copy(partial);
     if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
         cannotCopy(copy.errorString());

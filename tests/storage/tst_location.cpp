@@ -175,8 +175,9 @@ private slots:
         QVERIFY(choice.copyFrom.isEmpty());
         QCOMPARE(storage::prepareDatabase(l.places), l.own());
         QCOMPARE(bytesOf(l.own()), worked);
-        QCOMPARE(test::scalarOn(l.own(), QStringLiteral("select DATABASE_VERSION from "
-                                                        "INTERNAL_VALUES"))
+        QCOMPARE(test::scalarOn(l.own(),
+                                QStringLiteral("select DATABASE_VERSION from "
+                                               "INTERNAL_VALUES"))
                      .toInt(),
                  7);
     }
@@ -189,15 +190,18 @@ private slots:
         const QString missing = QStringLiteral("файлът не съществува.");
         const QString notOurs = QStringLiteral("файлът не е база от данни на КЕСП+.");
         const QString damaged = QStringLiteral("файлът е повреден.");
-        QTest::newRow("installed copy without its delivered file")
-            << "missing" << "delivered" << missing;
-        QTest::newRow("build without the file beside the program")
-            << "no package" << "beside" << missing;
-        QTest::newRow("text instead of a database") << "text" << "delivered" << notOurs;
-        QTest::newRow("another program's database") << "foreign" << "delivered" << notOurs;
-        QTest::newRow("damaged pages") << "damaged" << "delivered" << damaged;
-        QTest::newRow("damaged read-only file beside the program")
-            << "damaged beside" << "beside" << damaged;
+        QTest::newRow("installed copy without its delivered file") << "missing"
+                                                                   << "delivered" << missing;
+        QTest::newRow("build without the file beside the program") << "no package"
+                                                                   << "beside" << missing;
+        QTest::newRow("text instead of a database") << "text"
+                                                    << "delivered" << notOurs;
+        QTest::newRow("another program's database") << "foreign"
+                                                    << "delivered" << notOurs;
+        QTest::newRow("damaged pages") << "damaged"
+                                       << "delivered" << damaged;
+        QTest::newRow("damaged read-only file beside the program") << "damaged beside"
+                                                                   << "beside" << damaged;
     }
     void aMissingOrDamagedDeliveredFileIsNamedAndNothingIsCreated()
     {
@@ -235,8 +239,9 @@ private slots:
         const QStringList programFolder = QDir(l.places.programDir).entryList(QDir::Files);
         const QStringList deliveredFolder = QDir(l.places.deliveredDir).entryList(QDir::Files);
 
-        for (const auto &attempt : {std::function<void()>([&] { storage::chooseDatabase(l.places); }),
-                                    std::function<void()>([&] { storage::prepareDatabase(l.places); })}) {
+        for (const auto &attempt :
+             {std::function<void()>([&] { storage::chooseDatabase(l.places); }),
+              std::function<void()>([&] { storage::prepareDatabase(l.places); })}) {
             try {
                 attempt();
                 QFAIL("a database was chosen");

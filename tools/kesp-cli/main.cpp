@@ -1,4 +1,5 @@
 // Command-line companion of the program: builds and upgrades database files.
+#include "backup.h"
 #include "dataloader.h"
 #include "dialogs.h"
 #include "errors.h"
@@ -18,7 +19,8 @@ int usage()
     QTextStream(stderr)
         << "Употреба:\n"
            "  kesp-cli db build ФАЙЛ [--data ПАПКА]   нов файл с доставяните данни\n"
-           "  kesp-cli db upgrade ФАЙЛ                обновяване на съществуващ файл\n";
+           "  kesp-cli db upgrade ФАЙЛ                обновяване на съществуващ файл\n"
+           "  kesp-cli db backup ФАЙЛ КОПИЕ           копие, докато програмата работи\n";
     return 2;
 }
 
@@ -56,6 +58,10 @@ int main(int argc, char **argv)
             if (i > 0 && i + 1 < args.size())
                 data = args.at(i + 1);
             storage::buildDeliveredDatabase(file, data);
+            return 0;
+        }
+        if (command == QLatin1String("backup") && args.size() == 4) {
+            storage::backupDatabase(file, args.at(3));
             return 0;
         }
         if (command == QLatin1String("upgrade")) {
