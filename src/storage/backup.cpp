@@ -68,9 +68,8 @@ void backupDatabase(const QString &from, const QString &to)
     if (!source.exists())
         throw DatabaseOpenError(openFailureMessage(from, QStringLiteral("файлът не съществува.")));
     if (QFileInfo::exists(to))
-        throw DatabaseError(
-            QStringLiteral("Файлът %1 вече съществува и няма да бъде презаписан.")
-                .arg(QDir::toNativeSeparators(to)));
+        throw DatabaseError(QStringLiteral("Файлът %1 вече съществува и няма да бъде презаписан.")
+                                .arg(QDir::toNativeSeparators(to)));
     {
         QFile f(from);
         if (!f.open(QIODevice::ReadOnly))
@@ -83,11 +82,10 @@ void backupDatabase(const QString &from, const QString &to)
 
     // Made under another name and renamed once checked: a broken copy never carries the name.
     const QFileInfo target(to);
-    const QString partial =
-        QDir(target.absolutePath())
-            .filePath(QStringLiteral(".%1-%2.part")
-                          .arg(target.fileName())
-                          .arg(QCoreApplication::applicationPid()));
+    const QString partial = QDir(target.absolutePath())
+                                .filePath(QStringLiteral(".%1-%2.part")
+                                              .arg(target.fileName())
+                                              .arg(QCoreApplication::applicationPid()));
     const auto removePartial = [&] {
         for (const char *suffix : {"", "-journal", "-wal", "-shm"})
             QFile::remove(partial + QLatin1String(suffix));
@@ -153,6 +151,8 @@ void backupDatabase(const QString &from, const QString &to)
         throw DatabaseError(QStringLiteral("Копието %1 не може да бъде записано: %2")
                                 .arg(QDir::toNativeSeparators(to), error));
     }
+    // A copy of someone's documents is theirs alone, whatever the folder it goes to.
+    QFile::setPermissions(partial, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // rename() never replaces a file that appeared meanwhile.
     if (!QFile::rename(partial, to)) {
         removePartial();

@@ -41,8 +41,7 @@ private slots:
         storage::exec(db, QStringLiteral("update INTERNAL_VALUES set DATABASE_VERSION = 200"));
         {
             storage::WriteTransaction saving(db);
-            storage::exec(db,
-                          QStringLiteral("update INTERNAL_VALUES set DATABASE_VERSION = 300"));
+            storage::exec(db, QStringLiteral("update INTERNAL_VALUES set DATABASE_VERSION = 300"));
             storage::backupDatabase(source, copy);
             saving.commit();
         }
@@ -55,6 +54,9 @@ private slots:
         QStringList left = QDir(files.dir()).entryList(QDir::Files | QDir::Hidden);
         left.sort();
         QCOMPARE(left, (QStringList{QStringLiteral("KESP.ddb"), QStringLiteral("copy.ddb")}));
+        QCOMPARE(QFileInfo(copy).permissions() &
+                     (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOwner),
+                 QFileDevice::WriteOwner);
 
         QCOMPARE(versionOf(source), 300);
         // The copy holds the last save, not the one that was still being written.
@@ -68,13 +70,21 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("named");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("copy exists already") << "existing copy" << "copy" << "вече съществува";
-        QTest::newRow("no such database") << "missing" << "source" << "не съществува";
-        QTest::newRow("text, not a database") << "text" << "source" << "не е база от данни";
-        QTest::newRow("another program's database") << "foreign" << "source"
+        QTest::newRow("copy exists already") << "existing copy"
+                                             << "copy"
+                                             << "вече съществува";
+        QTest::newRow("no such database") << "missing"
+                                          << "source"
+                                          << "не съществува";
+        QTest::newRow("text, not a database") << "text"
+                                              << "source"
+                                              << "не е база от данни";
+        QTest::newRow("another program's database") << "foreign"
+                                                    << "source"
                                                     << "не е база от данни";
-        QTest::newRow("copy in a folder that does not exist")
-            << "no folder" << "copy" << "не може да бъде записано";
+        QTest::newRow("copy in a folder that does not exist") << "no folder"
+                                                              << "copy"
+                                                              << "не може да бъде записано";
     }
     void unusableFilesAreRefusedAndNoCopyIsLeft()
     {
@@ -111,8 +121,7 @@ private slots:
             QFAIL("a copy was reported");
         } catch (const Error &e) {
             const QString file = named == QLatin1String("copy") ? copy : source;
-            QVERIFY2(e.message().contains(QDir::toNativeSeparators(file)),
-                     qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QDir::toNativeSeparators(file)), qPrintable(e.message()));
             QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
         }
         QCOMPARE(QDir(files.dir()).entryList(QDir::Files | QDir::Hidden), before);
