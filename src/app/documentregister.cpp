@@ -2,6 +2,7 @@
 
 #include "dialogs.h"
 #include "documenteditor.h"
+#include "errors.h"
 #include "tdmmain.h"
 
 #include <QComboBox>
@@ -531,6 +532,9 @@ void DocumentRegister::deleteDocument()
     if (editor) {
         try {
             editor->DeleteItem(code);
+        } catch (const RowGoneError &e) {
+            // Already deleted by another copy of the program: say so, not "related items".
+            dialogs().message(Dialogs::Icon::Error, e.message(), Dialogs::Ok);
         } catch (const std::exception &) {
             dialogs().message(Dialogs::Icon::Error, kDeleteRefused, Dialogs::Ok);
         }
