@@ -23,6 +23,7 @@ class CharacterLimitValidator : public QValidator
 public:
     CharacterLimitValidator(int limit, QObject *parent = nullptr);
     int limit() const { return m_limit; }
+    void setLimit(int limit) { m_limit = limit; }
     // A maxLength that never cuts before the character limit does.
     static int unitsFor(int characters) { return characters * 2; }
 
