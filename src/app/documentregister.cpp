@@ -285,19 +285,24 @@ void DocumentRegister::buildGrid()
     m_grid->viewport()->installEventFilter(this);
 }
 
-void DocumentRegister::fitColumnWidths()
+void DocumentRegister::fitColumnWidths(int sortedSection)
 {
     // The widths of the form, as far as this platform's font lets every title read whole
-    // with the sort arrow beside it and the kind read whole; what a column needs more is
-    // taken from columns with room to spare, so the grid keeps its width.
+    // (the sorted one with its arrow beside it) and the kind and date read whole; what a
+    // column needs more is taken from columns with room to spare, so the grid keeps the
+    // form's width where the font allows.
     const int widths[] = {53, 76, 217, 87, 118, 121, 121};
     constexpr int count = int(std::size(widths));
     QHeaderView *header = m_grid->horizontalHeader();
     const bool indicatorShown = header->isSortIndicatorShown();
-    header->setSortIndicatorShown(true);
     int needed[count];
+    header->setSortIndicatorShown(false);
     for (int i = 0; i < count; ++i)
         needed[i] = header->sectionSizeHint(i);
+    if (sortedSection >= 0 && sortedSection < count) {
+        header->setSortIndicatorShown(true);
+        needed[sortedSection] = header->sectionSizeHint(sortedSection);
+    }
     header->setSortIndicatorShown(indicatorShown);
     const QFontMetrics fm = m_grid->fontMetrics();
     needed[1] = qMax(needed[1], fm.horizontalAdvance(QStringLiteral("Уведомление")) + 12);
@@ -311,8 +316,10 @@ void DocumentRegister::fitColumnWidths()
     }
     // The name column gives first, then the others, never below what they need.
     for (int i : {2, 5, 4, 3, 0, 6, 1}) {
-        const int give = qMin(missing, result[i] - qMax(needed[i], 0));
-        if (give > 0 && result[i] == widths[i]) {
+        if (result[i] != widths[i])
+            continue;
+        const int give = qMin(missing, result[i] - needed[i]);
+        if (give > 0) {
             result[i] -= give;
             missing -= give;
         }
@@ -393,8 +400,10 @@ void DocumentRegister::openGridData()
     m_gridData.setParam(QStringLiteral("DATA_DO"), dateBound(edtDataDo, 1));
     // Every opening returns to the statement's order; the filter stays.
     m_gridData.sortByField(QString(), Qt::AscendingOrder);
-    if (m_grid)
+    if (m_grid) {
         m_grid->horizontalHeader()->setSortIndicatorShown(false);
+        fitColumnWidths();
+    }
     m_gridData.open();
     if (m_grid && m_gridData.rowCount() > 0)
         m_grid->selectRow(0);
@@ -449,6 +458,7 @@ void DocumentRegister::headerClicked(int section)
     m_gridData.sortByField(field, order);
     m_grid->horizontalHeader()->setSortIndicatorShown(true);
     m_grid->horizontalHeader()->setSortIndicator(section, order);
+    fitColumnWidths(section);
     if (!selected.isNull())
         selectCode(selected.toInt());
 }

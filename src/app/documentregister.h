@@ -93,7 +93,8 @@ signals:
 private:
     void buildFilter();
     void buildGrid();
-    void fitColumnWidths();
+    // Column widths; the sorted column has room for its arrow.
+    void fitColumnWidths(int sortedSection = -1);
     void fillOblasti();
     void lcbOblastChange();
     void headerClicked(int section);

@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
 
@@ -399,6 +400,7 @@ private slots:
     void theCalendarOpensAtTodayInBulgarian()
     {
         show();
+        const QByteArray shots = qgetenv("KESP_SHOTS_DIR");
         // The machine's language is that of the test run (C); the program's is Bulgarian.
         QCOMPARE(QLocale().language(), QLocale::Bulgarian);
         QTest::mouseClick(reg().edtDataOt->calendarButton(), Qt::LeftButton);
@@ -407,6 +409,12 @@ private slots:
         const QDate today = QDate::currentDate();
         QCOMPARE(calendar->yearShown(), today.year());
         QCOMPARE(calendar->monthShown(), today.month());
+        if (!shots.isEmpty()) {
+            QTest::qWait(200);
+            QVERIFY(calendar->window()->grab().save(
+                QDir(QString::fromLocal8Bit(shots))
+                    .filePath(QStringLiteral("register-calendar.png"))));
+        }
         QCOMPARE(calendar->locale().language(), QLocale::Bulgarian);
         QCOMPARE(calendar->firstDayOfWeek(), Qt::Monday);
         auto *month = calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"));
@@ -435,7 +443,6 @@ private slots:
                     QStringLiteral("2026-12-12 10:00:00"));
         show();
         QHeaderView *header = reg().grid()->horizontalHeader();
-        const int form[] = {53, 76, 217, 87, 118, 121, 121};
         for (int section = 0; section < 7; ++section) {
             QTest::mouseClick(
                 header->viewport(),
@@ -448,17 +455,18 @@ private slots:
                                     .arg(section)
                                     .arg(header->sectionSize(section))
                                     .arg(header->sectionSizeHint(section))));
+            // What the sorted column needs more comes from columns with room to spare:
+            // the grid still fits the window as the form's widths did.
+            QCOMPARE(reg().grid()->horizontalScrollBar()->maximum(), 0);
         }
-        // What a column needs beyond the form's width comes from columns with room to
-        // spare, the name column first, so the columns before the last keep the form's
-        // width in all.
-        int total = 0, formTotal = 0;
-        for (int section = 0; section < 6; ++section) {
+        // Re-reading returns to the statement's order and the widths without the arrow.
+        reg().openGridData();
+        QVERIFY(!header->isSortIndicatorShown());
+        QCOMPARE(reg().grid()->horizontalScrollBar()->maximum(), 0);
+        int total = 0;
+        for (int section = 0; section < 6; ++section)
             total += header->sectionSize(section);
-            formTotal += form[section];
-        }
-        QVERIFY2(total <= formTotal + qMax(0, header->sectionSizeHint(6) - form[6]),
-                 qPrintable(QString::number(total)));
+        QVERIFY2(total <= 53 + 76 + 217 + 87 + 118 + 121, qPrintable(QString::number(total)));
     }
 
     void clearingKeepsTheOldFilterButDropsTheDates()
