@@ -455,6 +455,10 @@ private slots:
                                     .arg(section)
                                     .arg(header->sectionSize(section))
                                     .arg(header->sectionSizeHint(section))));
+            if (const QByteArray dir = qgetenv("KESP_SHOTS_DIR"); !dir.isEmpty() && section == 2)
+                QVERIFY(reg().grid()->grab().save(
+                    QDir(QString::fromLocal8Bit(dir))
+                        .filePath(QStringLiteral("register-sorted-by-name.png"))));
             // What the sorted column needs more comes from columns with room to spare:
             // the grid still fits the window as the form's widths did.
             QCOMPARE(reg().grid()->horizontalScrollBar()->maximum(), 0);
