@@ -21,6 +21,9 @@
 #include <QStringDecoder>
 #include <QTest>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace kesp;
 using namespace kesp::storage;
 
@@ -348,6 +351,39 @@ private slots:
         QCOMPARE(
             test::scalarOn(copy, QStringLiteral("select I_TELEFON from DEKLARACIA")).toString(),
             QStringLiteral("052 600 700"));
+    }
+
+    void theMainFileAloneHoldsASaveAfterACrash()
+    {
+        const QString path = m_dm->path();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            // Another copy of the program saves and dies at once, closing nothing.
+            int code = 1;
+            try {
+                QSqlDatabase c = openDatabase(path, QStringLiteral("crashing"));
+                test::insertEmptyDeclaration(c, 9);
+                exec(c,
+                     QStringLiteral("update DEKLARACIA set I_TELEFON = '02 981 11 11' where "
+                                    "DEKLARACIA_CODE = 9"));
+                code = 0;
+            } catch (...) {
+            }
+            _exit(code);
+        }
+        QVERIFY(pid > 0);
+        int status = -1;
+        QCOMPARE(waitpid(pid, &status, 0), pid);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        for (const char *beside : {"-wal", "-journal"})
+            QVERIFY2(!QFile::exists(path + QLatin1String(beside)), beside);
+        const QString copy = m_files.path(QStringLiteral("after-crash.ddb"));
+        QVERIFY(QFile::copy(path, copy));
+        QCOMPARE(test::scalarOn(copy,
+                                QStringLiteral("select I_TELEFON from DEKLARACIA where "
+                                               "DEKLARACIA_CODE = 9"))
+                     .toString(),
+                 QStringLiteral("02 981 11 11"));
     }
 
     void aStartWaitsBrieflyForAnotherCopysLock_data()
