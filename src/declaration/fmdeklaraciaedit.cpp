@@ -5,12 +5,11 @@
 #include "datasetroutines.h"
 #include "declarationdocument.h"
 #include "dialogs.h"
+#include "editorpage.h"
 #include "editortexts.h"
 #include "errors.h"
 #include "fmgreshki.h"
 #include "listmodel.h"
-#include "pagesectioni.h"
-#include "pagesectionii.h"
 #include "rowsource.h"
 #include "tablewriter.h"
 #include "tdmmain.h"
@@ -165,8 +164,8 @@ TfmDeklaraciaEdit::TfmDeklaraciaEdit(QWidget *parent)
     connect(qApp, &QApplication::focusChanged, this, &TfmDeklaraciaEdit::focusChanged);
     for (int i = 0; i < PageCount; ++i)
         m_focusControls[i] = texts::kPages[i].focusControl;
-    buildSectionIPage(*this);
-    buildSectionIIPage(*this);
+    for (PageMaker make : editorPages())
+        m_pageList.push_back(make(*this));
 
     g_fmDeklaraciaEdit = this;
 }
@@ -194,6 +193,7 @@ void TfmDeklaraciaEdit::buildLists()
     for (const auto &d : storage::DeclarationDocument::detailLists()) {
         auto *list = new DetailList(
             QLatin1String(d.name), QLatin1String(d.key), QLatin1String(d.sql), db, this);
+        list->setRowDialog(rowDialogOfList(list->name()));
         m_lists.push_back(list);
         connect(list->model(), &QAbstractItemModel::modelReset, this, [this, list] {
             afterListOpened(list);
@@ -352,6 +352,9 @@ void TfmDeklaraciaEdit::connectRows()
             const auto steps = m_loadSteps.value(rows);
             for (const auto &step : steps)
                 step();
+            if (rows == m_qryDataEdit)
+                for (EditorPage *page : m_pageList)
+                    page->loaded();
         });
     }
     connect(m_qryDataEdit, &RowSource::stateChanged, this, [this](RowSource::State s) {
@@ -459,18 +462,11 @@ void TfmDeklaraciaEdit::editStep()
     if (rows->value(QStringLiteral("DOCUMENT_TYPE")).isNull())
         rows->setValue(QStringLiteral("DOCUMENT_TYPE"), 1);
     openLists();
-    const QVariant podrazdelenia = rows->value(QStringLiteral("II_IS_PODRAZDELENIA"));
-    for (DetailList *l : m_lists) {
-        if (!l->group())
-            continue;
-        const bool on = l->name() != QLatin1String("qryPodrazdelenia") ||
-                        (!podrazdelenia.isNull() && podrazdelenia.toInt() == 1);
-        EnableGroup(l->group(), on, rows);
-    }
-    // A stored 0 means "not answered"; an empty value is left alone, so that opening
-    // changes nothing.
-    if (!podrazdelenia.isNull() && podrazdelenia.toInt() == 0)
-        rows->setValue(QStringLiteral("II_IS_PODRAZDELENIA"), QVariant());
+    for (DetailList *l : m_lists)
+        if (l->group())
+            EnableGroup(l->group(), true, rows);
+    for (EditorPage *page : m_pageList)
+        page->editStarted();
 }
 
 void TfmDeklaraciaEdit::openLists()
@@ -974,9 +970,8 @@ void TfmDeklaraciaEdit::showingWindow()
         m_pages->setCurrentIndex(0); // runs the page's show step
     else
         showPage(0);
-    for (const char *name : {"edtIImeUL", "edtIImenaFL"}) {
-        QWidget *w = control(QLatin1String(name));
-        if (w && w->isEnabled()) {
+    for (EditorPage *page : m_pageList) {
+        if (QWidget *w = page->windowFocus()) {
             w->setFocus(Qt::OtherFocusReason);
             break;
         }

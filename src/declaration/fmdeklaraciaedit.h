@@ -42,8 +42,11 @@ namespace kesp::declaration {
 // by itself after every 51 changes, marks the fields of violated rules, lists the rules of
 // the focused field and runs the full check.
 //
-// Pages build their controls with PageBuilder (pagebuilder.h) and hook their logic in
-// through the page interface below.
+// The window knows its pages only through EditorPage (editorpage.h) and the page table;
+// pages build their controls with PageBuilder (pagebuilder.h) and hook their reactions in
+// through the calls below.
+class EditorPage;
+
 class TfmDeklaraciaEdit : public QDialog
 {
     Q_OBJECT
@@ -289,6 +292,7 @@ private:
     storage::RowSource *m_qryDataEdit;
     storage::RowSource *m_qryDataEdit2;
     std::vector<DetailList *> m_lists;
+    std::vector<EditorPage *> m_pageList; // owned as QObjects by this window
     QHash<QString, QPointer<storage::ListModel>> m_dataSets;
     std::unique_ptr<BindingSet> m_bindings;
 

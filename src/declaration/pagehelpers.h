@@ -81,22 +81,4 @@ inline void tidyGrid(QTableView *grid, int column)
     header->setSectionResizeMode(column, QHeaderView::Stretch);
 }
 
-// A list's row dialog reached through its process-wide accessor at the moment of the
-// call, so that the order in which the windows are created does not matter.
-template<auto Accessor> RowDialogCalls rowDialogOf()
-{
-    return RowDialogCalls{[](int code) {
-                              auto *d = Accessor();
-                              return d ? int(d->AddItem(code)) : -1;
-                          },
-                          [](int key) {
-                              auto *d = Accessor();
-                              return d ? bool(d->EditItem(key)) : false;
-                          },
-                          [](int key) {
-                              auto *d = Accessor();
-                              return d ? bool(d->DeleteItem(key)) : false;
-                          }};
-}
-
 } // namespace kesp::declaration::pages

@@ -2,7 +2,6 @@
 
 #include "columncatalogue.h"
 #include "fmdeklaraciaedit.h"
-#include "fmupravlavashtedit.h"
 #include "listmodel.h"
 #include "pagebuilder.h"
 #include "pagehelpers.h"
@@ -55,11 +54,6 @@ bool fits(const QString &column, const QVariant &value)
 
 } // namespace
 
-void buildSectionIPage(TfmDeklaraciaEdit &editor)
-{
-    new PageSectionI(editor);
-}
-
 PageSectionI::PageSectionI(TfmDeklaraciaEdit &editor)
     : QObject(&editor)
     , m_editor(editor)
@@ -76,7 +70,14 @@ PageSectionI::PageSectionI(TfmDeklaraciaEdit &editor)
     build();
     connectNames();
     connectSeatCopy();
-    editor.setRowDialog(QStringLiteral("qryUpravliavashti"), rowDialogOf<fmUpravlavashtEdit>());
+}
+
+QWidget *PageSectionI::windowFocus() const
+{
+    for (QWidget *w : {static_cast<QWidget *>(m_imeUL), static_cast<QWidget *>(m_imenaFL)})
+        if (w && w->isEnabled())
+            return w;
+    return nullptr;
 }
 
 void PageSectionI::build()

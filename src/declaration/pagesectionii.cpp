@@ -4,8 +4,6 @@
 #include "database.h"
 #include "dialogs.h"
 #include "fmdeklaraciaedit.h"
-#include "fmkidedit.h"
-#include "fmpodrazdelenia.h"
 #include "listmodel.h"
 #include "pagebuilder.h"
 #include "pagehelpers.h"
@@ -115,11 +113,6 @@ template<std::size_t N> void countLines(PageBuilder &b, const Count (&counts)[N]
 
 } // namespace
 
-void buildSectionIIPage(TfmDeklaraciaEdit &editor)
-{
-    new PageSectionII(editor);
-}
-
 PageSectionII::PageSectionII(TfmDeklaraciaEdit &editor)
     : QObject(&editor)
     , m_editor(editor)
@@ -136,8 +129,6 @@ PageSectionII::PageSectionII(TfmDeklaraciaEdit &editor)
     build();
     connectSubdivisions();
     connectCounts();
-    editor.setRowDialog(QStringLiteral("qryKID"), rowDialogOf<fmKidEdit>());
-    editor.setRowDialog(kPodrazdeleniaList, rowDialogOf<fmPodrazdelenia>());
 }
 
 void PageSectionII::build()
@@ -397,7 +388,23 @@ void PageSectionII::connectCounts()
             m_editor.RecheckFieldRules(PageBuilder::codeOf(kNaetiLica), true);
         });
     }
-    m_editor.onRowsLoaded(m_editor.qryDataEdit(), [this] { enableTrudoustroyavane(); });
+}
+
+void PageSectionII::loaded()
+{
+    enableTrudoustroyavane();
+}
+
+void PageSectionII::editStarted()
+{
+    RowSource *rows = m_editor.qryDataEdit();
+    const QVariant podrazdelenia = rows->value(kPodrazdelenia);
+    DetailList *list = m_editor.list(kPodrazdeleniaList);
+    if (list && list->group() && (podrazdelenia.isNull() || podrazdelenia.toInt() != 1))
+        m_editor.EnableGroup(list->group(), false, rows);
+    // An empty value is left alone, so that opening changes nothing.
+    if (!podrazdelenia.isNull() && podrazdelenia.toInt() == 0)
+        rows->setValue(kPodrazdelenia, QVariant());
 }
 
 void PageSectionII::countChanged(const QString &prefix,
