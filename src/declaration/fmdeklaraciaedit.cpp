@@ -72,12 +72,6 @@ public:
     }
 };
 
-bool editing(const RowSource *rows)
-{
-    return rows &&
-           (rows->state() == RowSource::State::Edit || rows->state() == RowSource::State::Insert);
-}
-
 // Controls a wheel message is left to: they scroll their own content.
 bool scrollsItself(const QWidget *w)
 {
@@ -850,7 +844,7 @@ void TfmDeklaraciaEdit::btnOKClick()
     suppressChangeCount = true;
     try {
         m_bindings->commitAll();
-        if (editing(m_qryDataEdit)) {
+        if (storage::isEditing(m_qryDataEdit)) {
             storage::CheckRequiredFields(*m_qryDataEdit);
             // Saved before the window closes: a failure keeps the window and the input.
             SaveDeklaracia();
@@ -879,7 +873,7 @@ void TfmDeklaraciaEdit::reject()
     }
     leaveCurrentField();
     runUserAction([this] { m_bindings->commitAll(); });
-    if (editing(m_qryDataEdit) && !ConfirmCancel())
+    if (storage::isEditing(m_qryDataEdit) && !ConfirmCancel())
         return;
     closeWindow(Rejected);
 }
@@ -1066,7 +1060,7 @@ void TfmDeklaraciaEdit::EnableGroup(QWidget *control, bool state, RowSource *row
 {
     if (!control)
         return;
-    const bool clearing = !state && editing(rows);
+    const bool clearing = !state && storage::isEditing(rows);
     std::function<void(QWidget *)> walk = [&](QWidget *parent) {
         const QObjectList children = parent->children();
         for (QObject *o : children) {
@@ -1095,7 +1089,7 @@ void TfmDeklaraciaEdit::EnableGroup(QWidget *control, bool state, RowSource *row
 
 void TfmDeklaraciaEdit::ClearControlField(QWidget *control)
 {
-    if (Binding *b = m_bindings->byControl(control); b && editing(b->rows()))
+    if (Binding *b = m_bindings->byControl(control); b && storage::isEditing(b->rows()))
         b->clearColumn();
     RecheckControlRules(control);
 }

@@ -336,7 +336,7 @@ void PageSectionII::connectSubdivisions()
             return;
         RowSource *rows = m_editor.qryDataEdit();
         DetailList *list = m_editor.list(kPodrazdeleniaList);
-        if (!editing(rows) || !list || !list->model()->isOpen() || list->model()->isEmpty())
+        if (!isEditing(rows) || !list || !list->model()->isOpen() || list->model()->isEmpty())
             return;
         if (!dialogs().confirm(kDeleteQuestion)) {
             m_poddelenia->setShownValue(1);
@@ -413,7 +413,7 @@ void PageSectionII::countChanged(const QString &prefix,
                                  const QVariant &newValue)
 {
     RowSource *rows = m_editor.qryDataEdit();
-    if (m_reverting || !editing(rows))
+    if (m_reverting || !isEditing(rows))
         return;
     if (!newValue.isNull() && newValue.toLongLong() < 0) {
         rows->setValue(column, 0); // runs this again with 0
@@ -453,7 +453,7 @@ bool PageSectionII::UpdateNaetiTotal(const QString &prefix)
 void PageSectionII::UpdateNaetiLica()
 {
     RowSource *rows = m_editor.qryDataEdit();
-    if (!editing(rows))
+    if (!isEditing(rows))
         return;
     const qint64 sum = countOf(rows, kNaetiO) + countOf(rows, kDrLiceO);
     if (sum > kMaxCount) {
@@ -468,7 +468,7 @@ void PageSectionII::enableTrudoustroyavane()
     RowSource *rows = m_editor.qryDataEdit();
     const bool on =
         rows->isOpen() && !rows->isEmpty() && countOf(rows, kNaetiO) >= TrudoustroyavaneFrom;
-    if (!on && editing(rows) && m_trudoustroyavane->testAttribute(Qt::WA_Disabled)) {
+    if (!on && isEditing(rows) && m_trudoustroyavane->testAttribute(Qt::WA_Disabled)) {
         // Already off: nothing to empty unless a value got in by other means.
         bool filled = false;
         for (const Count &c : kTrudoustroyavane)
