@@ -213,11 +213,8 @@ void MemoBinding::show(const QVariant &value)
 
 // ---------------------------------------------------------------------------------------
 
-CheckBinding::CheckBinding(QCheckBox *check,
-                           storage::RowSource *rows,
-                           const QString &column,
-                           int fieldCode,
-                           rules::MarkKind kind)
+CheckBinding::CheckBinding(
+    QCheckBox *check, storage::RowSource *rows, const QString &column, int fieldCode, MarkKind kind)
     : Binding(check, rows, column, fieldCode)
     , m_kind(kind)
 {

@@ -215,8 +215,7 @@ void PageSectionII::build()
     tidyGrid(activities, 0);
     // The list's buttons belong to its field: entering them lists the field's rules.
     for (const char *name : {"btnAddKID", "btnEditKID", "btnDeleteKID"})
-        m_editor.registerFieldControl(
-            m_editor.control(QLatin1String(name)), 35, rules::MarkKind::Other);
+        m_editor.registerFieldControl(m_editor.control(QLatin1String(name)), 35, MarkKind::Other);
     b.end();
 
     b.beginItem(QStringLiteral("grpII8"),
