@@ -45,13 +45,29 @@ enum Field {
     fFieldCount
 };
 
-const char *const kFieldNames[fFieldCount] = {
-    "DEKLARACIA_CODE", "DEKLARACIA_DATA",      "II_NAIMENOVANIE", "I_NAIMENOVANIE_UL",
-    "I_IMENA_FL",      "I_EIK",                "I_OBLAST_CODE",   "I_OBSHTINA_CODE",
-    "II_OBSHTINA_CODE", "II_OBLAST_CODE",      "I_GRAD_CODE",     "GODINA",
-    "DOCUMENT_TYPE",   "I_JILISHTEN_KOMPLEKS", "I_ULICA",         "I_POSHTENSKI_KOD",
-    "I_ULICA_NOMER",   "I_BLOK_NO",            "I_TELEFON",       "UVED_PREDSTAVLIAVASHT",
-    "_LICE",           "_OBLAST",              "_GRAD"};
+const char *const kFieldNames[fFieldCount] = {"DEKLARACIA_CODE",
+                                              "DEKLARACIA_DATA",
+                                              "II_NAIMENOVANIE",
+                                              "I_NAIMENOVANIE_UL",
+                                              "I_IMENA_FL",
+                                              "I_EIK",
+                                              "I_OBLAST_CODE",
+                                              "I_OBSHTINA_CODE",
+                                              "II_OBSHTINA_CODE",
+                                              "II_OBLAST_CODE",
+                                              "I_GRAD_CODE",
+                                              "GODINA",
+                                              "DOCUMENT_TYPE",
+                                              "I_JILISHTEN_KOMPLEKS",
+                                              "I_ULICA",
+                                              "I_POSHTENSKI_KOD",
+                                              "I_ULICA_NOMER",
+                                              "I_BLOK_NO",
+                                              "I_TELEFON",
+                                              "UVED_PREDSTAVLIAVASHT",
+                                              "_LICE",
+                                              "_OBLAST",
+                                              "_GRAD"};
 
 // The whole-number columns held in memory, in the order of Row::ints.
 const Field kIntFields[] = {fGodina, fType, fIOblast, fIObshtina, fIIObshtina, fIIOblast, fIGrad};
@@ -154,12 +170,12 @@ struct RegisterList::Row
 struct RegisterList::SortIndex
 {
     int field = -1;
-    QHash<QString, int> distinctOf;    // text → distinct number
+    QHash<QString, int> distinctOf;     // text → distinct number
     std::vector<QCollatorSortKey> keys; // by distinct number
     QVector<int> sorted;                // distinct numbers in key order
     QVector<int> rankOfDistinct;        // equal keys, equal ranks
     QVector<int> distinctOfSlot;        // -1 for a null value
-    bool built = false; // sorted holds every distinct number
+    bool built = false;                 // sorted holds every distinct number
     bool ranksValid = false;
 
     int distinct(const QString &text)
@@ -273,8 +289,8 @@ RegisterList::FileState RegisterList::fileState() const
 
 bool RegisterList::isCurrent() const
 {
-    return m_open && m_from == m_readFrom && m_to == m_readTo &&
-           m_readState.dataVersion >= 0 && fileState() == m_readState;
+    return m_open && m_from == m_readFrom && m_to == m_readTo && m_readState.dataVersion >= 0 &&
+           fileState() == m_readState;
 }
 
 void RegisterList::readAll()

@@ -104,13 +104,13 @@ private:
     QSqlDatabase m_db;
     bool m_indexChecked = false;
     bool m_open = false;
-    QVariant m_from, m_to;             // the bounds for the next reading
-    QVariant m_readFrom, m_readTo;     // those of the rows held
+    QVariant m_from, m_to;         // the bounds for the next reading
+    QVariant m_readFrom, m_readTo; // those of the rows held
     FileState m_readState;
-    std::vector<Row> m_rows;           // by slot; a deleted document leaves a dead slot
-    QVector<int> m_order;              // live slots in the statement's order
+    std::vector<Row> m_rows; // by slot; a deleted document leaves a dead slot
+    QVector<int> m_order;    // live slots in the statement's order
     QHash<int, int> m_slotOfCode;
-    QVector<int> m_view;               // shown slots
+    QVector<int> m_view; // shown slots
     QList<Column> m_columns;
     QList<FilterCondition> m_filter;
     QString m_sortField;

@@ -17,8 +17,8 @@
 #include "testdb.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QDateEdit>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -119,9 +119,8 @@ class TestRegisterList : public QObject
 
     QStringList registerShows()
     {
-        return shown(*reg().grid()->model(), [this](int r, const QString &f) {
-            return reg().gridData().value(r, f);
-        });
+        return shown(*reg().grid()->model(),
+                     [this](int r, const QString &f) { return reg().gridData().value(r, f); });
     }
 
     // The full statement with the register's bounds, filter, sort and display.
@@ -154,10 +153,7 @@ class TestRegisterList : public QObject
         reg().grid()->selectRow(r);
     }
 
-    void search()
-    {
-        QTest::mouseClick(reg().btnMyApplyFilter, Qt::LeftButton);
-    }
+    void search() { QTest::mouseClick(reg().btnMyApplyFilter, Qt::LeftButton); }
 
 private slots:
     void initTestCase()

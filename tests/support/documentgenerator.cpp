@@ -24,50 +24,100 @@ using storage::ColumnType;
 
 namespace {
 
-const char *const kNameStarts[] = {
-    "Строител", "Хлебозавод", "Транспорт", "Мебели",  "Софтуер",  "Агро",   "Дунав",
-    "Родопа",   "Пирин",      "Витоша",    "Балкан",  "Черноморец", "Тракия", "Еко",
-    "Енерго",   "Текстил",    "Метал",     "Полимер", "Фарма",     "Логистик"};
-const char *const kNameEnds[] = {"Инвест", "Груп",   "Про",    "Трейд",   "Консулт",
-                                 "Сервиз", "Холдинг", "Индъстри", "Маркет", "Проект"};
+const char *const kNameStarts[] = {"Строител", "Хлебозавод", "Транспорт", "Мебели", "Софтуер",
+                                   "Агро",     "Дунав",      "Родопа",    "Пирин",  "Витоша",
+                                   "Балкан",   "Черноморец", "Тракия",    "Еко",    "Енерго",
+                                   "Текстил",  "Метал",      "Полимер",   "Фарма",  "Логистик"};
+const char *const kNameEnds[] = {"Инвест",
+                                 "Груп",
+                                 "Про",
+                                 "Трейд",
+                                 "Консулт",
+                                 "Сервиз",
+                                 "Холдинг",
+                                 "Индъстри",
+                                 "Маркет",
+                                 "Проект"};
 const char *const kLegalForms[] = {"ООД", "ЕООД", "АД", "ЕАД", "ЕТ"};
-const char *const kFirstNames[] = {"Иван",  "Мария",   "Георги", "Елена", "Димитър", "Николай",
-                                   "Петя",  "Стоян",   "Радка",  "Христо", "Йорданка", "Васил"};
-const char *const kSurnames[] = {"Петров",   "Иванов",   "Георгиев", "Димитров",
-                                 "Николов",  "Стоянов",  "Христов",  "Василев",
-                                 "Тодоров",  "Ангелов",  "Маринов",  "Колев"};
-const char *const kStreets[] = {"Витоша",     "Цар Симеон", "Александър Стамболийски",
-                                "Граф Игнатиев", "Оборище",   "Васил Левски",
-                                "Христо Ботев",  "Раковски",   "Шипка"};
-const char *const kQuarters[] = {"Младост 1", "Люлин 5", "Тракия", "Изгрев", "Възраждане",
-                                 "Кършияка", "Чайка", "Лозенец"};
-const char *const kPhrases[] = {
-    "Осигурени са лични предпазни средства за всички работещи.",
-    "Извършена е оценка на риска през текущата година.",
-    "Работните места са обезопасени съгласно изискванията.",
-    "Проведен е инструктаж по безопасност и здраве при работа.",
-    "Служба по трудова медицина извършва периодичен контрол.",
-    "Монтирани са нови аспирационни системи в цеховете.",
-    "Работниците преминават ежегоден медицински преглед.",
-    "Осигурена е почивка при работа с видеодисплеи."};
+const char *const kFirstNames[] = {"Иван",
+                                   "Мария",
+                                   "Георги",
+                                   "Елена",
+                                   "Димитър",
+                                   "Николай",
+                                   "Петя",
+                                   "Стоян",
+                                   "Радка",
+                                   "Христо",
+                                   "Йорданка",
+                                   "Васил"};
+const char *const kSurnames[] = {"Петров",
+                                 "Иванов",
+                                 "Георгиев",
+                                 "Димитров",
+                                 "Николов",
+                                 "Стоянов",
+                                 "Христов",
+                                 "Василев",
+                                 "Тодоров",
+                                 "Ангелов",
+                                 "Маринов",
+                                 "Колев"};
+const char *const kStreets[] = {"Витоша",
+                                "Цар Симеон",
+                                "Александър Стамболийски",
+                                "Граф Игнатиев",
+                                "Оборище",
+                                "Васил Левски",
+                                "Христо Ботев",
+                                "Раковски",
+                                "Шипка"};
+const char *const kQuarters[] = {
+    "Младост 1", "Люлин 5", "Тракия", "Изгрев", "Възраждане", "Кършияка", "Чайка", "Лозенец"};
+const char *const kPhrases[] = {"Осигурени са лични предпазни средства за всички работещи.",
+                                "Извършена е оценка на риска през текущата година.",
+                                "Работните места са обезопасени съгласно изискванията.",
+                                "Проведен е инструктаж по безопасност и здраве при работа.",
+                                "Служба по трудова медицина извършва периодичен контрол.",
+                                "Монтирани са нови аспирационни системи в цеховете.",
+                                "Работниците преминават ежегоден медицински преглед.",
+                                "Осигурена е почивка при работа с видеодисплеи."};
 
 // The columns of the two document rows that get a value of their own meaning, in the
 // order of the values the generator makes for each document.
-const char *const kKnownColumns[] = {
-    "DEKLARACIA_CODE",   "DOCUMENT_TYPE",         "GODINA",
-    "DEKLARACIA_DATA",   "I_DATA",                "I_NAIMENOVANIE_UL",
-    "I_IMENA_FL",        "I_EIK",                 "I_OBLAST_CODE",
-    "I_OBSHTINA_CODE",   "I_GRAD_CODE",           "II_OBLAST_CODE",
-    "II_OBSHTINA_CODE",  "II_GRAD_CODE",          "I_POSHTENSKI_KOD",
-    "II_POSHTENSKI_KOD", "I_JILISHTEN_KOMPLEKS",  "II_JILISHTEN_KOMPLEKS",
-    "I_ULICA",           "II_ULICA",              "I_ULICA_NOMER",
-    "I_BLOK_NO",         "II_BLOK_NO",            "I_TELEFON",
-    "II_TELEFON",        "I_EMAIL",               "II_EMAIL",
-    "II_NAIMENOVANIE",   "UVED_PREDSTAVLIAVASHT", "I_LK_IMENA",
-    "II_RAKOVODITEL_IMENA"};
+const char *const kKnownColumns[] = {"DEKLARACIA_CODE",
+                                     "DOCUMENT_TYPE",
+                                     "GODINA",
+                                     "DEKLARACIA_DATA",
+                                     "I_DATA",
+                                     "I_NAIMENOVANIE_UL",
+                                     "I_IMENA_FL",
+                                     "I_EIK",
+                                     "I_OBLAST_CODE",
+                                     "I_OBSHTINA_CODE",
+                                     "I_GRAD_CODE",
+                                     "II_OBLAST_CODE",
+                                     "II_OBSHTINA_CODE",
+                                     "II_GRAD_CODE",
+                                     "I_POSHTENSKI_KOD",
+                                     "II_POSHTENSKI_KOD",
+                                     "I_JILISHTEN_KOMPLEKS",
+                                     "II_JILISHTEN_KOMPLEKS",
+                                     "I_ULICA",
+                                     "II_ULICA",
+                                     "I_ULICA_NOMER",
+                                     "I_BLOK_NO",
+                                     "II_BLOK_NO",
+                                     "I_TELEFON",
+                                     "II_TELEFON",
+                                     "I_EMAIL",
+                                     "II_EMAIL",
+                                     "II_NAIMENOVANIE",
+                                     "UVED_PREDSTAVLIAVASHT",
+                                     "I_LK_IMENA",
+                                     "II_RAKOVODITEL_IMENA"};
 
-template <size_t N>
-QString pick(QRandomGenerator &rnd, const char *const (&list)[N])
+template<size_t N> QString pick(QRandomGenerator &rnd, const char *const (&list)[N])
 {
     return QString::fromUtf8(list[rnd.bounded(int(N))]);
 }
@@ -179,8 +229,9 @@ public:
             names << c->columnName();
             marks << QStringLiteral("?");
         }
-        m_query.prepare(QStringLiteral("insert into %1 (%2) values (%3)")
-                            .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+        m_query.prepare(
+            QStringLiteral("insert into %1 (%2) values (%3)")
+                .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
         m_values.resize(int(m_columns.size()));
         for (const ColumnDef *c : m_columns) {
             int k = -1;
@@ -286,8 +337,7 @@ int DocumentGenerator::generate(const QSqlDatabase &db, int count) const
         QRandomGenerator own(seed ^ (employer * 2654435761u));
         const bool person = own.bounded(10) == 0;
         const QString company = pick(own, kNameStarts) + QLatin1Char(' ') + pick(own, kNameEnds) +
-                                QStringLiteral(" %1 ").arg(employer % 997) +
-                                pick(own, kLegalForms);
+                                QStringLiteral(" %1 ").arg(employer % 997) + pick(own, kLegalForms);
         const QString owner = personName(own);
         const QString number = person ? personalNumber(own) : companyNumber(own);
         const Place seat = reg.places.at(own.bounded(int(reg.places.size())));

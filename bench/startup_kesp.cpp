@@ -1,0 +1,70 @@
+// Start-up to the main window's first paint, as a whole process: the program's own
+// start-up over the database file given as the argument, ended right after the first
+// paint of the main window. Timed from outside against startup_bare.
+// With KESP_STARTUP_TRACE set, prints when each object was made and when the window
+// was first painted, in milliseconds from the start of main.
+
+#include "application.h"
+#include "fmdeklaracii.h"
+#include "startup.h"
+
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QTimer>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+QElapsedTimer g_clock;
+bool g_trace = false;
+
+void trace(const char *what)
+{
+    if (g_trace)
+        std::fprintf(stderr, "%8.1f ms  %s\n", g_clock.nsecsElapsed() / 1e6, what);
+}
+
+// Ends the process once the window's first paint, its children's included, is done.
+class FirstPaint : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !m_seen) {
+            m_seen = true;
+            trace("first paint of the main window");
+            QTimer::singleShot(0, [] {
+                trace("painted");
+                std::fflush(stderr);
+                _exit(0);
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_seen = false;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    g_clock.start();
+    g_trace = qEnvironmentVariableIsSet("KESP_STARTUP_TRACE");
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s KESP.ddb\n", argv[0]);
+        return 2;
+    }
+    kesp::app::Application app(argc, argv);
+    trace("application");
+    kesp::app::Startup startup;
+    startup.onCreated = [](const QString &name, QObject *) { trace(qPrintable(name)); };
+    if (!startup.run(QString::fromLocal8Bit(argv[1])))
+        return 1;
+    FirstPaint watcher;
+    kesp::app::fmDeklaracii()->installEventFilter(&watcher);
+    return startup.exec();
+}
