@@ -527,11 +527,12 @@ QVariant RegisterList::otherColumn(int slot, int field) const
     return m_otherValues.at(int(at - std::begin(kOtherFields)));
 }
 
-bool RegisterList::accepts(int slot) const
+bool RegisterList::accepts(int slot, const QVector<Condition> &conditions) const
 {
     const Row &r = m_rows[size_t(slot)];
-    for (const FilterCondition &c : m_filter) {
-        const int field = fieldOf(c.column);
+    for (const Condition &cc : conditions) {
+        const FilterCondition &c = *cc.condition;
+        const int field = cc.field;
         if (field < 0)
             return false;
         // The texts and numbers held are compared without building a value.
@@ -546,16 +547,16 @@ bool RegisterList::accepts(int slot) const
         if (text || (i >= 0 && !r.isNull(i) && c.op == FilterCondition::Op::Equals)) {
             switch (c.op) {
             case FilterCondition::Op::Equals:
-                if (text ? text->compare(c.value.toString(), Qt::CaseInsensitive) != 0
-                         : double(r.ints[i]) != c.value.toDouble())
+                if (text ? text->compare(cc.text, Qt::CaseInsensitive) != 0
+                         : double(r.ints[i]) != cc.number)
                     return false;
                 break;
             case FilterCondition::Op::Contains:
-                if (!text->contains(c.value.toString(), Qt::CaseInsensitive))
+                if (!text->contains(cc.text, Qt::CaseInsensitive))
                     return false;
                 break;
             case FilterCondition::Op::StartsWith:
-                if (!text->startsWith(c.value.toString(), Qt::CaseInsensitive))
+                if (!text->startsWith(cc.text, Qt::CaseInsensitive))
                     return false;
                 break;
             }
@@ -619,9 +620,12 @@ void RegisterList::rebuildView()
     if (m_filter.isEmpty()) {
         m_view = m_order;
     } else {
+        QVector<Condition> conditions;
+        for (const FilterCondition &c : m_filter)
+            conditions.append({&c, fieldOf(c.column), c.value.toString(), c.value.toDouble()});
         m_view.reserve(m_order.size());
         for (const int slot : m_order)
-            if (accepts(slot))
+            if (accepts(slot, conditions))
                 m_view.append(slot);
     }
     const int field = fieldOf(m_sortField);

@@ -96,7 +96,15 @@ private:
     QVariant placeName(bool settlement, const QVariant &code) const;
     void loadAllPlaceNames() const;
     QVariant otherColumn(int slot, int field) const;
-    bool accepts(int slot) const;
+    // A filter condition with its field found and its value converted once.
+    struct Condition
+    {
+        const FilterCondition *condition;
+        int field;
+        QString text;
+        double number;
+    };
+    bool accepts(int slot, const QVector<Condition> &conditions) const;
     void rebuildView();
     SortIndex &sortIndex(int field);
     void updateSortIndexes(int slot);
