@@ -3,6 +3,7 @@
 // The reading of the whole statement as first built stands beside them for comparison.
 
 #include "application.h"
+#include "database.h"
 #include "dialogs.h"
 #include "documenteditor.h"
 #include "documentgenerator.h"

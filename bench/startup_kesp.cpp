@@ -2,7 +2,7 @@
 // start-up over the database file given as the argument, ended right after the first
 // paint of the main window. Timed from outside against startup_bare.
 // With KESP_STARTUP_TRACE set, prints when each object was made and when the window
-// was first painted, in milliseconds from the start of main.
+// was first painted, in milliseconds of wall and processor time.
 
 #include "application.h"
 #include "fmdeklaracii.h"
@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <ctime>
 #include <unistd.h>
 
 namespace {
@@ -20,10 +21,19 @@ namespace {
 QElapsedTimer g_clock;
 bool g_trace = false;
 
+// Wall and processor time since the start; the processor's shows the work itself on a
+// busy machine.
 void trace(const char *what)
 {
-    if (g_trace)
-        std::fprintf(stderr, "%8.1f ms  %s\n", g_clock.nsecsElapsed() / 1e6, what);
+    if (!g_trace)
+        return;
+    timespec cpu{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    std::fprintf(stderr,
+                 "%8.1f ms wall %8.1f ms cpu  %s\n",
+                 g_clock.nsecsElapsed() / 1e6,
+                 cpu.tv_sec * 1e3 + cpu.tv_nsec / 1e6,
+                 what);
 }
 
 // Ends the process once the window's first paint, its children's included, is done.
@@ -62,6 +72,7 @@ int main(int argc, char **argv)
     trace("application");
     kesp::app::Startup startup;
     startup.onCreated = [](const QString &name, QObject *) { trace(qPrintable(name)); };
+    QObject::connect(&app, &QGuiApplication::applicationStateChanged, [] { trace("shown"); });
     if (!startup.run(QString::fromLocal8Bit(argv[1])))
         return 1;
     FirstPaint watcher;

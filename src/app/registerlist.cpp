@@ -3,8 +3,11 @@
 #include "database.h"
 #include "errors.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <limits>
@@ -163,7 +166,47 @@ struct RegisterList::Row
         text(2 + kIntCount, kLiceNull, lice);
         text(3 + kIntCount, kEikNull, eik);
     }
+    // The same from the engine's own statement, without a value object per column.
+    void read(sqlite3_stmt *st)
+    {
+        code = sqlite3_column_int(st, 0);
+        live = true;
+        nulls = 0;
+        const auto text = [&](int col, int bit, QString &out) {
+            if (sqlite3_column_type(st, col) == SQLITE_NULL) {
+                out = QString();
+                nulls |= quint16(1u << bit);
+                return;
+            }
+            const auto *p = static_cast<const QChar *>(sqlite3_column_text16(st, col));
+            out = QString(p, sqlite3_column_bytes16(st, col) / qsizetype(sizeof(QChar)));
+        };
+        text(1, kDataNull, data);
+        for (int i = 0; i < kIntCount; ++i) {
+            if (sqlite3_column_type(st, 2 + i) == SQLITE_NULL) {
+                ints[i] = 0;
+                nulls |= quint16(1u << i);
+            } else {
+                ints[i] = sqlite3_column_int(st, 2 + i);
+            }
+        }
+        text(2 + kIntCount, kLiceNull, lice);
+        text(3 + kIntCount, kEikNull, eik);
+    }
 };
+
+namespace {
+
+// The engine's handle behind the connection, or null when it is not SQLite.
+sqlite3 *handleOf(const QSqlDatabase &db)
+{
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(h.constData());
+}
+
+} // namespace
 
 // Ranks of one field's values in Bulgarian order, from a collation key per distinct
 // text: sorting is then a comparison of two numbers.
@@ -295,11 +338,37 @@ bool RegisterList::isCurrent() const
 
 void RegisterList::readAll()
 {
-    QSqlQuery q = run(m_db, kNarrowSql + kOrder, {m_from, m_from, m_to, m_to});
     std::vector<Row> rows;
-    while (q.next()) {
-        rows.emplace_back();
-        rows.back().read(q);
+    // The whole list is the one reading where a value object per column would cost more
+    // than the reading itself: it runs straight on the engine when it can.
+    if (sqlite3 *h = handleOf(m_db)) {
+        const QByteArray sql = (kNarrowSql + kOrder).toUtf8();
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK)
+            throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(h)));
+        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> done(st, sqlite3_finalize);
+        const QByteArray bounds[] = {m_from.toString().toUtf8(), m_to.toString().toUtf8()};
+        for (int i = 0; i < 4; ++i) {
+            const QVariant &v = i < 2 ? m_from : m_to;
+            const QByteArray &b = bounds[i / 2];
+            if (v.isNull())
+                sqlite3_bind_null(st, i + 1);
+            else
+                sqlite3_bind_text(st, i + 1, b.constData(), int(b.size()), SQLITE_STATIC);
+        }
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            rows.emplace_back();
+            rows.back().read(st);
+        }
+        if (rc != SQLITE_DONE)
+            throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(h)));
+    } else {
+        QSqlQuery q = run(m_db, kNarrowSql + kOrder, {m_from, m_from, m_to, m_to});
+        while (q.next()) {
+            rows.emplace_back();
+            rows.back().read(q);
+        }
     }
     m_rows = std::move(rows);
     m_order.resize(int(m_rows.size()));
