@@ -133,7 +133,8 @@ void BM_SearchByName(benchmark::State &state)
 }
 BENCHMARK(BM_SearchByName)->Apply(sizes);
 
-// The first sort after a reading builds the keys; later ones only compare ranks.
+// A sort right after a reading, before the keys were made while the list was idle: it
+// makes them all at once. Later sorts only compare ranks.
 void BM_FirstSortByName(benchmark::State &state)
 {
     Window w(int(state.range(0)));
@@ -144,6 +145,23 @@ void BM_FirstSortByName(benchmark::State &state)
         w.reg().gridData().sortByField(QStringLiteral("_LICE"), Qt::AscendingOrder);
     }
 }
+
+// The same once the list was idle for a moment after its reading.
+void BM_SortByNameAfterIdle(benchmark::State &state)
+{
+    Window w(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.reg().openGridData();
+        QElapsedTimer idle;
+        idle.start();
+        while (idle.elapsed() < 3000)
+            QCoreApplication::processEvents();
+        state.ResumeTiming();
+        w.reg().gridData().sortByField(QStringLiteral("_LICE"), Qt::AscendingOrder);
+    }
+}
+BENCHMARK(BM_SortByNameAfterIdle)->Apply(sizes)->Iterations(3);
 BENCHMARK(BM_FirstSortByName)->Apply(sizes);
 
 void BM_SortByName(benchmark::State &state)
@@ -158,15 +176,21 @@ void BM_SortByName(benchmark::State &state)
 }
 BENCHMARK(BM_SortByName)->Apply(sizes);
 
-// "Редактиране..." of the first row and its save, the editor's own writing not counted.
+// "Редактиране..." of a declaration and its save, the editor's own writing not counted.
 void BM_RefreshAfterSave(benchmark::State &state)
 {
     Window w(int(state.range(0)));
     w.editor.state = &state;
+    int row = 0;
+    while (w.reg().gridData().value(row, QStringLiteral("DOCUMENT_TYPE")).toInt() != 1)
+        ++row;
+    const int code = w.reg().gridData().value(row, QStringLiteral("DEKLARACIA_CODE")).toInt();
     for (auto _ : state) {
-        w.reg().grid()->selectRow(0);
+        w.reg().grid()->selectRow(w.reg().gridData().rowOfCode(code));
         w.reg().openDocument();
     }
+    if (w.editor.saves < int(state.iterations()))
+        state.SkipWithError("the document was not saved");
 }
 BENCHMARK(BM_RefreshAfterSave)->Apply(sizes);
 

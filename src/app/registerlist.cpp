@@ -218,6 +218,7 @@ struct RegisterList::SortIndex
     QVector<int> sorted;                // distinct numbers in key order
     QVector<int> rankOfDistinct;        // equal keys, equal ranks
     QVector<int> distinctOfSlot;        // -1 for a null value
+    int nextSlot = 0;                   // slots before it have their number
     bool built = false;                 // sorted holds every distinct number
     bool ranksValid = false;
 
@@ -271,6 +272,9 @@ RegisterList::RegisterList(const QSqlDatabase &db, QObject *parent)
     : QAbstractTableModel(parent)
     , m_db(db)
 {
+    m_prepare.setSingleShot(true);
+    m_prepare.setInterval(0);
+    connect(&m_prepare, &QTimer::timeout, this, &RegisterList::prepareNameSort);
 }
 
 RegisterList::~RegisterList() = default;
@@ -423,10 +427,12 @@ void RegisterList::open()
     m_sortOrder = Qt::AscendingOrder;
     rebuildView();
     endResetModel();
+    m_prepare.start();
 }
 
 void RegisterList::close()
 {
+    m_prepare.stop();
     beginResetModel();
     m_rows.clear();
     m_order.clear();
@@ -655,23 +661,41 @@ bool RegisterList::accepts(int slot, const QVector<Condition> &conditions) const
     return true;
 }
 
-RegisterList::SortIndex &RegisterList::sortIndex(int field)
+RegisterList::SortIndex &RegisterList::sortIndex(int field, int count)
 {
-    for (auto &s : m_sortIndexes)
-        if (s->field == field)
-            return *s;
-    if (field == fOblast || field == fGrad)
-        loadAllPlaceNames();
-    auto s = std::make_unique<SortIndex>();
-    s->field = field;
-    s->distinctOfSlot = QVector<int>(int(m_rows.size()), -1);
-    for (const int slot : m_order) {
-        const QVariant v = fieldValue(slot, field);
-        if (!v.isNull())
-            s->distinctOfSlot[slot] = s->distinct(v.toString());
+    SortIndex *s = nullptr;
+    for (auto &each : m_sortIndexes)
+        if (each->field == field)
+            s = each.get();
+    if (!s) {
+        if (field == fOblast || field == fGrad)
+            loadAllPlaceNames();
+        m_sortIndexes.push_back(std::make_unique<SortIndex>());
+        s = m_sortIndexes.back().get();
+        s->field = field;
     }
-    m_sortIndexes.push_back(std::move(s));
-    return *m_sortIndexes.back();
+    const int end = int(m_rows.size());
+    s->distinctOfSlot.resize(end, -1);
+    const int stop = count < 0 ? end : std::min(end, s->nextSlot + count);
+    for (; s->nextSlot < stop; ++s->nextSlot) {
+        const int slot = s->nextSlot;
+        const QVariant v = m_rows[size_t(slot)].live ? fieldValue(slot, field) : QVariant();
+        s->distinctOfSlot[slot] = v.isNull() ? -1 : s->distinct(v.toString());
+    }
+    if (s->nextSlot >= end)
+        s->rank();
+    return *s;
+}
+
+void RegisterList::prepareNameSort()
+{
+    // A few milliseconds at a time while the user looks at the list, so that the first
+    // click on the name's title finds its keys made.
+    if (!m_open)
+        return;
+    const SortIndex &s = sortIndex(fLice, 2000);
+    if (s.nextSlot < int(m_rows.size()))
+        m_prepare.start();
 }
 
 void RegisterList::updateSortIndexes(int slot)
@@ -711,7 +735,6 @@ void RegisterList::rebuildView()
         }
     } else {
         SortIndex &s = sortIndex(field);
-        s.rank();
         for (const int slot : m_view)
             key[slot] = s.key(slot);
     }

@@ -6,6 +6,7 @@
 #include <QCollatorSortKey>
 #include <QHash>
 #include <QSqlDatabase>
+#include <QTimer>
 #include <QVector>
 
 #include <memory>
@@ -106,7 +107,9 @@ private:
     };
     bool accepts(int slot, const QVector<Condition> &conditions) const;
     void rebuildView();
-    SortIndex &sortIndex(int field);
+    // The field's ranks; with count >= 0, only that many more rows are keyed.
+    SortIndex &sortIndex(int field, int count = -1);
+    void prepareNameSort();
     void updateSortIndexes(int slot);
 
     QSqlDatabase m_db;
@@ -124,6 +127,7 @@ private:
     QString m_sortField;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     std::vector<std::unique_ptr<SortIndex>> m_sortIndexes;
+    QTimer m_prepare;
     // Looked up when first needed, until the next reading.
     mutable QHash<int, QVariant> m_oblastNames, m_gradNames;
     mutable bool m_allPlaceNames = false;
