@@ -1,12 +1,19 @@
 // Start-up to the main window's first paint, as a whole process: the program's own
 // start-up over the database file given as the argument, ended right after the first
 // paint of the main window. Timed from outside against startup_bare.
+// With KESP_STARTUP_SHOT=DIR, saves the window as DIR/register.png (and, sorted by the
+// name's title, DIR/register-by-name.png) instead of ending at the first paint.
 // With KESP_STARTUP_TRACE set, prints when each object was made and when the window
 // was first painted, in milliseconds of wall and processor time.
 
 #include "application.h"
+#include "documentregister.h"
 #include "fmdeklaracii.h"
 #include "startup.h"
+
+#include <QDir>
+#include <QHeaderView>
+#include <QTableView>
 
 #include <QElapsedTimer>
 #include <QEvent>
@@ -36,6 +43,19 @@ void trace(const char *what)
                  what);
 }
 
+void shoot()
+{
+    const QDir dir(qEnvironmentVariable("KESP_STARTUP_SHOT"));
+    auto *window = kesp::app::fmDeklaracii();
+    window->grab().save(dir.filePath(QStringLiteral("register.png")));
+    // What a click on the name's title sends.
+    emit window->documentRegister().grid()->horizontalHeader()->sectionClicked(2);
+    QTimer::singleShot(300, [window, dir] {
+        window->grab().save(dir.filePath(QStringLiteral("register-by-name.png")));
+        _exit(0);
+    });
+}
+
 // Ends the process once the window's first paint, its children's included, is done.
 class FirstPaint : public QObject
 {
@@ -44,6 +64,10 @@ public:
     {
         if (event->type() == QEvent::Paint && !m_seen) {
             m_seen = true;
+            if (qEnvironmentVariableIsSet("KESP_STARTUP_SHOT")) {
+                QTimer::singleShot(500, [] { shoot(); });
+                return QObject::eventFilter(watched, event);
+            }
             trace("first paint of the main window");
             QTimer::singleShot(0, [] {
                 trace("painted");

@@ -273,7 +273,6 @@ RegisterList::RegisterList(const QSqlDatabase &db, QObject *parent)
     , m_db(db)
 {
     m_prepare.setSingleShot(true);
-    m_prepare.setInterval(0);
     connect(&m_prepare, &QTimer::timeout, this, &RegisterList::prepareNameSort);
 }
 
@@ -427,7 +426,8 @@ void RegisterList::open()
     m_sortOrder = Qt::AscendingOrder;
     rebuildView();
     endResetModel();
-    m_prepare.start();
+    // Not before the list is on the screen.
+    m_prepare.start(250);
 }
 
 void RegisterList::close()
@@ -695,7 +695,7 @@ void RegisterList::prepareNameSort()
         return;
     const SortIndex &s = sortIndex(fLice, 2000);
     if (s.nextSlot < int(m_rows.size()))
-        m_prepare.start();
+        m_prepare.start(0);
 }
 
 void RegisterList::updateSortIndexes(int slot)
