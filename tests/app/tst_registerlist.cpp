@@ -30,7 +30,7 @@ namespace {
 
 constexpr int kDocuments = 1000;
 
-// The register's statement as the list of documents is specified, read in full, with
+// The register's statement with every column of the list, read in full, with
 // equal times in the order of their codes.
 const QString kFullStatement = QStringLiteral(
     "select d.DEKLARACIA_CODE, d.DEKLARACIA_DATA, d.II_NAIMENOVANIE, d.I_NAIMENOVANIE_UL, "
