@@ -2,6 +2,7 @@
 #include "dataloader.h"
 #include "dialogs.h"
 #include "errors.h"
+#include "signcommands.h"
 #include "tdmmain.h"
 
 #include <QCoreApplication>
@@ -18,7 +19,10 @@ int usage()
     QTextStream(stderr)
         << "Употреба:\n"
            "  kesp-cli db build ФАЙЛ [--data ПАПКА]   нов файл с доставяните данни\n"
-           "  kesp-cli db upgrade ФАЙЛ                обновяване на съществуващ файл\n";
+           "  kesp-cli db upgrade ФАЙЛ                обновяване на съществуващ файл\n"
+           "  kesp-cli sign ФАЙЛ (--p12 P12 | --token ЕТИКЕТ) [--pin-file Ф] [--module SO]\n"
+           "                                          подписване с УЕП в ФАЙЛ.p7m\n"
+           "  kesp-cli verify ФАЙЛ.p7m [--CAfile PEM]  проверка на подписан файл\n";
     return 2;
 }
 
@@ -42,6 +46,14 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
+    if (!args.isEmpty() && args.at(0) == QLatin1String("sign")) {
+        const int rc = cli::sign(args.mid(1));
+        return rc == 2 ? usage() : rc;
+    }
+    if (!args.isEmpty() && args.at(0) == QLatin1String("verify")) {
+        const int rc = cli::verify(args.mid(1));
+        return rc == 2 && args.size() < 2 ? usage() : rc;
+    }
     if (args.size() < 3 || args.at(0) != QLatin1String("db"))
         return usage();
 
