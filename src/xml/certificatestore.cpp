@@ -53,9 +53,9 @@ void sync(QSettings &s)
 {
     s.sync();
     if (s.status() != QSettings::NoError)
-        throw SigningError(SigningError::Kind::Failed,
-                           QStringLiteral("Настройките в „%1“ не могат да бъдат записани.")
-                               .arg(s.fileName()));
+        throw SigningError(
+            SigningError::Kind::Failed,
+            QStringLiteral("Настройките в „%1“ не могат да бъдат записани.").arg(s.fileName()));
 }
 
 } // namespace
@@ -193,9 +193,9 @@ std::unique_ptr<SigningKey> CertificateStore::unlock(const StoreEntry &entry,
     if (entry.source == StoreEntry::Source::Pkcs12) {
         auto key = openPkcs12(entry.pkcs12Path, pin);
         if (x509ToDer(key->certificate()) != entry.der)
-            throw SigningError(SigningError::Kind::NoKey,
-                               QStringLiteral("Файлът „%1“ вече съдържа друг сертификат.")
-                                   .arg(entry.pkcs12Path));
+            throw SigningError(
+                SigningError::Kind::NoKey,
+                QStringLiteral("Файлът „%1“ вече съдържа друг сертификат.").arg(entry.pkcs12Path));
         return key;
     }
     for (const auto &module : m_modules)

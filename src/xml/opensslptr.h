@@ -13,13 +13,11 @@
 namespace kesp::xml {
 
 // Owning handles for the OpenSSL objects used here.
-template<typename T, void (*Free)(T *)>
-struct OsslDeleter
+template<typename T, void (*Free)(T *)> struct OsslDeleter
 {
     void operator()(T *p) const { Free(p); }
 };
-template<typename T, void (*Free)(T *)>
-using OsslPtr = std::unique_ptr<T, OsslDeleter<T, Free>>;
+template<typename T, void (*Free)(T *)> using OsslPtr = std::unique_ptr<T, OsslDeleter<T, Free>>;
 
 using X509Ptr = OsslPtr<X509, X509_free>;
 using EvpPkeyPtr = OsslPtr<EVP_PKEY, EVP_PKEY_free>;

@@ -137,12 +137,13 @@ public:
 
     void login(const QByteArray &pin, bool pinPad)
     {
-        CK_RV rv = pinPad && pin.isEmpty()
-                       ? m_f->C_Login(m_session.handle(), CKU_USER, nullptr, 0)
-                       : m_f->C_Login(m_session.handle(),
-                                      CKU_USER,
-                                      reinterpret_cast<CK_UTF8CHAR *>(const_cast<char *>(pin.data())),
-                                      CK_ULONG(pin.size()));
+        CK_RV rv =
+            pinPad && pin.isEmpty()
+                ? m_f->C_Login(m_session.handle(), CKU_USER, nullptr, 0)
+                : m_f->C_Login(m_session.handle(),
+                               CKU_USER,
+                               reinterpret_cast<CK_UTF8CHAR *>(const_cast<char *>(pin.data())),
+                               CK_ULONG(pin.size()));
         if (rv == CKR_USER_ALREADY_LOGGED_IN)
             rv = CKR_OK;
         else if (rv == CKR_OK)
@@ -250,14 +251,13 @@ private:
         return 1;
     }
 
-    static ECDSA_SIG *ecSignSig(
-        const unsigned char *dgst, int dlen, const BIGNUM *, const BIGNUM *, EC_KEY *ec)
+    static ECDSA_SIG *
+    ecSignSig(const unsigned char *dgst, int dlen, const BIGNUM *, const BIGNUM *, EC_KEY *ec)
     {
         const auto *self = static_cast<const TokenKey *>(EC_KEY_get_ex_data(ec, ecIndex()));
         QByteArray raw;
-        if (!self || !self->sign(CKM_ECDSA,
-                                 QByteArray(reinterpret_cast<const char *>(dgst), dlen),
-                                 raw) ||
+        if (!self ||
+            !self->sign(CKM_ECDSA, QByteArray(reinterpret_cast<const char *>(dgst), dlen), raw) ||
             raw.isEmpty() || raw.size() % 2)
             return nullptr;
         // The token gives r and s side by side.
@@ -329,8 +329,8 @@ private:
             RSA_free(rsa);
         } else if (pub && EVP_PKEY_get_base_id(pub) == EVP_PKEY_EC) {
             EC_KEY *ec = EC_KEY_dup(EVP_PKEY_get0_EC_KEY(pub));
-            if (ec && EC_KEY_set_method(ec, ecMethod()) && EC_KEY_set_ex_data(ec, ecIndex(), this) &&
-                EVP_PKEY_assign_EC_KEY(pkey.get(), ec))
+            if (ec && EC_KEY_set_method(ec, ecMethod()) &&
+                EC_KEY_set_ex_data(ec, ecIndex(), this) && EVP_PKEY_assign_EC_KEY(pkey.get(), ec))
                 return pkey;
             EC_KEY_free(ec);
         }
@@ -368,7 +368,9 @@ struct Pkcs11Module::Owner
     }
 };
 
-Pkcs11Module::Pkcs11Module(std::shared_ptr<Owner> owner, _CK_FUNCTION_LIST *functions, QString fileName)
+Pkcs11Module::Pkcs11Module(std::shared_ptr<Owner> owner,
+                           _CK_FUNCTION_LIST *functions,
+                           QString fileName)
     : m_owner(std::move(owner))
     , m_functions(functions)
     , m_fileName(std::move(fileName))

@@ -63,8 +63,8 @@ std::unique_ptr<SigningKey> openPkcs12(const QString &path, const QByteArray &pa
 
     // An empty password may be stored either as nothing or as an empty string.
     const char *pass = password.constData();
-    const bool macOk = !PKCS12_mac_present(p12.get()) ||
-                       PKCS12_verify_mac(p12.get(), pass, int(password.size()));
+    const bool macOk =
+        !PKCS12_mac_present(p12.get()) || PKCS12_verify_mac(p12.get(), pass, int(password.size()));
     if (!macOk) {
         if (password.isEmpty() && PKCS12_verify_mac(p12.get(), nullptr, 0)) {
             pass = nullptr;

@@ -40,7 +40,8 @@ QList<X509 *> chainWithoutRoot(X509 *signer, const QList<X509 *> &others)
     while (!selfSigned(current) && chain.size() < 10) {
         X509 *issuer = nullptr;
         for (X509 *c : others)
-            if (c != current && X509_cmp(c, current) != 0 && X509_check_issued(c, current) == X509_V_OK)
+            if (c != current && X509_cmp(c, current) != 0 &&
+                X509_check_issued(c, current) == X509_V_OK)
                 issuer = c;
         if (!issuer || selfSigned(issuer) || chain.contains(issuer))
             break;
@@ -129,14 +130,15 @@ EnvelopeCheck verifyEnvelope(const QByteArray &der, const QList<X509 *> &trusted
     }
     STACK_OF(CMS_SignerInfo) *signers = CMS_get0_SignerInfos(cms.get());
     CMS_set1_signers_certs(cms.get(), nullptr, 0);
-    CMS_SignerInfo *si = sk_CMS_SignerInfo_num(signers) > 0 ? sk_CMS_SignerInfo_value(signers, 0)
-                                                            : nullptr;
+    CMS_SignerInfo *si =
+        sk_CMS_SignerInfo_num(signers) > 0 ? sk_CMS_SignerInfo_value(signers, 0) : nullptr;
     X509 *signer = nullptr;
     X509_ALGOR *digest = nullptr;
     if (si)
         CMS_SignerInfo_get0_algs(si, nullptr, &signer, &digest, nullptr);
     if (!si || !signer) {
-        check.problem = QStringLiteral("Подписаният документ не съдържа сертификата на подписващия.");
+        check.problem =
+            QStringLiteral("Подписаният документ не съдържа сертификата на подписващия.");
         takeOpenSslErrors();
         return check;
     }
@@ -155,7 +157,12 @@ EnvelopeCheck verifyEnvelope(const QByteArray &der, const QList<X509 *> &trusted
 
     // Signature over the signed attributes and the content's digest.
     BioPtr out(BIO_new(BIO_s_mem()));
-    if (CMS_verify(cms.get(), nullptr, nullptr, nullptr, out.get(), CMS_NO_SIGNER_CERT_VERIFY | CMS_BINARY) != 1) {
+    if (CMS_verify(cms.get(),
+                   nullptr,
+                   nullptr,
+                   nullptr,
+                   out.get(),
+                   CMS_NO_SIGNER_CERT_VERIFY | CMS_BINARY) != 1) {
         check.problem = QStringLiteral("Подписът не е валиден: ") + takeOpenSslErrors();
         return check;
     }
@@ -178,8 +185,8 @@ EnvelopeCheck verifyEnvelope(const QByteArray &der, const QList<X509 *> &trusted
     X509_up_ref(signer);
     sk_X509_push(signerFirst.get(), signer);
     {
-        ASN1_TYPE *t = X509_ATTRIBUTE_get0_type(
-            signedAttribute(si, NID_id_smime_aa_signingCertificateV2), 0);
+        ASN1_TYPE *t =
+            X509_ATTRIBUTE_get0_type(signedAttribute(si, NID_id_smime_aa_signingCertificateV2), 0);
         EssV2Ptr ess;
         if (t && t->type == V_ASN1_SEQUENCE) {
             const unsigned char *q = t->value.sequence->data;
@@ -240,7 +247,8 @@ void SignStreamToP7M(QIODevice &input, QIODevice &output, int encoding, const Si
             roots << c;
     const EnvelopeCheck check = verifyEnvelope(der, roots);
     if (!check.valid || check.content != content ||
-        check.signerCertificate != x509ToDer(key.certificate()) || check.digest != QLatin1String("SHA256"))
+        check.signerCertificate != x509ToDer(key.certificate()) ||
+        check.digest != QLatin1String("SHA256"))
         throw SigningError(SigningError::Kind::NotVerified,
                            QStringLiteral("Създаденият подпис не премина проверката: ") +
                                check.problem);

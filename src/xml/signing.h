@@ -44,10 +44,7 @@ EnvelopeCheck verifyEnvelope(const QByteArray &der, const QList<X509 *> &trusted
 
 // Reads the whole input, signs it in memory, checks the envelope and only then
 // writes all of it to the output. Throws SigningError.
-void SignStreamToP7M(QIODevice &input,
-                     QIODevice &output,
-                     int encoding,
-                     const SigningKey &key);
+void SignStreamToP7M(QIODevice &input, QIODevice &output, int encoding, const SigningKey &key);
 
 // The bytes of the file to sign; throws SigningError (Unreadable).
 QByteArray readFileToSign(const QString &path);

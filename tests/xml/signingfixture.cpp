@@ -88,36 +88,66 @@ bool SigningFixture::issue(const QString &name,
 {
     const QString o = QStringLiteral("openssl");
     return step(o,
-                {QStringLiteral("req"), QStringLiteral("-new"), QStringLiteral("-newkey"),
-                 QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-utf8"),
-                 QStringLiteral("-keyout"), path(name + QStringLiteral(".key")),
-                 QStringLiteral("-out"), path(name + QStringLiteral(".csr")),
-                 QStringLiteral("-subj"), subject}) &&
+                {QStringLiteral("req"),
+                 QStringLiteral("-new"),
+                 QStringLiteral("-newkey"),
+                 QStringLiteral("rsa:2048"),
+                 QStringLiteral("-nodes"),
+                 QStringLiteral("-utf8"),
+                 QStringLiteral("-keyout"),
+                 path(name + QStringLiteral(".key")),
+                 QStringLiteral("-out"),
+                 path(name + QStringLiteral(".csr")),
+                 QStringLiteral("-subj"),
+                 subject}) &&
            step(o,
-                {QStringLiteral("ca"), QStringLiteral("-batch"), QStringLiteral("-notext"),
-                 QStringLiteral("-config"), path(QStringLiteral("ca.cnf")),
-                 QStringLiteral("-cert"), path(issuer + QStringLiteral(".pem")),
-                 QStringLiteral("-keyfile"), path(issuer + QStringLiteral(".key")),
-                 QStringLiteral("-extensions"), extensions,
-                 QStringLiteral("-startdate"), start, QStringLiteral("-enddate"), end,
-                 QStringLiteral("-in"), path(name + QStringLiteral(".csr")),
-                 QStringLiteral("-out"), path(name + QStringLiteral(".pem"))});
+                {QStringLiteral("ca"),
+                 QStringLiteral("-batch"),
+                 QStringLiteral("-notext"),
+                 QStringLiteral("-config"),
+                 path(QStringLiteral("ca.cnf")),
+                 QStringLiteral("-cert"),
+                 path(issuer + QStringLiteral(".pem")),
+                 QStringLiteral("-keyfile"),
+                 path(issuer + QStringLiteral(".key")),
+                 QStringLiteral("-extensions"),
+                 extensions,
+                 QStringLiteral("-startdate"),
+                 start,
+                 QStringLiteral("-enddate"),
+                 end,
+                 QStringLiteral("-in"),
+                 path(name + QStringLiteral(".csr")),
+                 QStringLiteral("-out"),
+                 path(name + QStringLiteral(".pem"))});
 }
 
 bool SigningFixture::toToken(const QString &name, const QString &id, bool withKey)
 {
     const QString pkcs11Url = QStringLiteral("pkcs11:token=KESP%20Test");
-    if (withKey &&
-        !step(QStringLiteral("softhsm2-util"),
-              {QStringLiteral("--import"), path(name + QStringLiteral(".key")),
-               QStringLiteral("--token"), QString::fromLatin1(kTokenLabel), QStringLiteral("--label"),
-               name, QStringLiteral("--id"), id, QStringLiteral("--pin"), QString::fromLatin1(kPin)}))
+    if (withKey && !step(QStringLiteral("softhsm2-util"),
+                         {QStringLiteral("--import"),
+                          path(name + QStringLiteral(".key")),
+                          QStringLiteral("--token"),
+                          QString::fromLatin1(kTokenLabel),
+                          QStringLiteral("--label"),
+                          name,
+                          QStringLiteral("--id"),
+                          id,
+                          QStringLiteral("--pin"),
+                          QString::fromLatin1(kPin)}))
         return false;
     return step(QStringLiteral("p11tool"),
-                {QStringLiteral("--provider=") + softhsmModule(), QStringLiteral("--login"),
-                 QStringLiteral("--write"), QStringLiteral("--load-certificate"),
-                 path(name + QStringLiteral(".pem")), QStringLiteral("--label"), name,
-                 QStringLiteral("--id"), id, pkcs11Url});
+                {QStringLiteral("--provider=") + softhsmModule(),
+                 QStringLiteral("--login"),
+                 QStringLiteral("--write"),
+                 QStringLiteral("--load-certificate"),
+                 path(name + QStringLiteral(".pem")),
+                 QStringLiteral("--label"),
+                 name,
+                 QStringLiteral("--id"),
+                 id,
+                 pkcs11Url});
 }
 
 bool SigningFixture::setUp()
@@ -150,22 +180,47 @@ bool SigningFixture::setUp()
     const QString future = QStringLiteral("20450101000000Z");
     const bool ok =
         step(o,
-             {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-              QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
-              QStringLiteral("9000"), QStringLiteral("-subj"), QStringLiteral("/CN=KESP Test Root CA"),
-              QStringLiteral("-addext"), QStringLiteral("basicConstraints=critical,CA:TRUE"),
-              QStringLiteral("-addext"), QStringLiteral("keyUsage=critical,keyCertSign,cRLSign"),
-              QStringLiteral("-keyout"), path(QStringLiteral("root.key")), QStringLiteral("-out"),
+             {QStringLiteral("req"),
+              QStringLiteral("-x509"),
+              QStringLiteral("-newkey"),
+              QStringLiteral("rsa:2048"),
+              QStringLiteral("-nodes"),
+              QStringLiteral("-days"),
+              QStringLiteral("9000"),
+              QStringLiteral("-subj"),
+              QStringLiteral("/CN=KESP Test Root CA"),
+              QStringLiteral("-addext"),
+              QStringLiteral("basicConstraints=critical,CA:TRUE"),
+              QStringLiteral("-addext"),
+              QStringLiteral("keyUsage=critical,keyCertSign,cRLSign"),
+              QStringLiteral("-keyout"),
+              path(QStringLiteral("root.key")),
+              QStringLiteral("-out"),
               rootPem()}) &&
-        issue(QStringLiteral("issuing"), QStringLiteral("/CN=KESP Test Issuing CA"),
-              QStringLiteral("root"), QStringLiteral("issuing"), longAgo, future) &&
+        issue(QStringLiteral("issuing"),
+              QStringLiteral("/CN=KESP Test Issuing CA"),
+              QStringLiteral("root"),
+              QStringLiteral("issuing"),
+              longAgo,
+              future) &&
         issue(QStringLiteral("signer"),
               QStringLiteral("/C=BG/O=Тестова фирма ЕООД/CN=") + QString::fromUtf8(kSignerName),
-              QStringLiteral("issuing"), QStringLiteral("signer"), longAgo, future) &&
-        issue(QStringLiteral("expired"), QStringLiteral("/CN=Изтекъл Сертификат"),
-              QStringLiteral("issuing"), QStringLiteral("signer"), longAgo, past) &&
-        issue(QStringLiteral("encipher"), QStringLiteral("/CN=Само Шифриране"),
-              QStringLiteral("issuing"), QStringLiteral("encipher"), longAgo, future);
+              QStringLiteral("issuing"),
+              QStringLiteral("signer"),
+              longAgo,
+              future) &&
+        issue(QStringLiteral("expired"),
+              QStringLiteral("/CN=Изтекъл Сертификат"),
+              QStringLiteral("issuing"),
+              QStringLiteral("signer"),
+              longAgo,
+              past) &&
+        issue(QStringLiteral("encipher"),
+              QStringLiteral("/CN=Само Шифриране"),
+              QStringLiteral("issuing"),
+              QStringLiteral("encipher"),
+              longAgo,
+              future);
     if (!ok)
         return false;
 
@@ -174,18 +229,29 @@ bool SigningFixture::setUp()
               readAll(path(QStringLiteral("issuing.pem"))) + readAll(rootPem()));
     for (const QString &name : {QStringLiteral("signer"), QStringLiteral("expired")})
         if (!step(o,
-                  {QStringLiteral("pkcs12"), QStringLiteral("-export"), QStringLiteral("-inkey"),
-                   path(name + QStringLiteral(".key")), QStringLiteral("-in"),
-                   path(name + QStringLiteral(".pem")), QStringLiteral("-certfile"),
-                   path(QStringLiteral("chain.pem")), QStringLiteral("-passout"),
-                   QStringLiteral("pass:") + QString::fromLatin1(kPin), QStringLiteral("-out"),
+                  {QStringLiteral("pkcs12"),
+                   QStringLiteral("-export"),
+                   QStringLiteral("-inkey"),
+                   path(name + QStringLiteral(".key")),
+                   QStringLiteral("-in"),
+                   path(name + QStringLiteral(".pem")),
+                   QStringLiteral("-certfile"),
+                   path(QStringLiteral("chain.pem")),
+                   QStringLiteral("-passout"),
+                   QStringLiteral("pass:") + QString::fromLatin1(kPin),
+                   QStringLiteral("-out"),
                    path(name + QStringLiteral(".p12"))}))
             return false;
 
     return step(QStringLiteral("softhsm2-util"),
-                {QStringLiteral("--init-token"), QStringLiteral("--free"), QStringLiteral("--label"),
-                 QString::fromLatin1(kTokenLabel), QStringLiteral("--so-pin"),
-                 QStringLiteral("5678"), QStringLiteral("--pin"), QString::fromLatin1(kPin)}) &&
+                {QStringLiteral("--init-token"),
+                 QStringLiteral("--free"),
+                 QStringLiteral("--label"),
+                 QString::fromLatin1(kTokenLabel),
+                 QStringLiteral("--so-pin"),
+                 QStringLiteral("5678"),
+                 QStringLiteral("--pin"),
+                 QString::fromLatin1(kPin)}) &&
            toToken(QStringLiteral("signer"), QStringLiteral("01"), true) &&
            toToken(QStringLiteral("expired"), QStringLiteral("02"), true) &&
            toToken(QStringLiteral("encipher"), QStringLiteral("03"), true) &&

@@ -123,7 +123,8 @@ void tst_Signing::envelopeAcceptedByOpenSslAndGnuTls()
 {
     QFETCH(QString, source);
     const QString file = m_fx.path(QStringLiteral("D123456789-%1.XML").arg(source));
-    const QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<DEKLARACIA>Тест</DEKLARACIA>\r\n";
+    const QByteArray xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<DEKLARACIA>Тест</DEKLARACIA>\r\n";
     writeFile(file, xml);
 
     writeEnvelope(readFileToSign(file), envelopePath(file), *key(source));
@@ -133,10 +134,17 @@ void tst_Signing::envelopeAcceptedByOpenSslAndGnuTls()
     const QString out = m_fx.path(QStringLiteral("content-%1").arg(source));
     QByteArray log;
     QCOMPARE(m_fx.run(QStringLiteral("openssl"),
-                      {QStringLiteral("cms"), QStringLiteral("-verify"), QStringLiteral("-binary"),
-                       QStringLiteral("-inform"), QStringLiteral("DER"), QStringLiteral("-in"),
-                       envelopePath(file), QStringLiteral("-CAfile"), m_fx.rootPem(),
-                       QStringLiteral("-out"), out},
+                      {QStringLiteral("cms"),
+                       QStringLiteral("-verify"),
+                       QStringLiteral("-binary"),
+                       QStringLiteral("-inform"),
+                       QStringLiteral("DER"),
+                       QStringLiteral("-in"),
+                       envelopePath(file),
+                       QStringLiteral("-CAfile"),
+                       m_fx.rootPem(),
+                       QStringLiteral("-out"),
+                       out},
                       &log),
              0);
     QVERIFY2(log.contains("Verification successful"), log.constData());
@@ -146,8 +154,12 @@ void tst_Signing::envelopeAcceptedByOpenSslAndGnuTls()
     // CA's certificates but not the root's.
     QByteArray printed;
     QCOMPARE(m_fx.run(QStringLiteral("openssl"),
-                      {QStringLiteral("cms"), QStringLiteral("-cmsout"), QStringLiteral("-print"),
-                       QStringLiteral("-inform"), QStringLiteral("DER"), QStringLiteral("-in"),
+                      {QStringLiteral("cms"),
+                       QStringLiteral("-cmsout"),
+                       QStringLiteral("-print"),
+                       QStringLiteral("-inform"),
+                       QStringLiteral("DER"),
+                       QStringLiteral("-in"),
                        envelopePath(file)},
                       &printed),
              0);
@@ -158,8 +170,10 @@ void tst_Signing::envelopeAcceptedByOpenSslAndGnuTls()
     const qsizetype to = text.indexOf(QStringLiteral("signatureAlgorithm:"), from);
     QVERIFY(from > 0 && to > from);
     const QString attributes = text.mid(from, to - from);
-    for (const char *attribute : {"object: contentType", "object: signingTime",
-                                  "object: messageDigest", "object: id-smime-aa-signingCertificateV2"})
+    for (const char *attribute : {"object: contentType",
+                                  "object: signingTime",
+                                  "object: messageDigest",
+                                  "object: id-smime-aa-signingCertificateV2"})
         QVERIFY2(attributes.contains(QLatin1String(attribute)), attribute);
     QCOMPARE(attributes.count(QStringLiteral("object: ")), 4);
     QVERIFY(text.contains(QStringLiteral("CN=KESP Test Issuing CA")));
@@ -175,9 +189,12 @@ void tst_Signing::envelopeAcceptedByOpenSslAndGnuTls()
     // A second, independent verifier.
     QByteArray gnutls;
     QCOMPARE(m_fx.run(QStringLiteral("certtool"),
-                      {QStringLiteral("--p7-verify"), QStringLiteral("--inder"),
-                       QStringLiteral("--load-ca-certificate"), m_fx.rootPem(),
-                       QStringLiteral("--infile"), envelopePath(file)},
+                      {QStringLiteral("--p7-verify"),
+                       QStringLiteral("--inder"),
+                       QStringLiteral("--load-ca-certificate"),
+                       m_fx.rootPem(),
+                       QStringLiteral("--infile"),
+                       envelopePath(file)},
                       &gnutls),
              0);
     QVERIFY2(gnutls.contains("Signature status: ok"), gnutls.constData());
@@ -312,7 +329,8 @@ void tst_Signing::failureLeavesEarlierEnvelope_data()
 {
     QTest::addColumn<QString>("failure");
     QTest::addColumn<bool>("earlier");
-    for (const char *f : {"wrong PIN", "expired certificate", "unreadable input", "unwritable folder"})
+    for (const char *f :
+         {"wrong PIN", "expired certificate", "unreadable input", "unwritable folder"})
         for (bool earlier : {false, true})
             QTest::addRow("%s, %s", f, earlier ? "earlier envelope" : "no envelope")
                 << QString::fromLatin1(f) << earlier;
@@ -339,7 +357,8 @@ void tst_Signing::failureLeavesEarlierEnvelope()
         if (failure == QLatin1String("wrong PIN")) {
             openPkcs12(m_fx.signerP12(), "bad");
         } else if (failure == QLatin1String("expired certificate")) {
-            writeEnvelope(readFileToSign(file), envelopePath(file),
+            writeEnvelope(readFileToSign(file),
+                          envelopePath(file),
                           *openPkcs12(m_fx.expiredP12(), SigningFixture::kPin));
         } else if (failure == QLatin1String("unreadable input")) {
             writeEnvelope(readFileToSign(file), envelopePath(file), *key(QStringLiteral("p12")));
@@ -354,7 +373,8 @@ void tst_Signing::failureLeavesEarlierEnvelope()
             try {
                 writeEnvelope(readFileToSign(file), target, *k);
             } catch (...) {
-                QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+                QFile::setPermissions(dir.path(),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
                 throw;
             }
         }
@@ -423,7 +443,8 @@ void tst_Signing::cliSignsAndVerifies_data()
     QTest::addColumn<QStringList>("how");
     QTest::newRow("token") << QStringList{QStringLiteral("--token"),
                                           QString::fromLatin1(SigningFixture::kTokenLabel),
-                                          QStringLiteral("--module"), m_fx.softhsmModule()};
+                                          QStringLiteral("--module"),
+                                          m_fx.softhsmModule()};
     QTest::newRow("p12") << QStringList{QStringLiteral("--p12"), m_fx.signerP12()};
 }
 
@@ -438,12 +459,14 @@ void tst_Signing::cliSignsAndVerifies()
     QByteArray out;
     QCOMPARE(m_fx.run(cli,
                       QStringList{QStringLiteral("sign"), file} + how +
-                          QStringList{QStringLiteral("--pin-file"), m_fx.path(QStringLiteral("pin.txt"))},
+                          QStringList{QStringLiteral("--pin-file"),
+                                      m_fx.path(QStringLiteral("pin.txt"))},
                       &out),
              0);
     QCOMPARE(m_fx.run(cli, {QStringLiteral("verify"), envelopePath(file)}, &out), 0);
     const QString text = QString::fromUtf8(out);
-    QVERIFY2(text.contains(QStringLiteral("Подписал: ") + QString::fromUtf8(SigningFixture::kSignerName)),
+    QVERIFY2(text.contains(QStringLiteral("Подписал: ") +
+                           QString::fromUtf8(SigningFixture::kSignerName)),
              out.constData());
     QVERIFY(text.contains(QStringLiteral("Издател: KESP Test Issuing CA")));
     QVERIFY(text.contains(QStringLiteral("Алгоритъм на хеша: SHA256")));
@@ -454,7 +477,9 @@ void tst_Signing::cliSignsAndVerifies()
 
     // With the root given, the chain reaches it.
     QCOMPARE(m_fx.run(cli,
-                      {QStringLiteral("verify"), envelopePath(file), QStringLiteral("--CAfile"),
+                      {QStringLiteral("verify"),
+                       envelopePath(file),
+                       QStringLiteral("--CAfile"),
                        m_fx.rootPem()},
                       &out),
              0);
@@ -475,9 +500,13 @@ void tst_Signing::cliFailures()
     QByteArray out;
 
     QCOMPARE(m_fx.run(cli,
-                      {QStringLiteral("sign"), file, QStringLiteral("--token"),
-                       QString::fromLatin1(SigningFixture::kTokenLabel), QStringLiteral("--module"),
-                       m_fx.softhsmModule(), QStringLiteral("--pin-file"),
+                      {QStringLiteral("sign"),
+                       file,
+                       QStringLiteral("--token"),
+                       QString::fromLatin1(SigningFixture::kTokenLabel),
+                       QStringLiteral("--module"),
+                       m_fx.softhsmModule(),
+                       QStringLiteral("--pin-file"),
                        m_fx.path(QStringLiteral("bad-pin.txt"))},
                       &out),
              1);
@@ -485,13 +514,17 @@ void tst_Signing::cliFailures()
     QVERIFY(!QFile::exists(envelopePath(file)));
 
     // Unreadable (2), invalid (1).
-    QCOMPARE(m_fx.run(cli, {QStringLiteral("verify"), m_fx.path(QStringLiteral("none.p7m"))}, &out), 2);
+    QCOMPARE(m_fx.run(cli, {QStringLiteral("verify"), m_fx.path(QStringLiteral("none.p7m"))}, &out),
+             2);
     writeFile(m_fx.path(QStringLiteral("junk.p7m")), "junk");
-    QCOMPARE(m_fx.run(cli, {QStringLiteral("verify"), m_fx.path(QStringLiteral("junk.p7m"))}, &out), 2);
+    QCOMPARE(m_fx.run(cli, {QStringLiteral("verify"), m_fx.path(QStringLiteral("junk.p7m"))}, &out),
+             2);
     QByteArray der = signContent("original", *key(QStringLiteral("p12")));
     der.replace("original", "forgery!");
     writeFile(m_fx.path(QStringLiteral("forged.p7m")), der);
-    QCOMPARE(m_fx.run(cli, {QStringLiteral("verify"), m_fx.path(QStringLiteral("forged.p7m"))}, &out), 1);
+    QCOMPARE(
+        m_fx.run(cli, {QStringLiteral("verify"), m_fx.path(QStringLiteral("forged.p7m"))}, &out),
+        1);
     QVERIFY(out.contains("Подпис: НЕВАЛИДЕН"));
 
     // Both or neither source: usage.

@@ -39,9 +39,9 @@ QByteArray readPin(const QString &pinFile)
     if (!pinFile.isEmpty()) {
         QFile f(pinFile);
         if (!f.open(QIODevice::ReadOnly))
-            throw SigningError(SigningError::Kind::Unreadable,
-                               QStringLiteral("Файлът с ПИН кода „%1“ не може да бъде прочетен.")
-                                   .arg(pinFile));
+            throw SigningError(
+                SigningError::Kind::Unreadable,
+                QStringLiteral("Файлът с ПИН кода „%1“ не може да бъде прочетен.").arg(pinFile));
         QByteArray line = f.readLine();
         while (line.endsWith('\n') || line.endsWith('\r'))
             line.chop(1);
@@ -68,9 +68,8 @@ QByteArray readPin(const QString &pinFile)
     return pin;
 }
 
-std::unique_ptr<SigningKey> tokenKey(CertificateStore &store,
-                                     const QString &label,
-                                     const QString &pinFile)
+std::unique_ptr<SigningKey>
+tokenKey(CertificateStore &store, const QString &label, const QString &pinFile)
 {
     store.refresh();
     QList<StoreEntry> found;
@@ -84,15 +83,14 @@ std::unique_ptr<SigningKey> tokenKey(CertificateStore &store,
             refused << e.info.subject + QStringLiteral(": ") + e.info.refusal();
     }
     if (found.isEmpty()) {
-        QString text = QStringLiteral("На токена „%1“ няма сертификат, годен за подписване.")
-                           .arg(label);
+        QString text =
+            QStringLiteral("На токена „%1“ няма сертификат, годен за подписване.").arg(label);
         for (const QString &r : refused)
             text += QStringLiteral("\n  ") + r;
         for (const QString &p : store.problems())
             text += QStringLiteral("\n  ") + p;
-        throw SigningError(refused.isEmpty() ? SigningError::Kind::NoKey
-                                             : SigningError::Kind::Unusable,
-                           text);
+        throw SigningError(
+            refused.isEmpty() ? SigningError::Kind::NoKey : SigningError::Kind::Unusable, text);
     }
     if (found.size() > 1)
         throw SigningError(SigningError::Kind::Failed,
@@ -124,7 +122,8 @@ int sign(const QStringList &args)
         } else {
             CertificateStore store;
             // Module files given here are used for this run only.
-            for (qsizetype i = args.indexOf(QStringLiteral("--module")); i >= 0 && i + 1 < args.size();
+            for (qsizetype i = args.indexOf(QStringLiteral("--module"));
+                 i >= 0 && i + 1 < args.size();
                  i = args.indexOf(QStringLiteral("--module"), i + 1))
                 store.addTransientModule(args.at(i + 1));
             key = tokenKey(store, token, pinFile);
