@@ -149,12 +149,21 @@ void CertificateStore::addEntry(StoreEntry entry)
 void CertificateStore::refresh()
 {
     m_entries.clear();
+    m_tokenCertificates.clear();
     m_problems.clear();
     m_modules.clear();
 
     if (m_registeredModules)
         m_modules = Pkcs11Module::loadRegistered();
+    QStringList loaded;
+    for (const auto &module : m_modules)
+        loaded << QFileInfo(module->fileName()).canonicalFilePath();
     for (const QString &path : modulePaths() + m_transientModules) {
+        // A module p11-kit already gave is not loaded twice.
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        if (!canonical.isEmpty() && loaded.contains(canonical))
+            continue;
+        loaded << canonical;
         try {
             m_modules.push_back(Pkcs11Module::loadFile(path));
         } catch (const SigningError &e) {
@@ -162,7 +171,9 @@ void CertificateStore::refresh()
         }
     }
     for (const auto &module : m_modules) {
-        for (const TokenCertificate &c : module->certificates()) {
+        const QList<TokenCertificate> certificates = module->certificates();
+        m_tokenCertificates += certificates;
+        for (const TokenCertificate &c : certificates) {
             if (!c.keyExpected)
                 continue;
             StoreEntry e;
@@ -200,7 +211,7 @@ std::unique_ptr<SigningKey> CertificateStore::unlock(const StoreEntry &entry,
     }
     for (const auto &module : m_modules)
         if (module->fileName() == entry.token.moduleFile)
-            return module->openKey(entry.token, pin);
+            return module->openKey(entry.token, pin, m_tokenCertificates);
     throw SigningError(SigningError::Kind::Failed,
                        QStringLiteral("Токенът „%1“ вече не е достъпен.").arg(entry.container));
 }

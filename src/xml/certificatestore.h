@@ -74,6 +74,7 @@ private:
     QStringList m_transientModules;
     std::vector<std::unique_ptr<Pkcs11Module>> m_modules;
     QList<StoreEntry> m_entries;
+    QList<TokenCertificate> m_tokenCertificates; // all of them, the issuers' too
     QStringList m_problems;
 };
 

@@ -355,12 +355,15 @@ private:
 // Keeps p11-kit's modules loaded and initialised while anything uses them.
 struct Pkcs11Module::Owner
 {
-    CK_FUNCTION_LIST **registered = nullptr;
+    CK_FUNCTION_LIST **registered = nullptr;  // every module p11-kit knows
+    std::vector<CK_FUNCTION_LIST *> searched; // those initialised, null-terminated
     CK_FUNCTION_LIST *single = nullptr;
     ~Owner()
     {
-        if (registered)
-            p11_kit_modules_finalize_and_release(registered);
+        if (registered) {
+            p11_kit_modules_finalize(searched.data());
+            p11_kit_modules_release(registered);
+        }
         if (single) {
             p11_kit_module_finalize(single);
             p11_kit_module_release(single);
@@ -383,11 +386,18 @@ std::vector<std::unique_ptr<Pkcs11Module>> Pkcs11Module::loadRegistered()
 {
     std::vector<std::unique_ptr<Pkcs11Module>> out;
     auto owner = std::make_shared<Owner>();
-    // A registered module that fails to start is skipped by p11-kit itself.
-    owner->registered = p11_kit_modules_load_and_initialize(0);
+    owner->registered = p11_kit_modules_load(nullptr, 0);
     if (!owner->registered)
         return out;
-    for (CK_FUNCTION_LIST **m = owner->registered; *m; ++m) {
+    // The system's trust anchors hold no user keys, and reading them costs more
+    // than everything else here.
+    for (CK_FUNCTION_LIST **m = owner->registered; *m; ++m)
+        if (!(p11_kit_module_get_flags(*m) & P11_KIT_MODULE_TRUSTED))
+            owner->searched.push_back(*m);
+    owner->searched.push_back(nullptr);
+    // A module that fails to start is taken out of the list by p11-kit itself.
+    p11_kit_modules_initialize(owner->searched.data(), nullptr);
+    for (CK_FUNCTION_LIST **m = owner->searched.data(); *m; ++m) {
         char *file = p11_kit_module_get_filename(*m);
         QString name = file ? QString::fromLocal8Bit(file) : QString();
         std::free(file);
@@ -437,6 +447,9 @@ QList<TokenCertificate> Pkcs11Module::certificates() const
             for (CK_OBJECT_CLASS cls : {CKO_PRIVATE_KEY, CKO_PUBLIC_KEY})
                 for (CK_OBJECT_HANDLE h : session.find(cls))
                     keyIds << session.attribute(h, CKA_ID);
+            // A token with no key and no login holds nothing of the user's.
+            if (keyIds.isEmpty() && !(token.flags & CKF_LOGIN_REQUIRED))
+                continue;
             for (CK_OBJECT_HANDLE h : session.find(CKO_CERTIFICATE)) {
                 TokenCertificate c;
                 c.der = session.attribute(h, CKA_VALUE);
@@ -459,15 +472,17 @@ QList<TokenCertificate> Pkcs11Module::certificates() const
     return out;
 }
 
-std::unique_ptr<SigningKey> Pkcs11Module::openKey(const TokenCertificate &cert,
-                                                  const QByteArray &pin) const
+std::unique_ptr<SigningKey>
+Pkcs11Module::openKey(const TokenCertificate &cert,
+                      const QByteArray &pin,
+                      const QList<TokenCertificate> &tokenCertificates) const
 {
     auto key = std::make_unique<TokenKey>(m_owner, m_functions, cert.slotId);
     key->login(pin, cert.pinPad);
     key->attach(cert);
-    // The other certificates of the token may complete the chain.
-    for (const TokenCertificate &other : certificates())
-        if (other.slotId == cert.slotId && other.der != cert.der)
+    for (const TokenCertificate &other : tokenCertificates)
+        if (other.moduleFile == cert.moduleFile && other.slotId == cert.slotId &&
+            other.der != cert.der)
             if (X509Ptr x = x509FromDer(other.der))
                 key->addOther(std::move(x));
     return key;

@@ -52,9 +52,12 @@ public:
     QList<TokenCertificate> certificates() const;
 
     // Logs in and finds the certificate's private key; the key signs on the token
-    // for as long as the returned object lives. Throws SigningError (WrongPin,
-    // PinLocked, NoKey, Failed).
-    std::unique_ptr<SigningKey> openKey(const TokenCertificate &cert, const QByteArray &pin) const;
+    // for as long as the returned object lives. The token's other certificates
+    // (as certificates() gave them) may complete the chain. Throws SigningError
+    // (WrongPin, PinLocked, NoKey, Failed).
+    std::unique_ptr<SigningKey> openKey(const TokenCertificate &cert,
+                                        const QByteArray &pin,
+                                        const QList<TokenCertificate> &tokenCertificates) const;
 
 private:
     struct Owner;

@@ -9,7 +9,6 @@
 #include <openssl/ess.h>
 #include <openssl/x509v3.h>
 
-#include <QBuffer>
 #include <QFile>
 #include <QSaveFile>
 
@@ -51,13 +50,6 @@ QList<X509 *> chainWithoutRoot(X509 *signer, const QList<X509 *> &others)
     return chain;
 }
 
-QByteArray bioBytes(BIO *bio)
-{
-    char *data = nullptr;
-    const long len = BIO_get_mem_data(bio, &data);
-    return QByteArray(data, len);
-}
-
 X509_ATTRIBUTE *signedAttribute(CMS_SignerInfo *si, int nid)
 {
     const int i = CMS_signed_get_attr_by_NID(si, nid, -1);
@@ -96,7 +88,9 @@ QByteArray signContent(const QByteArray &content, const SigningKey &key)
         throw SigningError(SigningError::Kind::Unusable, info.refusal());
 
     const unsigned flags = CMS_BINARY | CMS_NOSMIMECAP | CMS_CADES;
-    CmsPtr cms(CMS_sign(nullptr, nullptr, nullptr, nullptr, flags | CMS_PARTIAL));
+    // Signed as detached and the content attached afterwards: the signature is the
+    // same, and OpenSSL does not grow a copy of a large file chunk by chunk.
+    CmsPtr cms(CMS_sign(nullptr, nullptr, nullptr, nullptr, flags | CMS_PARTIAL | CMS_DETACHED));
     if (!cms)
         failed(QStringLiteral("CMS_sign"));
     if (!CMS_add1_signer(
@@ -108,13 +102,25 @@ QByteArray signContent(const QByteArray &content, const SigningKey &key)
 
     BioPtr in(BIO_new_mem_buf(content.constData(), int(content.size())));
     // Signing happens here, on the token for a token key.
-    if (!CMS_final(cms.get(), in.get(), nullptr, flags))
+    if (!CMS_final(cms.get(), in.get(), nullptr, flags | CMS_DETACHED))
         failed(QStringLiteral("Подписването не е успешно"));
+    ASN1_OCTET_STRING **attached = nullptr;
+    if (!CMS_set_detached(cms.get(), 0) || !(attached = CMS_get0_content(cms.get())) ||
+        !*attached ||
+        !ASN1_OCTET_STRING_set(*attached,
+                               reinterpret_cast<const unsigned char *>(content.constData()),
+                               int(content.size())))
+        failed(QStringLiteral("CMS_set_detached"));
 
-    BioPtr out(BIO_new(BIO_s_mem()));
-    if (!i2d_CMS_bio(out.get(), cms.get()))
-        failed(QStringLiteral("i2d_CMS_bio"));
-    return bioBytes(out.get());
+    // Encoded straight into its buffer: the envelope is as large as the file.
+    const int size = i2d_CMS_ContentInfo(cms.get(), nullptr);
+    if (size <= 0)
+        failed(QStringLiteral("i2d_CMS_ContentInfo"));
+    QByteArray der(size, Qt::Uninitialized);
+    auto *p = reinterpret_cast<unsigned char *>(der.data());
+    if (i2d_CMS_ContentInfo(cms.get(), &p) != size)
+        failed(QStringLiteral("i2d_CMS_ContentInfo"));
+    return der;
 }
 
 EnvelopeCheck verifyEnvelope(const QByteArray &der, const QList<X509 *> &trusted)
@@ -156,17 +162,18 @@ EnvelopeCheck verifyEnvelope(const QByteArray &der, const QList<X509 *> &trusted
     }
 
     // Signature over the signed attributes and the content's digest.
-    BioPtr out(BIO_new(BIO_s_mem()));
     if (CMS_verify(cms.get(),
                    nullptr,
                    nullptr,
                    nullptr,
-                   out.get(),
+                   nullptr,
                    CMS_NO_SIGNER_CERT_VERIFY | CMS_BINARY) != 1) {
         check.problem = QStringLiteral("Подписът не е валиден: ") + takeOpenSslErrors();
         return check;
     }
-    check.content = bioBytes(out.get());
+    if (ASN1_OCTET_STRING **content = CMS_get0_content(cms.get()); content && *content)
+        check.content = QByteArray(reinterpret_cast<const char *>(ASN1_STRING_get0_data(*content)),
+                                   ASN1_STRING_length(*content));
 
     for (int nid : {NID_pkcs9_contentType,
                     NID_pkcs9_signingTime,
@@ -202,7 +209,9 @@ EnvelopeCheck verifyEnvelope(const QByteArray &der, const QList<X509 *> &trusted
 
     // The chain, as far as it is known, at the time of signing.
     X509StorePtr store(X509_STORE_new());
-    X509_STORE_set_default_paths(store.get());
+    // The system's certificate folder, looked up by issuer name when needed: reading
+    // the whole bundle would cost more than the signing itself.
+    X509_STORE_load_path(store.get(), X509_get_default_cert_dir());
     for (X509 *c : trusted)
         X509_STORE_add_cert(store.get(), c);
     X509StoreCtxPtr ctx(X509_STORE_CTX_new());
@@ -225,19 +234,14 @@ EnvelopeCheck verifyEnvelope(const QByteArray &der, const QList<X509 *> &trusted
     return check;
 }
 
-void SignStreamToP7M(QIODevice &input, QIODevice &output, int encoding, const SigningKey &key)
+namespace {
+
+// The envelope, made and checked in memory, in the encoding asked for.
+QByteArray checkedEnvelope(const QByteArray &content, const SigningKey &key, int encoding)
 {
     if (encoding != EncodeBinary && encoding != EncodeBase64)
         throw SigningError(SigningError::Kind::Failed,
                            QStringLiteral("Непознато кодиране %1.").arg(encoding));
-    if (!input.isReadable())
-        throw SigningError(SigningError::Kind::Unreadable,
-                           QStringLiteral("Файлът за подписване не може да бъде прочетен."));
-    const QByteArray content = input.readAll();
-    if (!input.atEnd())
-        throw SigningError(SigningError::Kind::Unreadable,
-                           QStringLiteral("Файлът за подписване не може да бъде прочетен докрай."));
-
     const QByteArray der = signContent(content, key);
 
     // Nothing leaves memory before the envelope has passed its own check.
@@ -252,14 +256,27 @@ void SignStreamToP7M(QIODevice &input, QIODevice &output, int encoding, const Si
         throw SigningError(SigningError::Kind::NotVerified,
                            QStringLiteral("Създаденият подпис не премина проверката: ") +
                                check.problem);
+    if (encoding == EncodeBinary)
+        return der;
+    const QByteArray text = der.toBase64();
+    QByteArray lines;
+    for (qsizetype i = 0; i < text.size(); i += 64)
+        lines += text.mid(i, 64) + "\r\n";
+    return lines;
+}
 
-    QByteArray bytes = der;
-    if (encoding == EncodeBase64) {
-        const QByteArray text = der.toBase64();
-        bytes.clear();
-        for (qsizetype i = 0; i < text.size(); i += 64)
-            bytes += text.mid(i, 64) + "\r\n";
-    }
+} // namespace
+
+void SignStreamToP7M(QIODevice &input, QIODevice &output, int encoding, const SigningKey &key)
+{
+    if (!input.isReadable())
+        throw SigningError(SigningError::Kind::Unreadable,
+                           QStringLiteral("Файлът за подписване не може да бъде прочетен."));
+    const QByteArray content = input.readAll();
+    if (!input.atEnd())
+        throw SigningError(SigningError::Kind::Unreadable,
+                           QStringLiteral("Файлът за подписване не може да бъде прочетен докрай."));
+    const QByteArray bytes = checkedEnvelope(content, key, encoding);
     if (output.write(bytes) != bytes.size())
         throw SigningError(SigningError::Kind::Unwritable,
                            QStringLiteral("Подписаният файл не може да бъде записан: ") +
@@ -286,16 +303,10 @@ void writeEnvelope(const QByteArray &content,
                    const SigningKey &key,
                    int encoding)
 {
-    QBuffer input;
-    input.setData(content);
-    input.open(QIODevice::ReadOnly);
     // Signed in memory first: a failed signing must not even create the file.
-    QBuffer envelope;
-    envelope.open(QIODevice::WriteOnly);
-    SignStreamToP7M(input, envelope, encoding, key);
-
+    const QByteArray envelope = checkedEnvelope(content, key, encoding);
     QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly) || file.write(envelope.data()) != envelope.size() ||
+    if (!file.open(QIODevice::WriteOnly) || file.write(envelope) != envelope.size() ||
         !file.commit())
         throw SigningError(SigningError::Kind::Unwritable,
                            QStringLiteral("Файлът „%1“ не може да бъде записан: %2")

@@ -9,6 +9,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <cstring>
 
 using namespace kesp;
 
@@ -44,16 +45,18 @@ public:
 
 int main(int argc, char **argv)
 {
+    // Signing needs no application object, whose start-up would cost about as much
+    // as signing a large file; these commands are meant for batches.
+    if (argc > 1 && (!std::strcmp(argv[1], "sign") || !std::strcmp(argv[1], "verify"))) {
+        QStringList rest;
+        for (int i = 2; i < argc; ++i)
+            rest << QString::fromLocal8Bit(argv[i]);
+        const int rc = argv[1][0] == 's' ? cli::sign(rest) : cli::verify(rest);
+        return rc == 2 && (argv[1][0] == 's' || rest.isEmpty()) ? usage() : rc;
+    }
+
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    if (!args.isEmpty() && args.at(0) == QLatin1String("sign")) {
-        const int rc = cli::sign(args.mid(1));
-        return rc == 2 ? usage() : rc;
-    }
-    if (!args.isEmpty() && args.at(0) == QLatin1String("verify")) {
-        const int rc = cli::verify(args.mid(1));
-        return rc == 2 && args.size() < 2 ? usage() : rc;
-    }
     if (args.size() < 3 || args.at(0) != QLatin1String("db"))
         return usage();
 
