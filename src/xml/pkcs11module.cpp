@@ -130,6 +130,7 @@ public:
     }
     ~TokenKey() override
     {
+        m_pin.fill('\0');
         m_pkey.reset();
         if (m_loggedIn)
             m_f->C_Logout(m_session.handle());

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <limits>
+
 namespace kesp::xml {
 
 namespace {
@@ -86,6 +88,10 @@ QByteArray signContent(const QByteArray &content, const SigningKey &key)
     const CertificateInfo info = CertificateInfo::of(key.certificate());
     if (!info.usable())
         throw SigningError(SigningError::Kind::Unusable, info.refusal());
+    // OpenSSL counts the content's length in an int.
+    if (content.size() > std::numeric_limits<int>::max() / 2)
+        throw SigningError(SigningError::Kind::Unreadable,
+                           QStringLiteral("Файлът е твърде голям за подписване."));
 
     const unsigned flags = CMS_BINARY | CMS_NOSMIMECAP | CMS_CADES;
     // Signed as detached and the content attached afterwards: the signature is the
