@@ -128,7 +128,11 @@ private slots:
 
         m_boxes.paths << m_fx.softhsmModule();
         QTest::mouseClick(d.btnAddModule, Qt::LeftButton);
-        QCOMPARE(d.lvCertificates->topLevelItemCount(), 3);
+        // Three on the first token, one on the second.
+        QCOMPARE(d.lvCertificates->topLevelItemCount(), 4);
+        QCOMPARE(row(&d, QString::fromUtf8(SigningFixture::kEcSignerName))
+                     ->text(CertificateDialog::ColContainer),
+                 QStringLiteral("KESP EC"));
         QVERIFY(!d.lblEmpty->isVisible());
 
         QTreeWidgetItem *usable = row(&d, signer);
@@ -138,7 +142,10 @@ private slots:
         QCOMPARE(usable->text(CertificateDialog::ColContainer), QStringLiteral("KESP Test"));
         QCOMPARE(usable->text(CertificateDialog::ColState), QStringLiteral("Годен за подпис"));
         QCOMPARE(usable->text(CertificateDialog::ColTo), QStringLiteral("01.01.2045"));
-        QVERIFY(usable->isSelected());
+        // The first usable certificate comes chosen.
+        QCOMPARE(d.lvCertificates->selectedItems().size(), 1);
+        QCOMPARE(d.lvCertificates->selectedItems().first()->text(CertificateDialog::ColState),
+                 QStringLiteral("Годен за подпис"));
         QVERIFY(d.btnOK->isEnabled());
 
         QTreeWidgetItem *expired = row(&d, QStringLiteral("Изтекъл Сертификат"));

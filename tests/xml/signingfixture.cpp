@@ -84,14 +84,15 @@ bool SigningFixture::issue(const QString &name,
                            const QString &issuer,
                            const QString &extensions,
                            const QString &start,
-                           const QString &end)
+                           const QString &end,
+                           const QString &keySpec)
 {
     const QString o = QStringLiteral("openssl");
     return step(o,
                 {QStringLiteral("req"),
                  QStringLiteral("-new"),
                  QStringLiteral("-newkey"),
-                 QStringLiteral("rsa:2048"),
+                 keySpec,
                  QStringLiteral("-nodes"),
                  QStringLiteral("-utf8"),
                  QStringLiteral("-keyout"),
@@ -122,14 +123,31 @@ bool SigningFixture::issue(const QString &name,
                  path(name + QStringLiteral(".pem"))});
 }
 
-bool SigningFixture::toToken(const QString &name, const QString &id, bool withKey)
+bool SigningFixture::initToken(const QString &label)
 {
-    const QString pkcs11Url = QStringLiteral("pkcs11:token=KESP%20Test");
+    return step(QStringLiteral("softhsm2-util"),
+                {QStringLiteral("--init-token"),
+                 QStringLiteral("--free"),
+                 QStringLiteral("--label"),
+                 label,
+                 QStringLiteral("--so-pin"),
+                 QStringLiteral("5678"),
+                 QStringLiteral("--pin"),
+                 QString::fromLatin1(kPin)});
+}
+
+bool SigningFixture::toToken(const QString &name,
+                             const QString &id,
+                             bool withKey,
+                             const QString &token)
+{
+    const QString pkcs11Url = QStringLiteral("pkcs11:token=") +
+                              QString(token).replace(QLatin1Char(' '), QStringLiteral("%20"));
     if (withKey && !step(QStringLiteral("softhsm2-util"),
                          {QStringLiteral("--import"),
                           path(name + QStringLiteral(".key")),
                           QStringLiteral("--token"),
-                          QString::fromLatin1(kTokenLabel),
+                          token,
                           QStringLiteral("--label"),
                           name,
                           QStringLiteral("--id"),
@@ -175,6 +193,13 @@ bool SigningFixture::setUp()
     qputenv("GNUTLS_PIN", kPin);
 
     const QString o = QStringLiteral("openssl");
+    if (!step(o,
+              {QStringLiteral("ecparam"),
+               QStringLiteral("-name"),
+               QStringLiteral("prime256v1"),
+               QStringLiteral("-out"),
+               path(QStringLiteral("p256.pem"))}))
+        return false;
     const QString past = QStringLiteral("20200101000000Z");
     const QString longAgo = QStringLiteral("20190101000000Z");
     const QString future = QStringLiteral("20450101000000Z");
@@ -220,7 +245,14 @@ bool SigningFixture::setUp()
               QStringLiteral("issuing"),
               QStringLiteral("encipher"),
               longAgo,
-              future);
+              future) &&
+        issue(QStringLiteral("ecsigner"),
+              QStringLiteral("/CN=") + QString::fromUtf8(kEcSignerName),
+              QStringLiteral("issuing"),
+              QStringLiteral("signer"),
+              longAgo,
+              future,
+              QStringLiteral("ec:") + path(QStringLiteral("p256.pem")));
     if (!ok)
         return false;
 
@@ -243,20 +275,17 @@ bool SigningFixture::setUp()
                    path(name + QStringLiteral(".p12"))}))
             return false;
 
-    return step(QStringLiteral("softhsm2-util"),
-                {QStringLiteral("--init-token"),
-                 QStringLiteral("--free"),
-                 QStringLiteral("--label"),
-                 QString::fromLatin1(kTokenLabel),
-                 QStringLiteral("--so-pin"),
-                 QStringLiteral("5678"),
-                 QStringLiteral("--pin"),
-                 QString::fromLatin1(kPin)}) &&
-           toToken(QStringLiteral("signer"), QStringLiteral("01"), true) &&
-           toToken(QStringLiteral("expired"), QStringLiteral("02"), true) &&
-           toToken(QStringLiteral("encipher"), QStringLiteral("03"), true) &&
-           toToken(QStringLiteral("issuing"), QStringLiteral("10"), false) &&
-           toToken(QStringLiteral("root"), QStringLiteral("11"), false);
+    const QString token = QString::fromLatin1(kTokenLabel);
+    const QString ecToken = QString::fromLatin1(kEcTokenLabel);
+    return initToken(token) &&
+           toToken(QStringLiteral("signer"), QStringLiteral("01"), true, token) &&
+           toToken(QStringLiteral("expired"), QStringLiteral("02"), true, token) &&
+           toToken(QStringLiteral("encipher"), QStringLiteral("03"), true, token) &&
+           toToken(QStringLiteral("issuing"), QStringLiteral("10"), false, token) &&
+           toToken(QStringLiteral("root"), QStringLiteral("11"), false, token) &&
+           initToken(ecToken) &&
+           toToken(QStringLiteral("ecsigner"), QStringLiteral("21"), true, ecToken) &&
+           toToken(QStringLiteral("issuing"), QStringLiteral("10"), false, ecToken);
 }
 
 QByteArray readAll(const QString &path)

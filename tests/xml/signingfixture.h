@@ -19,6 +19,9 @@ public:
     //   non-repudiation; expired: the same kind, validity in the past;
     //   encipher: valid, but key encipherment only.
     static constexpr const char *kSignerName = "Иван Петров Тестов";
+    // A second token holding one ECDSA (P-256) signer issued by issuing.
+    static constexpr const char *kEcTokenLabel = "KESP EC";
+    static constexpr const char *kEcSignerName = "Мария Иванова Тестова";
 
     SigningFixture();
     // Builds everything; false with error() set when a tool failed.
@@ -47,8 +50,10 @@ private:
                const QString &issuer,
                const QString &extensions,
                const QString &start,
-               const QString &end);
-    bool toToken(const QString &name, const QString &id, bool withKey);
+               const QString &end,
+               const QString &keySpec = QStringLiteral("rsa:2048"));
+    bool initToken(const QString &label);
+    bool toToken(const QString &name, const QString &id, bool withKey, const QString &token);
 
     QTemporaryDir m_dir;
     QString m_error;

@@ -74,6 +74,10 @@ std::unique_ptr<SigningKey> tst_Signing::key(const QString &source)
     if (source == QLatin1String("token"))
         return m_store->unlock(tokenEntry(*m_store, QString::fromUtf8(SigningFixture::kSignerName)),
                                SigningFixture::kPin);
+    if (source == QLatin1String("ectoken"))
+        return m_store->unlock(
+            tokenEntry(*m_store, QString::fromUtf8(SigningFixture::kEcSignerName)),
+            SigningFixture::kPin);
     return openPkcs12(m_fx.signerP12(), SigningFixture::kPin);
 }
 
@@ -115,13 +119,19 @@ void tst_Signing::storeListsTokenCertificates()
 void tst_Signing::envelopeAcceptedByOpenSslAndGnuTls_data()
 {
     QTest::addColumn<QString>("source");
-    QTest::newRow("SoftHSM2 token") << QStringLiteral("token");
-    QTest::newRow("PKCS#12 file") << QStringLiteral("p12");
+    QTest::addColumn<QString>("signer");
+    QTest::newRow("SoftHSM2 token, RSA")
+        << QStringLiteral("token") << QString::fromUtf8(SigningFixture::kSignerName);
+    QTest::newRow("SoftHSM2 token, ECDSA P-256")
+        << QStringLiteral("ectoken") << QString::fromUtf8(SigningFixture::kEcSignerName);
+    QTest::newRow("PKCS#12 file") << QStringLiteral("p12")
+                                  << QString::fromUtf8(SigningFixture::kSignerName);
 }
 
 void tst_Signing::envelopeAcceptedByOpenSslAndGnuTls()
 {
     QFETCH(QString, source);
+    QFETCH(QString, signer);
     const QString file = m_fx.path(QStringLiteral("D123456789-%1.XML").arg(source));
     const QByteArray xml =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<DEKLARACIA>Тест</DEKLARACIA>\r\n";
@@ -202,7 +212,7 @@ void tst_Signing::envelopeAcceptedByOpenSslAndGnuTls()
     // And our own check.
     const EnvelopeCheck check = verifyEnvelope(readAll(envelopePath(file)));
     QVERIFY2(check.valid, qPrintable(check.problem));
-    QCOMPARE(check.signer, QString::fromUtf8(SigningFixture::kSignerName));
+    QCOMPARE(check.signer, signer);
     QCOMPARE(check.issuer, QStringLiteral("KESP Test Issuing CA"));
     QCOMPARE(check.digest, QStringLiteral("SHA256"));
     QVERIFY(qAbs(check.signingTime.secsTo(QDateTime::currentDateTimeUtc())) < 600);
