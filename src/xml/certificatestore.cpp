@@ -51,6 +51,9 @@ void writeImported(QSettings &s, const QList<ImportedFile> &files)
 
 void sync(QSettings &s)
 {
+    if (s.fileName().isEmpty())
+        throw SigningError(SigningError::Kind::Failed,
+                           QStringLiteral("Това хранилище не помни модули и файлове."));
     s.sync();
     if (s.status() != QSettings::NoError)
         throw SigningError(
@@ -76,6 +79,8 @@ QString CertificateStore::defaultSettingsFile()
 
 QStringList CertificateStore::modulePaths() const
 {
+    if (m_settingsFile.isEmpty())
+        return {};
     QSettings s(m_settingsFile, QSettings::IniFormat);
     return s.value(kModules).toStringList();
 }
@@ -103,6 +108,8 @@ void CertificateStore::removeModule(const QString &path)
 
 QStringList CertificateStore::pkcs12Files() const
 {
+    if (m_settingsFile.isEmpty())
+        return {};
     QSettings s(m_settingsFile, QSettings::IniFormat);
     QStringList out;
     for (const ImportedFile &f : readImported(s))
@@ -185,6 +192,8 @@ void CertificateStore::refresh()
         }
     }
 
+    if (m_settingsFile.isEmpty())
+        return;
     QSettings s(m_settingsFile, QSettings::IniFormat);
     for (const ImportedFile &f : readImported(s)) {
         StoreEntry e;

@@ -34,7 +34,8 @@ struct StoreEntry
 class CertificateStore
 {
 public:
-    // settingsFile: where the added modules and imported files are kept;
+    // settingsFile: where the added modules and imported files are kept (none
+    // when empty: nothing is remembered);
     // registeredModules: whether p11-kit's registered modules are searched too.
     explicit CertificateStore(QString settingsFile = defaultSettingsFile(),
                               bool registeredModules = true);

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <cstring>
 #include <limits>
 
 namespace kesp::xml {
@@ -129,7 +130,9 @@ QByteArray signContent(const QByteArray &content, const SigningKey &key)
     return der;
 }
 
-EnvelopeCheck verifyEnvelope(const QByteArray &der, const QList<X509 *> &trusted)
+EnvelopeCheck verifyEnvelope(const QByteArray &der,
+                             const QList<X509 *> &trusted,
+                             const QByteArray *expectedContent)
 {
     EnvelopeCheck check;
     ERR_clear_error();
@@ -177,9 +180,20 @@ EnvelopeCheck verifyEnvelope(const QByteArray &der, const QList<X509 *> &trusted
         check.problem = QStringLiteral("Подписът не е валиден: ") + takeOpenSslErrors();
         return check;
     }
-    if (ASN1_OCTET_STRING **content = CMS_get0_content(cms.get()); content && *content)
-        check.content = QByteArray(reinterpret_cast<const char *>(ASN1_STRING_get0_data(*content)),
-                                   ASN1_STRING_length(*content));
+    ASN1_OCTET_STRING **content = CMS_get0_content(cms.get());
+    const auto *bytes = content && *content
+                            ? reinterpret_cast<const char *>(ASN1_STRING_get0_data(*content))
+                            : nullptr;
+    const qsizetype length = bytes ? ASN1_STRING_length(*content) : 0;
+    if (expectedContent) {
+        if (length != expectedContent->size() ||
+            (length && std::memcmp(bytes, expectedContent->constData(), size_t(length)))) {
+            check.problem = QStringLiteral("Подписаното съдържание не съвпада с файла.");
+            return check;
+        }
+    } else if (bytes) {
+        check.content = QByteArray(bytes, length);
+    }
 
     for (int nid : {NID_pkcs9_contentType,
                     NID_pkcs9_signingTime,
@@ -255,9 +269,8 @@ QByteArray checkedEnvelope(const QByteArray &content, const SigningKey &key, int
     for (X509 *c : key.otherCertificates())
         if (selfSigned(c))
             roots << c;
-    const EnvelopeCheck check = verifyEnvelope(der, roots);
-    if (!check.valid || check.content != content ||
-        check.signerCertificate != x509ToDer(key.certificate()) ||
+    const EnvelopeCheck check = verifyEnvelope(der, roots, &content);
+    if (!check.valid || check.signerCertificate != x509ToDer(key.certificate()) ||
         check.digest != QLatin1String("SHA256"))
         throw SigningError(SigningError::Kind::NotVerified,
                            QStringLiteral("Създаденият подпис не премина проверката: ") +

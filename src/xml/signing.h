@@ -39,8 +39,12 @@ struct EnvelopeCheck
 };
 
 // Checks an envelope in DER. The chain is followed as far as it is known: to the
-// system's trusted roots and the given ones; an unknown root is no failure.
-EnvelopeCheck verifyEnvelope(const QByteArray &der, const QList<X509 *> &trusted = {});
+// system's trusted roots and the given ones; an unknown root is no failure. With
+// expectedContent, the envelope must hold exactly those bytes, and content is left
+// empty rather than copied.
+EnvelopeCheck verifyEnvelope(const QByteArray &der,
+                             const QList<X509 *> &trusted = {},
+                             const QByteArray *expectedContent = nullptr);
 
 // Reads the whole input, signs it in memory, checks the envelope and only then
 // writes all of it to the output. Throws SigningError.

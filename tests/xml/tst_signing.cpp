@@ -272,6 +272,9 @@ void tst_Signing::verifyRejectsTamperedEnvelope()
     const QByteArray content = "Съдържание, което ще бъде подправено.";
     QByteArray der = signContent(content, *key(QStringLiteral("token")));
     QVERIFY(verifyEnvelope(der).valid);
+    QVERIFY(verifyEnvelope(der, {}, &content).valid);
+    const QByteArray other = "Друго съдържание.";
+    QVERIFY(!verifyEnvelope(der, {}, &other).valid);
 
     const qsizetype at = der.indexOf(content);
     QVERIFY(at > 0);

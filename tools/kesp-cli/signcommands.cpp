@@ -120,8 +120,11 @@ int sign(const QStringList &args)
         if (!p12.isEmpty()) {
             key = openPkcs12(p12, readPin(pinFile));
         } else {
-            CertificateStore store;
-            // Module files given here are used for this run only.
+            // Module files given here are the only ones searched, for this run only;
+            // without them, the modules p11-kit knows and those added in the program.
+            const bool given = args.contains(QStringLiteral("--module"));
+            CertificateStore store(given ? QString() : CertificateStore::defaultSettingsFile(),
+                                   !given);
             for (qsizetype i = args.indexOf(QStringLiteral("--module"));
                  i >= 0 && i + 1 < args.size();
                  i = args.indexOf(QStringLiteral("--module"), i + 1))
