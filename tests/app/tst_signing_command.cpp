@@ -128,8 +128,8 @@ private slots:
 
         m_boxes.paths << m_fx.softhsmModule();
         QTest::mouseClick(d.btnAddModule, Qt::LeftButton);
-        // Three on the first token, one on the second.
-        QCOMPARE(d.lvCertificates->topLevelItemCount(), 4);
+        // Three on the first token, two on the second.
+        QCOMPARE(d.lvCertificates->topLevelItemCount(), 5);
         QCOMPARE(row(&d, QString::fromUtf8(SigningFixture::kEcSignerName))
                      ->text(CertificateDialog::ColContainer),
                  QStringLiteral("KESP EC"));

@@ -139,21 +139,37 @@ bool SigningFixture::initToken(const QString &label)
 bool SigningFixture::toToken(const QString &name,
                              const QString &id,
                              bool withKey,
-                             const QString &token)
+                             const QString &token,
+                             bool alwaysAuthenticate)
 {
     const QString pkcs11Url = QStringLiteral("pkcs11:token=") +
                               QString(token).replace(QLatin1Char(' '), QStringLiteral("%20"));
-    if (withKey && !step(QStringLiteral("softhsm2-util"),
-                         {QStringLiteral("--import"),
-                          path(name + QStringLiteral(".key")),
-                          QStringLiteral("--token"),
-                          token,
-                          QStringLiteral("--label"),
-                          name,
-                          QStringLiteral("--id"),
-                          id,
-                          QStringLiteral("--pin"),
-                          QString::fromLatin1(kPin)}))
+    if (alwaysAuthenticate && !step(QStringLiteral("p11tool"),
+                                    {QStringLiteral("--provider=") + softhsmModule(),
+                                     QStringLiteral("--login"),
+                                     QStringLiteral("--write"),
+                                     QStringLiteral("--load-privkey"),
+                                     path(name + QStringLiteral(".key")),
+                                     QStringLiteral("--mark-private"),
+                                     QStringLiteral("--mark-always-authenticate"),
+                                     QStringLiteral("--label"),
+                                     name,
+                                     QStringLiteral("--id"),
+                                     id,
+                                     pkcs11Url}))
+        return false;
+    if (withKey && !alwaysAuthenticate &&
+        !step(QStringLiteral("softhsm2-util"),
+              {QStringLiteral("--import"),
+               path(name + QStringLiteral(".key")),
+               QStringLiteral("--token"),
+               token,
+               QStringLiteral("--label"),
+               name,
+               QStringLiteral("--id"),
+               id,
+               QStringLiteral("--pin"),
+               QString::fromLatin1(kPin)}))
         return false;
     return step(QStringLiteral("p11tool"),
                 {QStringLiteral("--provider=") + softhsmModule(),
@@ -246,6 +262,12 @@ bool SigningFixture::setUp()
               QStringLiteral("encipher"),
               longAgo,
               future) &&
+        issue(QStringLiteral("qes"),
+              QStringLiteral("/CN=") + QString::fromUtf8(kAlwaysAuthName),
+              QStringLiteral("issuing"),
+              QStringLiteral("signer"),
+              longAgo,
+              future) &&
         issue(QStringLiteral("ecsigner"),
               QStringLiteral("/CN=") + QString::fromUtf8(kEcSignerName),
               QStringLiteral("issuing"),
@@ -285,6 +307,7 @@ bool SigningFixture::setUp()
            toToken(QStringLiteral("root"), QStringLiteral("11"), false, token) &&
            initToken(ecToken) &&
            toToken(QStringLiteral("ecsigner"), QStringLiteral("21"), true, ecToken) &&
+           toToken(QStringLiteral("qes"), QStringLiteral("22"), true, ecToken, true) &&
            toToken(QStringLiteral("issuing"), QStringLiteral("10"), false, ecToken);
 }
 

@@ -19,9 +19,12 @@ public:
     //   non-repudiation; expired: the same kind, validity in the past;
     //   encipher: valid, but key encipherment only.
     static constexpr const char *kSignerName = "Иван Петров Тестов";
-    // A second token holding one ECDSA (P-256) signer issued by issuing.
+    // A second token holding an ECDSA (P-256) signer issued by issuing, and an RSA
+    // signer whose key asks for the PIN before every signature, as the keys of
+    // qualified signatures on many cards do.
     static constexpr const char *kEcTokenLabel = "KESP EC";
     static constexpr const char *kEcSignerName = "Мария Иванова Тестова";
+    static constexpr const char *kAlwaysAuthName = "Петър Георгиев Тестов";
 
     SigningFixture();
     // Builds everything; false with error() set when a tool failed.
@@ -53,7 +56,11 @@ private:
                const QString &end,
                const QString &keySpec = QStringLiteral("rsa:2048"));
     bool initToken(const QString &label);
-    bool toToken(const QString &name, const QString &id, bool withKey, const QString &token);
+    bool toToken(const QString &name,
+                 const QString &id,
+                 bool withKey,
+                 const QString &token,
+                 bool alwaysAuthenticate = false);
 
     QTemporaryDir m_dir;
     QString m_error;

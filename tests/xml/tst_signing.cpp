@@ -71,14 +71,15 @@ StoreEntry tst_Signing::tokenEntry(CertificateStore &store, const QString &subje
 
 std::unique_ptr<SigningKey> tst_Signing::key(const QString &source)
 {
-    if (source == QLatin1String("token"))
-        return m_store->unlock(tokenEntry(*m_store, QString::fromUtf8(SigningFixture::kSignerName)),
-                               SigningFixture::kPin);
-    if (source == QLatin1String("ectoken"))
-        return m_store->unlock(
-            tokenEntry(*m_store, QString::fromUtf8(SigningFixture::kEcSignerName)),
-            SigningFixture::kPin);
-    return openPkcs12(m_fx.signerP12(), SigningFixture::kPin);
+    if (source == QLatin1String("p12"))
+        return openPkcs12(m_fx.signerP12(), SigningFixture::kPin);
+    const QMap<QString, const char *> subjects{
+        {QStringLiteral("token"), SigningFixture::kSignerName},
+        {QStringLiteral("ectoken"), SigningFixture::kEcSignerName},
+        {QStringLiteral("always"), SigningFixture::kAlwaysAuthName},
+    };
+    return m_store->unlock(tokenEntry(*m_store, QString::fromUtf8(subjects.value(source))),
+                           SigningFixture::kPin);
 }
 
 void tst_Signing::storeListsTokenCertificates_data()
@@ -124,6 +125,8 @@ void tst_Signing::envelopeAcceptedByOpenSslAndGnuTls_data()
         << QStringLiteral("token") << QString::fromUtf8(SigningFixture::kSignerName);
     QTest::newRow("SoftHSM2 token, ECDSA P-256")
         << QStringLiteral("ectoken") << QString::fromUtf8(SigningFixture::kEcSignerName);
+    QTest::newRow("SoftHSM2 token, PIN before every signature")
+        << QStringLiteral("always") << QString::fromUtf8(SigningFixture::kAlwaysAuthName);
     QTest::newRow("PKCS#12 file") << QStringLiteral("p12")
                                   << QString::fromUtf8(SigningFixture::kSignerName);
 }
