@@ -261,6 +261,13 @@ void tst_Signing::base64EncodingIsTheSameEnvelope()
     QVERIFY2(check.valid, qPrintable(check.problem));
     QCOMPARE(check.content, content);
 
+    // kesp-cli verify reads it as well.
+    const QString path = m_fx.path(QStringLiteral("base64.p7m"));
+    writeFile(path, text);
+    QByteArray printed;
+    QCOMPARE(m_fx.run(QStringLiteral(KESP_CLI), {QStringLiteral("verify"), path}, &printed), 0);
+    QVERIFY2(printed.contains("Подпис: валиден"), printed.constData());
+
     QBuffer in2;
     in2.setData(content);
     in2.open(QIODevice::ReadOnly);

@@ -167,7 +167,15 @@ int verify(const QStringList &args)
     for (const auto &r : roots)
         trusted << r.get();
 
-    const EnvelopeCheck check = verifyEnvelope(der, trusted);
+    EnvelopeCheck check = verifyEnvelope(der, trusted);
+    // Envelopes kept as Base64 text (the other encoding of the signing routine).
+    if (!check.readable) {
+        const auto decoded =
+            QByteArray::fromBase64Encoding(QByteArray(der).replace("\r", "").replace("\n", ""),
+                                           QByteArray::AbortOnBase64DecodingErrors);
+        if (decoded)
+            check = verifyEnvelope(*decoded, trusted);
+    }
     QTextStream out(stdout);
     if (!check.readable) {
         err() << check.problem << Qt::endl;
