@@ -111,13 +111,26 @@ QByteArray signContent(const QByteArray &content, const SigningKey &key)
     // Signing happens here, on the token for a token key.
     if (!CMS_final(cms.get(), in.get(), nullptr, flags | CMS_DETACHED))
         failed(QStringLiteral("Подписването не е успешно"));
+    // The content is lent to the envelope only while it is encoded: copying a large
+    // file costs more than signing it. The loan ends before the envelope is freed.
+    struct Loan
+    {
+        ASN1_OCTET_STRING *string = nullptr;
+        ~Loan()
+        {
+            if (string) {
+                string->data = nullptr;
+                string->length = 0;
+            }
+        }
+    } loan;
     ASN1_OCTET_STRING **attached = nullptr;
-    if (!CMS_set_detached(cms.get(), 0) || !(attached = CMS_get0_content(cms.get())) ||
-        !*attached ||
-        !ASN1_OCTET_STRING_set(*attached,
-                               reinterpret_cast<const unsigned char *>(content.constData()),
-                               int(content.size())))
+    if (!CMS_set_detached(cms.get(), 0) || !(attached = CMS_get0_content(cms.get())) || !*attached)
         failed(QStringLiteral("CMS_set_detached"));
+    ASN1_STRING_set0(*attached,
+                     reinterpret_cast<unsigned char *>(const_cast<char *>(content.constData())),
+                     int(content.size()));
+    loan.string = *attached;
 
     // Encoded straight into its buffer: the envelope is as large as the file.
     const int size = i2d_CMS_ContentInfo(cms.get(), nullptr);
