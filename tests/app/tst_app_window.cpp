@@ -132,10 +132,10 @@ private slots:
         QTest::newRow("exit") << "miIzhod" << true;
         QTest::newRow("remote support") << "miOtdalechenDostap" << true;
         QTest::newRow("about") << "miZaProgramata" << true;
+        QTest::newRow("signing") << "miPodpisvane" << true;
         for (const char *pending : {"miKid",
                                     "miCAS",
                                     "miGradove",
-                                    "miPodpisvane",
                                     "miPrintBlankaDeklaracia",
                                     "miPrintBlankaUvedomlenie",
                                     "miRabotenVariant",
