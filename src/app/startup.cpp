@@ -16,6 +16,7 @@
 #include "fmpodrazdelenia.h"
 #include "fmsplash.h"
 #include "fmupravlavashtedit.h"
+#include "tdmie.h"
 #include "tdmmain.h"
 #include "tdmvalidacii.h"
 
@@ -51,7 +52,7 @@ QList<CreationStep> creationSteps()
         // TfmRDirekcii
         // TfmKid
         // TdmReport
-        // TdmIE
+        {QStringLiteral("TdmIE"), [] { return new xml::TdmIE; }},
         {QStringLiteral("TfmDeklaraciaEdit"),
          [] { return new declaration::TfmDeklaraciaEdit(fmDeklaracii()); }},
         {QStringLiteral("TfmGreshki"), [] { return new declaration::TfmGreshki; }},

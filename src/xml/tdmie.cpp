@@ -24,8 +24,6 @@ TdmIE::TdmIE(const QSqlDatabase &db, QObject *parent)
     : QObject(parent)
     , m_db(db)
 {
-    if (!g_dmIE)
-        g_dmIE = this;
 }
 
 TdmIE::~TdmIE()

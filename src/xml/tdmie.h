@@ -11,8 +11,9 @@ class TdmIE : public QObject
 {
     Q_OBJECT
 public:
-    // Uses the connection of dmMain() when no database is given.
+    // The process-wide instance: uses the connection of dmMain().
     explicit TdmIE(QObject *parent = nullptr);
+    // One on its own connection (tests, the command-line tool).
     explicit TdmIE(const QSqlDatabase &db, QObject *parent = nullptr);
     ~TdmIE() override;
 

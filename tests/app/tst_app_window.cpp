@@ -132,6 +132,7 @@ private slots:
         QTest::newRow("exit") << "miIzhod" << true;
         QTest::newRow("remote support") << "miOtdalechenDostap" << true;
         QTest::newRow("about") << "miZaProgramata" << true;
+        QTest::newRow("import from XML") << "miImportXML" << true;
         for (const char *pending : {"miKid",
                                     "miCAS",
                                     "miGradove",
@@ -139,7 +140,6 @@ private slots:
                                     "miPrintBlankaDeklaracia",
                                     "miPrintBlankaUvedomlenie",
                                     "miRabotenVariant",
-                                    "miImportXML",
                                     "miRDirekcii"})
             QTest::newRow(pending) << pending << false;
     }

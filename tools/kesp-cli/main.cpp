@@ -3,6 +3,7 @@
 #include "dialogs.h"
 #include "errors.h"
 #include "tdmmain.h"
+#include "xmlcommand.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -18,7 +19,8 @@ int usage()
     QTextStream(stderr)
         << "Употреба:\n"
            "  kesp-cli db build ФАЙЛ [--data ПАПКА]   нов файл с доставяните данни\n"
-           "  kesp-cli db upgrade ФАЙЛ                обновяване на съществуващ файл\n";
+           "  kesp-cli db upgrade ФАЙЛ                обновяване на съществуващ файл\n"
+           "  kesp-cli xml export|import …            XML файл на документ\n";
     return 2;
 }
 
@@ -42,6 +44,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
+    if (!args.isEmpty() && args.at(0) == QLatin1String("xml"))
+        return xmlCommand(args.mid(1));
     if (args.size() < 3 || args.at(0) != QLatin1String("db"))
         return usage();
 
