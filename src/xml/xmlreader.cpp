@@ -76,6 +76,8 @@ QVariant convert(const ColumnDef &column, const QString &text)
     refuse();
 }
 
+constexpr int kMaxDepth = 32;
+
 class Reader
 {
 public:
@@ -142,13 +144,15 @@ private:
         refuse();
     }
 
+    // Passes over an element the format does not know. The format nests four deep; a
+    // deeper tree is no file of ours and would only cost memory.
     void skip()
     {
         int depth = 1;
         while (depth > 0) {
             const auto t = next();
-            if (t == QXmlStreamReader::StartElement)
-                ++depth;
+            if (t == QXmlStreamReader::StartElement && ++depth > kMaxDepth)
+                refuse();
             else if (t == QXmlStreamReader::EndElement)
                 --depth;
             else if (t == QXmlStreamReader::EndDocument || t == QXmlStreamReader::Invalid)

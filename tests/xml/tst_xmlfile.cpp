@@ -404,6 +404,10 @@ private slots:
             << 4;
         QTest::newRow("unreadable boolean") << doc("<III_13>yes</III_13>") << 4;
         QTest::newRow("element inside a value") << doc("<GODINA><b>1</b></GODINA>") << 4;
+        QTest::newRow("unknown element nested deep")
+            << doc("<X>" + QByteArray("<a>").repeated(100) + QByteArray("</a>").repeated(100) +
+                   "</X>")
+            << 4;
     }
     void refusedFileChangesNothing()
     {

@@ -53,11 +53,13 @@ int exportDocument(const QString &database, int code, const QString &file)
         engine.UpdatePoletaPravila();
         const QString errors = xml::checkDeclaration(db, code, engine);
         if (!errors.isEmpty()) {
+            // One violation a line: the list's paragraph breaks are LF CR LF CR.
             QString list = errors;
-            list.replace(QLatin1Char('\r'), QString());
-            QTextStream(stderr)
-                << xml::rulesNotMetWarning() << Qt::endl
-                << list.replace(QStringLiteral("\n\n"), QStringLiteral("\n")).trimmed() << Qt::endl;
+            list.remove(QLatin1Char('\r'));
+            list.replace(QStringLiteral("\n\n"), QStringLiteral("\n"));
+            while (list.endsWith(QLatin1Char('\n')))
+                list.chop(1);
+            QTextStream(stderr) << xml::rulesNotMetWarning() << Qt::endl << list << Qt::endl;
             return 1;
         }
     }
