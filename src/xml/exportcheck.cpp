@@ -2,7 +2,7 @@
 
 #include "database.h"
 #include "errors.h"
-#include "rowsource.h"
+#include "declarationdocument.h"
 #include "tdmvalidacii.h"
 
 #include <QSqlQuery>
@@ -32,15 +32,11 @@ DocumentHead readDocumentHead(const QSqlDatabase &db, int code)
 
 QString checkDeclaration(const QSqlDatabase &db, int code, rules::TdmValidacii &engine)
 {
-    storage::RowSource first(db, QStringLiteral("DEKLARACIA"));
-    storage::RowSource second(db, QStringLiteral("DEKLARACIA2"));
-    for (storage::RowSource *row : {&first, &second}) {
-        row->setSql(QStringLiteral("select * from %1 where DEKLARACIA_CODE = :DEKLARACIA_CODE")
-                        .arg(row->table()));
-        row->setParam(QStringLiteral("DEKLARACIA_CODE"), code);
-        row->open();
-    }
-    engine.setDeclaration(&first, &second);
+    storage::DeclarationDocument document(db);
+    document.open(code);
+    if (!document.exists())
+        throw DatabaseError(QStringLiteral("Няма документ с код %1.").arg(code));
+    engine.setDocument(&document);
     QString errors;
     try {
         engine.CheckValidations(false, errors);

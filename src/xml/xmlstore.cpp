@@ -1,10 +1,10 @@
 #include "xmlstore.h"
 
 #include "database.h"
+#include "declarationdocument.h"
 #include "tablewriter.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace kesp::xml {
 
@@ -17,21 +17,17 @@ namespace {
 const QString kDeklaracia = QStringLiteral("DEKLARACIA");
 const QString kDeklaracia2 = QStringLiteral("DEKLARACIA2");
 
-// A stored value in the column's own kind. Date-times are taken as written, with no
-// time zone, so that no clock change can move them.
-QVariant typed(const ColumnDef &column, const QVariant &stored)
+// A value as the document gives it, with date-times taken as written: no time zone, so
+// that no clock change can move them.
+QVariant asWritten(const ColumnDef &column, const QVariant &value)
 {
-    if (stored.isNull())
+    if (value.isNull())
         return {};
     if (column.type == ColumnType::DateTime) {
-        const QString t = stored.toString();
-        const QDate date = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
-        const QTime time = QTime::fromString(t.mid(11, 8), QStringLiteral("HH:mm:ss"));
-        if (!date.isValid())
-            return {};
-        return QDateTime(date, time.isValid() ? time : QTime(0, 0), Qt::UTC);
+        const QDateTime local = value.toDateTime();
+        return local.isValid() ? QDateTime(local.date(), local.time(), Qt::UTC) : QVariant();
     }
-    return storage::fromStored(column.tableName(), column.columnName(), stored);
+    return value;
 }
 
 QVariant forStoring(const ColumnDef &column, const QVariant &value)
@@ -41,32 +37,6 @@ QVariant forStoring(const ColumnDef &column, const QVariant &value)
     if (column.type == ColumnType::DateTime)
         return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     return storage::toStored(column.tableName(), column.columnName(), value);
-}
-
-// Every row of a table that belongs to the document, in key order.
-QList<QVariantMap> readRows(const QSqlDatabase &db,
-                            const QString &table,
-                            const std::vector<const ColumnDef *> &columns,
-                            const QString &where,
-                            int code)
-{
-    QStringList names;
-    for (const ColumnDef *c : columns)
-        names << c->columnName();
-    QSqlQuery q = storage::exec(
-        db,
-        QStringLiteral("select %1 from %2 where %3 = ? order by %4")
-            .arg(names.join(QLatin1Char(',')), table, where, ColumnCatalogue::keyColumn(table)),
-        {code});
-    QList<QVariantMap> rows;
-    while (q.next()) {
-        QVariantMap row;
-        for (int i = 0; i < int(columns.size()); ++i)
-            if (QVariant v = typed(*columns[i], q.value(i)); !v.isNull())
-                row.insert(names.at(i), v);
-        rows << row;
-    }
-    return rows;
 }
 
 void insert(const QSqlDatabase &db, const QString &table, const QVariantMap &values)
@@ -89,26 +59,31 @@ void insert(const QSqlDatabase &db, const QString &table, const QVariantMap &val
 
 XmlDocument loadDocument(const QSqlDatabase &db, int code)
 {
+    storage::DeclarationDocument document(db);
+    document.open(code);
+    if (!document.exists())
+        throw DatabaseError(QStringLiteral("Няма документ с код %1.").arg(code));
     XmlDocument doc;
     doc.code = code;
-    for (const QString &table : {kDeklaracia, kDeklaracia2}) {
-        std::vector<const ColumnDef *> columns;
-        for (const ColumnElement &e : columnElements())
-            if (e.column->tableName() == table)
-                columns.push_back(e.column);
-        const auto rows = readRows(db, table, columns, QStringLiteral("DEKLARACIA_CODE"), code);
-        if (rows.isEmpty() && table == kDeklaracia)
-            throw DatabaseError(QStringLiteral("Няма документ с код %1.").arg(code));
-        if (!rows.isEmpty())
-            doc.values.insert(rows.front());
-    }
+    for (const ColumnElement &e : columnElements())
+        if (const QVariant v = asWritten(*e.column, document.value(e.name())); !v.isNull())
+            doc.values.insert(e.name(), v);
+
+    using Kind = storage::DeclarationDocument::DetailKind;
+    static const Kind kinds[ListCount] = {
+        Kind::Upravliavashti, Kind::Kid, Kind::Podrazdelenia, Kind::Pochivki, Kind::HimAg,
+        Kind::Muta};
     for (int l = 0; l < ListCount; ++l) {
-        const ListElement &list = listElements()[l];
-        std::vector<const ColumnDef *> columns;
-        for (const ListChild &child : list.children)
-            columns.push_back(child.column);
-        doc.lists[l] = readRows(db, list.table, columns, QStringLiteral("DEKLARACIA_CODE"), code);
+        for (const QVariantMap &stored : document.detailRows(kinds[l])) {
+            QVariantMap row;
+            for (const ListChild &child : listElements()[l].children)
+                if (const QVariant v = asWritten(*child.column, stored.value(child.name()));
+                    !v.isNull())
+                    row.insert(child.name(), v);
+            doc.lists[l] << row;
+        }
     }
+    document.close();
     return doc;
 }
 
