@@ -1,8 +1,8 @@
 #include "exportcheck.h"
 
 #include "database.h"
-#include "errors.h"
 #include "declarationdocument.h"
+#include "errors.h"
 #include "tdmvalidacii.h"
 
 #include <QSqlQuery>

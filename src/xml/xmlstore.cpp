@@ -70,9 +70,12 @@ XmlDocument loadDocument(const QSqlDatabase &db, int code)
             doc.values.insert(e.name(), v);
 
     using Kind = storage::DeclarationDocument::DetailKind;
-    static const Kind kinds[ListCount] = {
-        Kind::Upravliavashti, Kind::Kid, Kind::Podrazdelenia, Kind::Pochivki, Kind::HimAg,
-        Kind::Muta};
+    static const Kind kinds[ListCount] = {Kind::Upravliavashti,
+                                          Kind::Kid,
+                                          Kind::Podrazdelenia,
+                                          Kind::Pochivki,
+                                          Kind::HimAg,
+                                          Kind::Muta};
     for (int l = 0; l < ListCount; ++l) {
         for (const QVariantMap &stored : document.detailRows(kinds[l])) {
             QVariantMap row;

@@ -6,6 +6,7 @@
 #include "documentregister.h"
 #include "filleddocument.h"
 #include "fmdeklaracii.h"
+#include "satisfyingdeclaration.h"
 #include "tdmie.h"
 #include "tdmmain.h"
 #include "tdmvalidacii.h"
@@ -118,6 +119,33 @@ private slots:
                  (QStringList{QStringLiteral("123456789"),
                               QStringLiteral("ЕТ „Иванов & син“ <ООД>"),
                               QStringLiteral("попълнената декларация")}));
+    }
+
+    void declarationMeetingEveryRuleIsWritten()
+    {
+        test::writeSatisfyingDeclaration(db(), 5);
+        showWith(5);
+        const QString chosen = m_files.path(QStringLiteral("D.xml"));
+        m_boxes.paths << chosen;
+        m_window->btnGeneraetXML->click();
+
+        const QStringList texts = m_boxes.texts();
+        QCOMPARE(texts.size(), 2);
+        QVERIFY(texts[0].startsWith(QStringLiteral(
+            "Ще бъде създаден файл в електронен формат за попълнената декларация на \"")));
+        QVERIFY(texts[1].startsWith(
+            QStringLiteral("XML файлът беше създаден успешно!\n\r\n\rАко желаете да подадете "
+                           "декларацията на място е необходимо да запишете XML файла")));
+        QVERIFY(texts[1].endsWith(QStringLiteral(
+            "\n\rили\n\r- от менюто \"Инструменти\" - \"Подписване с УЕП\" в настоящия софтуер.")));
+        QVERIFY(m_violations.isEmpty());
+        const QString eik =
+            storage::scalar(db(), QStringLiteral("select I_EIK from DEKLARACIA")).toString();
+        QVERIFY(m_boxes.proposed.value(0).endsWith(QStringLiteral("/D%1.XML").arg(eik)));
+        const QByteArray bytes = readAll(chosen);
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?><ROOT>"
+                                 "<DEKLARACIA><DEKLARACIA_CODE>5</DEKLARACIA_CODE>"));
+        QVERIFY(bytes.endsWith("</DEKLARACIA></ROOT>\r\n"));
     }
 
     void notificationIsWritten_data()

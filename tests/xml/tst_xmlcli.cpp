@@ -2,6 +2,7 @@
 #include "database.h"
 #include "filleddocument.h"
 #include "opendeclaration.h"
+#include "satisfyingdeclaration.h"
 #include "testdb.h"
 
 #include <QFile>
@@ -70,10 +71,20 @@ private slots:
         QCOMPARE(readAll(file), readAll(QStringLiteral(KESP_XML_GOLDEN "/notification.xml")));
     }
 
+    void exportWritesADeclarationMeetingEveryRule()
+    {
+        withDatabase([](const QSqlDatabase &db) { test::writeSatisfyingDeclaration(db, 5); });
+        const QString file = m_files.path(QStringLiteral("D.XML"));
+        const Run r = cli({"xml", "export", m_db, "5", file});
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(readAll(file).contains("<DEKLARACIA_CODE>5</DEKLARACIA_CODE>"));
+    }
+
     void exportRefusesADeclarationBreakingRules()
     {
         withDatabase([](const QSqlDatabase &db) { test::insertFullDeclaration(db, 7); });
-        const QString file = m_files.path(QStringLiteral("D.XML"));
+        const QString file = m_files.path(QStringLiteral("refused.XML"));
         const Run r = cli({"xml", "export", m_db, "7", file});
         QCOMPARE(r.exitCode, 1);
         QVERIFY(r.err.startsWith(QStringLiteral("Не може да бъде генериран XML файл")));
