@@ -134,15 +134,15 @@ const std::vector<ColumnElement> &columnElements()
         const QString d1 = QStringLiteral("DEKLARACIA");
         const QString d2 = QStringLiteral("DEKLARACIA2");
         for (const char *name : kDeklaraciaOrder)
-            out.push_back({mustFind(d1, QLatin1String(name))});
+            out.push_back({mustFind(d1, QLatin1String(name)), QLatin1String(name)});
         QStringList last;
         for (const char *name : kDeklaracia2Last)
             last << QLatin1String(name);
         for (const auto *c : ColumnCatalogue::columns(d2))
             if (!IsExcludeField(c->columnName()) && !last.contains(c->columnName()))
-                out.push_back({c});
+                out.push_back({c, c->columnName()});
         for (const QString &name : last)
-            out.push_back({mustFind(d2, name)});
+            out.push_back({mustFind(d2, name), name});
         // Every column of both tables once, the key aside: a column added to the catalogue
         // without a place in the file is a fault found at the first export.
         const size_t expected =
@@ -164,7 +164,8 @@ const std::array<ListElement, ListCount> &listElements()
             out[i].element = QLatin1String(kLists[i].element);
             out[i].table = QLatin1String(kLists[i].table);
             for (const auto &[name, presence] : kLists[i].children)
-                out[i].children.push_back({mustFind(out[i].table, QLatin1String(name)), presence});
+                out[i].children.push_back(
+                    {mustFind(out[i].table, QLatin1String(name)), presence, QLatin1String(name)});
         }
         return out;
     }();

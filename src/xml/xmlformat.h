@@ -19,7 +19,8 @@ namespace kesp::xml {
 struct ColumnElement
 {
     const storage::ColumnDef *column;
-    QString name() const { return column->columnName(); }
+    QString element; // the column's name, made once
+    const QString &name() const { return element; }
 };
 
 // The column elements in file order: the columns of DEKLARACIA, then those of DEKLARACIA2.
@@ -31,7 +32,8 @@ struct ListChild
 {
     const storage::ColumnDef *column;
     Presence presence;
-    QString name() const { return column->columnName(); }
+    QString element; // the column's name, made once
+    const QString &name() const { return element; }
 };
 
 // One detail list as the file carries it: the repeated element and its children in order.

@@ -4,6 +4,8 @@
 #include "declarationdocument.h"
 #include "tablewriter.h"
 
+#include <QHash>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace kesp::xml {
@@ -39,21 +41,45 @@ QVariant forStoring(const ColumnDef &column, const QVariant &value)
     return storage::toStored(column.tableName(), column.columnName(), value);
 }
 
-void insert(const QSqlDatabase &db, const QString &table, const QVariantMap &values)
+// Inserts rows, preparing each statement once: a document has many rows of one shape.
+class Inserter
 {
-    QStringList names, marks;
-    QVariantList params;
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        const ColumnDef *c = ColumnCatalogue::find(table, it.key());
-        names << it.key();
-        marks << QStringLiteral("?");
-        params << forStoring(*c, it.value());
+public:
+    explicit Inserter(const QSqlDatabase &db)
+        : m_db(db)
+    {
     }
-    storage::exec(db,
-                  QStringLiteral("insert into %1 (%2) values (%3)")
-                      .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                  params);
-}
+
+    void insert(const QString &table, const QVariantMap &values)
+    {
+        QStringList names;
+        QVariantList params;
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            names << it.key();
+            params << forStoring(*ColumnCatalogue::find(table, it.key()), it.value());
+        }
+        const QString sql = QStringLiteral("insert into %1 (%2) values (%3)")
+                                .arg(table,
+                                     names.join(QLatin1Char(',')),
+                                     QStringList(names.size(), QStringLiteral("?"))
+                                         .join(QLatin1Char(',')));
+        auto it = m_prepared.find(sql);
+        if (it == m_prepared.end()) {
+            QSqlQuery q(m_db);
+            if (!q.prepare(sql))
+                throw DatabaseError(q.lastError().text() + QStringLiteral("\n") + sql);
+            it = m_prepared.insert(sql, q);
+        }
+        for (int i = 0; i < params.size(); ++i)
+            it->bindValue(i, params.at(i));
+        if (!it->exec())
+            throw DatabaseError(it->lastError().text() + QStringLiteral("\n") + sql);
+    }
+
+private:
+    QSqlDatabase m_db;
+    QHash<QString, QSqlQuery> m_prepared;
+};
 
 } // namespace
 
@@ -103,18 +129,24 @@ int storeNewDocument(const QSqlDatabase &db, const XmlDocument &document)
     }
     if (first.value(QStringLiteral("DOCUMENT_TYPE")).isNull())
         first.insert(QStringLiteral("DOCUMENT_TYPE"), 1);
-    insert(db, kDeklaracia, first);
-    insert(db, kDeklaracia2, second);
+    Inserter inserter(db);
+    inserter.insert(kDeklaracia, first);
+    inserter.insert(kDeklaracia2, second);
 
     // The lists in the order the first release stored them; the order only decides
     // which table's keys are taken first.
     for (const int l : {Upravliavashti, Kid, Podrazdelenia, Pochivki, Cas11, Cas4}) {
         const ListElement &list = listElements()[l];
+        if (document.lists[l].isEmpty())
+            continue;
         const QString key = list.children.front().name();
+        // The largest key plus one for every row: read once, counted on, since the write
+        // lock is ours until the commit.
+        int next = storage::nextKey(db, list.table);
         for (QVariantMap row : document.lists[l]) {
-            row.insert(key, storage::nextKey(db, list.table));
+            row.insert(key, next++);
             row.insert(QStringLiteral("DEKLARACIA_CODE"), code);
-            insert(db, list.table, row);
+            inserter.insert(list.table, row);
         }
     }
     tx.commit();
