@@ -73,7 +73,22 @@ int TdmIE::ImportXML(const QString &FileName, bool IsRaiseExceptions, int &viDek
             throw;
         return e.kind();
     }
-    viDeklaraciaPKCode = storeNewDocument(database(), document);
+    const QSqlDatabase db = database();
+    // Statements prepared on another connection (the main one was replaced) are no use.
+    if (m_statementsConnection != db.connectionName()) {
+        m_statements.reset();
+        m_statementsConnection = db.connectionName();
+    }
+    try {
+        viDeklaraciaPKCode = storeNewDocument(db, document, m_statements);
+    } catch (...) {
+        m_statements.reset();
+        throw;
+    }
+    // The process-wide module keeps no statement on the main connection, which may close
+    // before it goes.
+    if (m_useMainDatabase)
+        m_statements.reset();
     return 1;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "xmlstore.h"
+
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
@@ -34,6 +36,8 @@ private:
 
     QSqlDatabase m_db;
     bool m_useMainDatabase = false;
+    InsertStatementsPtr m_statements;
+    QString m_statementsConnection;
 };
 
 // The process-wide instance (created once at start-up).

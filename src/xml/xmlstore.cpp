@@ -32,55 +32,74 @@ QVariant asWritten(const ColumnDef &column, const QVariant &value)
     return value;
 }
 
+// The stored form: the file's values are already of the column's kind.
 QVariant forStoring(const ColumnDef &column, const QVariant &value)
 {
     if (value.isNull())
         return {};
-    if (column.type == ColumnType::DateTime)
+    switch (column.type) {
+    case ColumnType::DateTime:
         return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    return storage::toStored(column.tableName(), column.columnName(), value);
+    case ColumnType::YesNo:
+        return value.toBool() ? 1 : 0;
+    default:
+        return value;
+    }
 }
 
-// Inserts rows, preparing each statement once: a document has many rows of one shape.
-class Inserter
+} // namespace
+
+// One insert statement per table naming every column of the catalogue (a column the file
+// does not fill is bound as null), prepared once and kept: a wide table takes long to prepare.
+class InsertStatements
 {
 public:
-    explicit Inserter(const QSqlDatabase &db)
+    explicit InsertStatements(const QSqlDatabase &db)
         : m_db(db)
     {
     }
 
     void insert(const QString &table, const QVariantMap &values)
     {
-        QStringList names;
-        QVariantList params;
-        for (auto it = values.cbegin(); it != values.cend(); ++it) {
-            names << it.key();
-            params << forStoring(*ColumnCatalogue::find(table, it.key()), it.value());
+        auto it = m_tables.find(table);
+        if (it == m_tables.end()) {
+            Table t{ColumnCatalogue::columns(table), QSqlQuery(m_db)};
+            QStringList names;
+            for (const ColumnDef *c : t.columns)
+                names << c->columnName();
+            const QString sql =
+                QStringLiteral("insert into %1 (%2) values (%3)")
+                    .arg(table,
+                         names.join(QLatin1Char(',')),
+                         QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+            if (!t.query.prepare(sql))
+                throw DatabaseError(t.query.lastError().text() + QStringLiteral("\n") + sql);
+            it = m_tables.insert(table, std::move(t));
         }
-        const QString sql = QStringLiteral("insert into %1 (%2) values (%3)")
-                                .arg(table,
-                                     names.join(QLatin1Char(',')),
-                                     QStringList(names.size(), QStringLiteral("?"))
-                                         .join(QLatin1Char(',')));
-        auto it = m_prepared.find(sql);
-        if (it == m_prepared.end()) {
-            QSqlQuery q(m_db);
-            if (!q.prepare(sql))
-                throw DatabaseError(q.lastError().text() + QStringLiteral("\n") + sql);
-            it = m_prepared.insert(sql, q);
+        for (int i = 0; i < int(it->columns.size()); ++i) {
+            const ColumnDef &c = *it->columns[i];
+            it->query.bindValue(i, forStoring(c, values.value(c.columnName())));
         }
-        for (int i = 0; i < params.size(); ++i)
-            it->bindValue(i, params.at(i));
-        if (!it->exec())
-            throw DatabaseError(it->lastError().text() + QStringLiteral("\n") + sql);
+        if (!it->query.exec())
+            throw DatabaseError(it->query.lastError().text());
     }
 
 private:
+    struct Table
+    {
+        std::vector<const ColumnDef *> columns;
+        QSqlQuery query;
+    };
     QSqlDatabase m_db;
-    QHash<QString, QSqlQuery> m_prepared;
+    QHash<QString, Table> m_tables;
 };
 
+void InsertStatementsDeleter::operator()(InsertStatements *p) const
+{
+    delete p;
+}
+
+namespace {
 } // namespace
 
 XmlDocument loadDocument(const QSqlDatabase &db, int code)
@@ -116,8 +135,13 @@ XmlDocument loadDocument(const QSqlDatabase &db, int code)
     return doc;
 }
 
-int storeNewDocument(const QSqlDatabase &db, const XmlDocument &document)
+int storeNewDocument(const QSqlDatabase &db,
+                     const XmlDocument &document,
+                     InsertStatementsPtr &statements)
 {
+    if (!statements)
+        statements.reset(new InsertStatements(db));
+    InsertStatements &inserter = *statements;
     storage::WriteTransaction tx(db);
     const int code = storage::nextKey(db, kDeklaracia);
     QVariantMap first{{QStringLiteral("DEKLARACIA_CODE"), code}};
@@ -129,7 +153,6 @@ int storeNewDocument(const QSqlDatabase &db, const XmlDocument &document)
     }
     if (first.value(QStringLiteral("DOCUMENT_TYPE")).isNull())
         first.insert(QStringLiteral("DOCUMENT_TYPE"), 1);
-    Inserter inserter(db);
     inserter.insert(kDeklaracia, first);
     inserter.insert(kDeklaracia2, second);
 

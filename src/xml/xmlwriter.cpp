@@ -16,6 +16,19 @@ bool allowedInXml(char32_t c)
 // Characters that XML 1.0 cannot carry at all are left out.
 void appendText(QString &out, const QString &text)
 {
+    // Most values need nothing done: copied whole.
+    bool plain = true;
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u < 0x20 || u == '&' || u == '<' || u == '>' || u >= 0xD800) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain) {
+        out += text;
+        return;
+    }
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar ch = text.at(i);
