@@ -4,9 +4,10 @@
 #include "declarationdocument.h"
 #include "tablewriter.h"
 
-#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <map>
 
 namespace kesp::xml {
 
@@ -74,14 +75,15 @@ public:
                          QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
             if (!t.query.prepare(sql))
                 throw DatabaseError(t.query.lastError().text() + QStringLiteral("\n") + sql);
-            it = m_tables.insert(table, std::move(t));
+            it = m_tables.emplace(table, std::move(t)).first;
         }
-        for (int i = 0; i < int(it->columns.size()); ++i) {
-            const ColumnDef &c = *it->columns[i];
-            it->query.bindValue(i, forStoring(c, values.value(c.columnName())));
+        Table &t = it->second;
+        for (int i = 0; i < int(t.columns.size()); ++i) {
+            const ColumnDef &c = *t.columns[i];
+            t.query.bindValue(i, forStoring(c, values.value(c.columnName())));
         }
-        if (!it->query.exec())
-            throw DatabaseError(it->query.lastError().text());
+        if (!t.query.exec())
+            throw DatabaseError(t.query.lastError().text());
     }
 
 private:
@@ -91,7 +93,7 @@ private:
         QSqlQuery query;
     };
     QSqlDatabase m_db;
-    QHash<QString, Table> m_tables;
+    std::map<QString, Table> m_tables;
 };
 
 void InsertStatementsDeleter::operator()(InsertStatements *p) const
