@@ -11,6 +11,7 @@
 #include "signingkey.h"
 #include "tdmmain.h"
 #include "tdmvalidacii.h"
+#include "xmlcommands.h"
 
 #include <QGroupBox>
 #include <QTableView>
@@ -111,6 +112,23 @@ TfmDeklaracii::TfmDeklaracii(QWidget *parent)
     connect(btnAdd, &QPushButton::clicked, m_register, &DocumentRegister::createDocument);
     connect(btnEdit, &QPushButton::clicked, m_register, &DocumentRegister::openDocument);
     connect(btnDelete, &QPushButton::clicked, m_register, &DocumentRegister::deleteDocument);
+    btnGeneraetXML->setProperty("built", true);
+    connect(btnGeneraetXML, &QPushButton::clicked, this, [this] {
+        try {
+            xmlCommands().btnGeneraetXMLClick(
+                m_register->currentValue(QStringLiteral("DEKLARACIA_CODE")).toInt());
+        } catch (const Error &e) {
+            dialogs().error(e.message());
+        }
+    });
+    connect(miImportXML, &QAction::triggered, this, [this] {
+        const std::optional<int> code = xmlCommands().XML1Click();
+        if (!code)
+            return;
+        m_register->openGridData();
+        if (*code > 0)
+            m_register->selectCode(*code);
+    });
     connect(m_register, &DocumentRegister::commandsEnabled, this, [this](bool enabled) {
         for (QPushButton *b : {btnEdit, btnDelete, btnPrint, btnGeneraetXML})
             b->setEnabled(enabled && b->property("built").toBool());
@@ -219,7 +237,6 @@ void TfmDeklaracii::buildMenu()
                              miPrintBlankaDeklaracia,
                              miPrintBlankaUvedomlenie,
                              miRabotenVariant,
-                             miImportXML,
                              miRDirekcii})
         pending->setEnabled(false);
 }

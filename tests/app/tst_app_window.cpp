@@ -133,13 +133,13 @@ private slots:
         QTest::newRow("remote support") << "miOtdalechenDostap" << true;
         QTest::newRow("about") << "miZaProgramata" << true;
         QTest::newRow("signing") << "miPodpisvane" << true;
+        QTest::newRow("import from XML") << "miImportXML" << true;
         for (const char *pending : {"miKid",
                                     "miCAS",
                                     "miGradove",
                                     "miPrintBlankaDeklaracia",
                                     "miPrintBlankaUvedomlenie",
                                     "miRabotenVariant",
-                                    "miImportXML",
                                     "miRDirekcii"})
             QTest::newRow(pending) << pending << false;
     }

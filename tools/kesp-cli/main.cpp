@@ -10,6 +10,7 @@
 #include "signcommands.h"
 #include "tdmmain.h"
 #include "tdmvalidacii.h"
+#include "xmlcommand.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -37,7 +38,9 @@ int usage()
            "  kesp-cli db backup ФАЙЛ КОПИЕ           копие, докато програмата работи\n"
            "  kesp-cli sign ФАЙЛ (--p12 P12 | --token ЕТИКЕТ) [--pin-file Ф] [--module SO]\n"
            "                                          подписване с УЕП в ФАЙЛ.p7m\n"
-           "  kesp-cli verify ФАЙЛ.p7m [--CAfile PEM]  проверка на подписан файл\n";
+           "  kesp-cli verify ФАЙЛ.p7m [--CAfile PEM]  проверка на подписан файл\n"
+
+           "  kesp-cli xml export|import …            XML файл на документ\n";
     return 2;
 }
 
@@ -144,6 +147,8 @@ int main(int argc, char **argv)
 
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
+    if (!args.isEmpty() && args.at(0) == QLatin1String("xml"))
+        return xmlCommand(args.mid(1));
     if (args.size() == 3 && args.at(0) == QLatin1String("check"))
         return check(args.at(1), args.at(2));
     if (args.size() < 3 || args.at(0) != QLatin1String("db"))
