@@ -213,7 +213,7 @@ private slots:
                                 "въведените в нея данни не отговарят на правилата за коректност!"));
         QVERIFY(m_boxes.proposed.isEmpty());
         QCOMPARE(m_violations.size(), 4);
-        QCOMPARE(m_violations[0], QStringLiteral("Полето \"Тел. / Факс\" е задължително!"));
+        QCOMPARE(m_violations[0], QStringLiteral(" - Полето \"Тел. / Факс\" е задължително!"));
         QCOMPARE(m_violations.mid(1),
                  (QStringList{QStringLiteral("123456786"),
                               QStringLiteral("„Строй Инвест“ ООД"),
