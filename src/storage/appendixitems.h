@@ -11,11 +11,11 @@ namespace kesp::storage {
 // are independent: both may be ticked, each with its count.
 struct TickWithCount
 {
-    int item;          // item of the appendix (2 to 6)
-    const char *tick;  // the box's column
-    const char *count; // its count's column
+    int item;               // item of the appendix (2 to 6)
+    const char *tick;       // the box's column
+    const char *count;      // its count's column
     const char *countGroup; // the panel holding the count, enabled while the box is ticked
-    int rule;          // the rule demanding the count while the box is ticked
+    int rule;               // the rule demanding the count while the box is ticked
 };
 std::span<const TickWithCount> appendix1Counts();
 

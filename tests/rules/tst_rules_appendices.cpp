@@ -116,8 +116,12 @@ private slots:
     void init()
     {
         m_dm = std::make_unique<TdmMain>(m_files.delivered());
-        exec(db(), QStringLiteral("insert into DEKLARACIA (DEKLARACIA_CODE) values (?)"), {kDocument});
-        exec(db(), QStringLiteral("insert into DEKLARACIA2 (DEKLARACIA_CODE) values (?)"), {kDocument});
+        exec(db(),
+             QStringLiteral("insert into DEKLARACIA (DEKLARACIA_CODE) values (?)"),
+             {kDocument});
+        exec(db(),
+             QStringLiteral("insert into DEKLARACIA2 (DEKLARACIA_CODE) values (?)"),
+             {kDocument});
         m_row1 = test::openDeclarationRow(db(), QStringLiteral("DEKLARACIA"), kDocument);
         m_row2 = test::openDeclarationRow(db(), QStringLiteral("DEKLARACIA2"), kDocument);
         m_engine = std::make_unique<TdmValidacii>(db());
@@ -145,8 +149,7 @@ private slots:
         const QVariantMap same;
         const QList<int> filer{chkP1_POPULVASHT_E_STROITEL, chkP1_POPULVASHT_E_PROEKTANT};
         const QList<int> worksAndSites =
-            QList<int>{edtP1_SAM_MONTAJI_BROI, edtP1_SAVM_MONTAJI_BROI, edtP1_BROI_STROEJI} +
-            filer;
+            QList<int>{edtP1_SAM_MONTAJI_BROI, edtP1_SAVM_MONTAJI_BROI, edtP1_BROI_STROEJI} + filer;
         const QVariantMap appendix1Off{{"P1_PRIL_E_POPULNENO", false},
                                        {"P1_POPULVASHT_E_STROITEL", false},
                                        {"P1_POPULVASHT_E_PROEKTANT", false}};
@@ -154,8 +157,7 @@ private slots:
         QTest::newRow("all satisfied") << same << same << none << none;
 
         // Appendix 1: who fills it in, and the sites.
-        QTest::newRow("appendix 1 off, counts kept")
-            << appendix1Off << same << none << none;
+        QTest::newRow("appendix 1 off, counts kept") << appendix1Off << same << none << none;
         // The sums of counts hold whether the appendix is marked or not.
         QVariantMap plansAboveSites = appendix1Off;
         plansAboveSites.insert(QStringLiteral("P1_PLAN_BZ_DA_BROI"), 5);
@@ -163,18 +165,18 @@ private slots:
             << plansAboveSites << same << QList<int>{208}
             << QList<int>{edtP1_PLAN_BZ_DA_BROI, edtP1_PLAN_BZ_NE_BROI, edtP1_BROI_STROEJI};
         QTest::newRow("neither builder nor designer")
-            << QVariantMap{{"P1_POPULVASHT_E_STROITEL", false}, {"P1_POPULVASHT_E_PROEKTANT", false}}
+            << QVariantMap{{"P1_POPULVASHT_E_STROITEL", false},
+                           {"P1_POPULVASHT_E_PROEKTANT", false}}
             << same << QList<int>{291} << (filer + QList<int>{chkPrilojenie1});
-        QTest::newRow("no sites")
-            << QVariantMap{{"P1_BROI_STROEJI", null}} << same
-            << QList<int>{208, 209, 210, 302, 333}
-            << (worksAndSites + QList<int>{chkPrilojenie1,
-                                           edtP1_KOORD_BZEIP_DA_BROI,
-                                           edtP1_KOORD_BZEIP_NE_BROI,
-                                           edtP1_PLAN_BZ_DA_BROI,
-                                           edtP1_PLAN_BZ_NE_BROI,
-                                           edtP1_INFO_TABELA_DA_BROI,
-                                           edtP1_INFO_TABELA_NE_BROI});
+        QTest::newRow("no sites") << QVariantMap{{"P1_BROI_STROEJI", null}} << same
+                                  << QList<int>{208, 209, 210, 302, 333}
+                                  << (worksAndSites + QList<int>{chkPrilojenie1,
+                                                                 edtP1_KOORD_BZEIP_DA_BROI,
+                                                                 edtP1_KOORD_BZEIP_NE_BROI,
+                                                                 edtP1_PLAN_BZ_DA_BROI,
+                                                                 edtP1_PLAN_BZ_NE_BROI,
+                                                                 edtP1_INFO_TABELA_DA_BROI,
+                                                                 edtP1_INFO_TABELA_NE_BROI});
         QTest::newRow("builder alone, works short of the sites")
             << QVariantMap{{"P1_POPULVASHT_E_PROEKTANT", false}} << same << QList<int>{301}
             << worksAndSites;
@@ -235,9 +237,8 @@ private slots:
         QTest::newRow("site coordinators above the joint works")
             << QVariantMap{{"P1_KOORD_BZEISO_NE", true}, {"P1_KOORD_BZEISO_NE_BROI", 1}} << same
             << QList<int>{207}
-            << QList<int>{edtP1_SAVM_MONTAJI_BROI,
-                          edtP1_KOORD_BZEISO_DA_BROI,
-                          edtP1_KOORD_BZEISO_NE_BROI};
+            << QList<int>{
+                   edtP1_SAVM_MONTAJI_BROI, edtP1_KOORD_BZEISO_DA_BROI, edtP1_KOORD_BZEISO_NE_BROI};
         QTest::newRow("safety plans above the sites")
             << QVariantMap{{"P1_PLAN_BZ_DA_BROI", 3}} << same << QList<int>{208}
             << QList<int>{edtP1_PLAN_BZ_DA_BROI, edtP1_PLAN_BZ_NE_BROI, edtP1_BROI_STROEJI};
@@ -252,7 +253,8 @@ private slots:
                            {"P2_KACEROGENI_MUTAGENI", false},
                            {"P2_AZBEST", false}}
             << same << QList<int>{292}
-            << QList<int>{chkPrilojenie2, chkP2_HIM_AGENTI, chkP2_KACEROGENI_MUTAGENI, chkP2_AZBEST};
+            << QList<int>{
+                   chkPrilojenie2, chkP2_HIM_AGENTI, chkP2_KACEROGENI_MUTAGENI, chkP2_AZBEST};
         for (const Appendix2Part &part : appendix2Parts())
             for (const PartAnswer &a : part.answers) {
                 QList<int> violated{a.rule};
