@@ -45,7 +45,9 @@ struct BoxText
 };
 
 constexpr BoxText kBoxTexts[] = {
-    {"P1_SAM_MONTAJI", "2. Строителни и монтажни работи се извършват:", "самостоятелно от строителя"},
+    {"P1_SAM_MONTAJI",
+     "2. Строителни и монтажни работи се извършват:",
+     "самостоятелно от строителя"},
     {"P1_SAVM_MONTAJI", nullptr, "съвместно с други строители или с подизпълнители"},
     {"P1_KOORD_BZEIP_DA",
      "3. Определен е от Възложителя или упълномощеното от него лице координатор по безопасност "
@@ -82,6 +84,10 @@ PageAppendix1::PageAppendix1(TfmDeklaraciaEdit &editor)
     : m_editor(editor)
 {
     build();
+    // Long captions wrap instead of widening the page past its window.
+    for (QCheckBox *box : m_editor.pageContent(Page)->findChildren<QCheckBox *>())
+        if (box->text().size() > 90)
+            pages::WrappedCaption::wrap(box);
     connectReactions();
     m_editor.onRowsLoaded(m_editor.qryDataEdit2(), [this] { loadStep(); });
 }
@@ -90,7 +96,9 @@ void PageAppendix1::build()
 {
     PageBuilder b(m_editor, Page);
     b.setCaptionWidth(0);
-    b.check(QStringLiteral("chkPrilojenie1"), QLatin1String(kAppendix), QStringLiteral("Приложение №1"));
+    b.check(QStringLiteral("chkPrilojenie1"),
+            QLatin1String(kAppendix),
+            QStringLiteral("Приложение №1"));
 
     b.beginItem(kTitleGroup, QStringLiteral("Приложението се попълва от:"), 25);
     b.check(QStringLiteral("chkP1_POPULVASHT_E_STROITEL"),
@@ -184,10 +192,18 @@ void PageAppendix1::UpdateAppendix1(bool builder, bool designer)
     for (const storage::Appendix1Item &i : storage::appendix1Items()) {
         bool on = false;
         switch (i.opensFor) {
-        case storage::Appendix1Filer::BuilderOrDesigner: on = either; break;
-        case storage::Appendix1Filer::Builder: on = builder; break;
-        case storage::Appendix1Filer::Designer: on = designer; break;
-        case storage::Appendix1Filer::JointWorks: on = ticked(kJoint); break;
+        case storage::Appendix1Filer::BuilderOrDesigner:
+            on = either;
+            break;
+        case storage::Appendix1Filer::Builder:
+            on = builder;
+            break;
+        case storage::Appendix1Filer::Designer:
+            on = designer;
+            break;
+        case storage::Appendix1Filer::JointWorks:
+            on = ticked(kJoint);
+            break;
         case storage::Appendix1Filer::InformedOrTrained:
             on = answeredYes(kInformed) || answeredYes(kTrained);
             break;
@@ -196,7 +212,9 @@ void PageAppendix1::UpdateAppendix1(bool builder, bool designer)
     }
     // The counts of the items left open follow their boxes.
     for (const storage::TickWithCount &c : storage::appendix1Counts()) {
-        const bool itemOpen = c.item == 4 || (c.item == 3 ? designer : c.item == 5 ? either : builder);
+        const bool itemOpen = c.item == 4 || (c.item == 3   ? designer
+                                              : c.item == 5 ? either
+                                                            : builder);
         if (itemOpen)
             enable(QLatin1String(c.countGroup), ticked(c.tick));
     }
@@ -215,40 +233,43 @@ void PageAppendix1::updateItem9()
 
 void PageAppendix1::connectReactions()
 {
-    m_editor.onColumnChanged(QLatin1String(kAppendix), [this](const QVariant &, const QVariant &now) {
-        if (m_updating)
-            return;
-        const bool on = !now.isNull() && now.toBool();
-        m_updating = true;
-        enable(kTitleGroup, on);
-        m_updating = false;
-        UpdateAppendix1(false, false);
-        m_editor.RecheckFieldRules(PageBuilder::codeOf(QLatin1String(kAppendix)), true);
-    });
-    m_editor.onColumnChanged(QLatin1String(kBuilder), [this](const QVariant &, const QVariant &now) {
-        if (!m_updating)
-            UpdateAppendix1(!now.isNull() && now.toBool(), ticked(kDesigner));
-    });
-    m_editor.onColumnChanged(QLatin1String(kDesigner), [this](const QVariant &, const QVariant &now) {
-        if (!m_updating)
-            UpdateAppendix1(ticked(kBuilder), !now.isNull() && now.toBool());
-    });
+    m_editor.onColumnChanged(
+        QLatin1String(kAppendix), [this](const QVariant &, const QVariant &now) {
+            if (m_updating)
+                return;
+            const bool on = !now.isNull() && now.toBool();
+            m_updating = true;
+            enable(kTitleGroup, on);
+            m_updating = false;
+            UpdateAppendix1(false, false);
+            m_editor.RecheckFieldRules(PageBuilder::codeOf(QLatin1String(kAppendix)), true);
+        });
+    m_editor.onColumnChanged(
+        QLatin1String(kBuilder), [this](const QVariant &, const QVariant &now) {
+            if (!m_updating)
+                UpdateAppendix1(!now.isNull() && now.toBool(), ticked(kDesigner));
+        });
+    m_editor.onColumnChanged(
+        QLatin1String(kDesigner), [this](const QVariant &, const QVariant &now) {
+            if (!m_updating)
+                UpdateAppendix1(ticked(kBuilder), !now.isNull() && now.toBool());
+        });
     for (const storage::TickWithCount &c : storage::appendix1Counts()) {
         const QString group = QLatin1String(c.countGroup);
         const bool joint = qstrcmp(c.tick, kJoint) == 0;
-        m_editor.onColumnChanged(QLatin1String(c.tick),
-                                 [this, group, joint](const QVariant &, const QVariant &now) {
-                                     if (m_updating)
-                                         return;
-                                     const bool on = !now.isNull() && now.toBool();
-                                     enable(group, on);
-                                     if (!joint)
-                                         return;
-                                     // Joint works open item 4 with its counts.
-                                     enable(groupOf(4), on);
-                                     enable(QStringLiteral("pnlPr1T4BroiDa"), ticked("P1_KOORD_BZEISO_DA"));
-                                     enable(QStringLiteral("pnlPr1T4BroiNe"), ticked("P1_KOORD_BZEISO_NE"));
-                                 });
+        m_editor.onColumnChanged(
+            QLatin1String(c.tick), [this, group, joint](const QVariant &, const QVariant &now) {
+                if (m_updating)
+                    return;
+                const bool on = !now.isNull() && now.toBool();
+                enable(group, on);
+                if (!joint)
+                    return;
+                // Joint works open item 4 with its counts.
+                enable(groupOf(4), on);
+                enable(QStringLiteral("pnlPr1T4BroiDa"), ticked("P1_KOORD_BZEISO_DA"));
+                enable(QStringLiteral("pnlPr1T4BroiNe"), ticked("P1_KOORD_BZEISO_NE"));
+            });
     }
     // Item 9 follows the answers as shown, before they are stored.
     for (const char *name : {"rdpnlP1_INFO_RAB", "rdpnlP1_OBUCHENIE_RAB"})

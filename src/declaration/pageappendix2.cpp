@@ -77,6 +77,10 @@ PageAppendix2::PageAppendix2(TfmDeklaraciaEdit &editor)
     : m_editor(editor)
 {
     build();
+    // Long captions wrap instead of widening the page past its window.
+    for (QCheckBox *box : m_editor.pageContent(Page)->findChildren<QCheckBox *>())
+        if (box->text().size() > 90)
+            pages::WrappedCaption::wrap(box);
     connectReactions();
     m_editor.onRowsLoaded(m_editor.qryDataEdit2(), [this] { loadStep(); });
 }
@@ -106,7 +110,9 @@ void PageAppendix2::build()
     const QList<RadioBinding::Choice> yesNo{{1, QStringLiteral("Да")}, {2, QStringLiteral("Не")}};
 
     b.beginRow();
-    b.check(QStringLiteral("chkPrilojenie2"), QLatin1String(kAppendix), QStringLiteral("Приложение №2"));
+    b.check(QStringLiteral("chkPrilojenie2"),
+            QLatin1String(kAppendix),
+            QStringLiteral("Приложение №2"));
     b.add(m_editor.makeInfoButton(43, b.container()));
     b.stretch();
     b.endRow();
@@ -138,26 +144,36 @@ void PageAppendix2::build()
         l->setFont(f);
         b.end();
     };
-    auto answer = [&](int part, int number, const QString &control, const char *column,
+    auto answer = [&](int part,
+                      int number,
+                      const QString &control,
+                      const char *column,
                       const QString &caption) {
         b.beginItem(item(part, number), caption);
         b.radio(control, QLatin1String(column), QString(), yesNo);
         b.end();
     };
-    auto list = [&](int part, int number, const QString &caption, int info, const QString &listName,
-                    const QString &grid, int code, const QString &suffix) {
+    auto list = [&](int part,
+                    int number,
+                    const QString &caption,
+                    int info,
+                    const QString &listName,
+                    const QString &grid,
+                    int code,
+                    const QString &suffix) {
         b.beginItem(item(part, number), caption, info);
-        QTableView *view = b.list(listName,
-                                  grid,
-                                  code,
-                                  {{QStringLiteral("CAS_NOMER"), QStringLiteral("CAS №")},
-                                   {QStringLiteral("CAS_HIM_AGENT"), QStringLiteral("Химичен агент")},
-                                   {QStringLiteral("BROI"),
-                                    QStringLiteral("Брой работещи"),
-                                    Qt::AlignRight | Qt::AlignVCenter}},
-                                  QStringLiteral("btnAdd") + suffix,
-                                  QStringLiteral("btnEdit") + suffix,
-                                  QStringLiteral("btnDelete") + suffix);
+        QTableView *view =
+            b.list(listName,
+                   grid,
+                   code,
+                   {{QStringLiteral("CAS_NOMER"), QStringLiteral("CAS №")},
+                    {QStringLiteral("CAS_HIM_AGENT"), QStringLiteral("Химичен агент")},
+                    {QStringLiteral("BROI"),
+                     QStringLiteral("Брой работещи"),
+                     Qt::AlignRight | Qt::AlignVCenter}},
+                   QStringLiteral("btnAdd") + suffix,
+                   QStringLiteral("btnEdit") + suffix,
+                   QStringLiteral("btnDelete") + suffix);
         pages::tidyGrid(view, 1);
         for (const QString &name : {QStringLiteral("btnAdd") + suffix,
                                     QStringLiteral("btnEdit") + suffix,
@@ -165,8 +181,13 @@ void PageAppendix2::build()
             m_editor.registerFieldControl(m_editor.control(name), code, MarkKind::Other);
         return view;
     };
-    auto yesWithCount = [&](int part, int number, const QString &group, const char *column,
-                            const QString &caption, const char *count, const QString &countCaption) {
+    auto yesWithCount = [&](int part,
+                            int number,
+                            const QString &group,
+                            const char *column,
+                            const QString &caption,
+                            const char *count,
+                            const QString &countCaption) {
         b.beginItem(item(part, number), caption);
         b.radio(group, QLatin1String(column), QString(), yesNo);
         b.beginRow();
@@ -178,12 +199,24 @@ void PageAppendix2::build()
 
     // Part I.
     title(1, QStringLiteral("ЧАСТ  І.  ХИМИЧНИ АГЕНТИ"));
-    answer(1, 2, QStringLiteral("JvDBRadioPanel2"), "P2_OCENKA_RISK",
+    answer(1,
+           2,
+           QStringLiteral("JvDBRadioPanel2"),
+           "P2_OCENKA_RISK",
            QStringLiteral("2. Извършена оценка на риска при работа с опасни химични агенти."));
-    answer(1, 3, QStringLiteral("JvDBRadioPanel3"), "P2_KARTOTEKA_ILB",
+    answer(1,
+           3,
+           QStringLiteral("JvDBRadioPanel3"),
+           "P2_KARTOTEKA_ILB",
            QStringLiteral("3. Съставена картотека на информационните листове за безопасност"));
-    list(1, 4, QStringLiteral("4. Идентифицирани опасни химични агенти:"), 29,
-         QStringLiteral("qryHimAg"), QStringLiteral("grdP2T4"), 186, QStringLiteral("HimAg"));
+    list(1,
+         4,
+         QStringLiteral("4. Идентифицирани опасни химични агенти:"),
+         29,
+         QStringLiteral("qryHimAg"),
+         QStringLiteral("grdP2T4"),
+         186,
+         QStringLiteral("HimAg"));
     b.note(QStringLiteral("Заб. Таблицата се попълва за идентифицираните химични агенти с "
                           "най-високо оценен риск чрез оценката на риска, според: тежестта на "
                           "причинената вреда/увреждания; измерени нива/концентрации близки до "
@@ -197,17 +230,29 @@ void PageAppendix2::build()
                                "свързан с работата с химични агенти:"));
     buildMeasures(b, storage::appendix2Part1Measures());
     b.end();
-    answer(1, 6, QStringLiteral("rdpnlP2_PERIOD_IZMERV"), "P2_PERIOD_IZMERV",
+    answer(1,
+           6,
+           QStringLiteral("rdpnlP2_PERIOD_IZMERV"),
+           "P2_PERIOD_IZMERV",
            QStringLiteral("6. Извършени периодични измервания на наличните химични агенти, които "
                           "могат да доведат до риск за здравето на работещите на работното място"));
-    answer(1, 7, QStringLiteral("rdpnlP2_OSIG_OBUCHENIE"), "P2_OSIG_OBUCHENIE",
+    answer(1,
+           7,
+           QStringLiteral("rdpnlP2_OSIG_OBUCHENIE"),
+           "P2_OSIG_OBUCHENIE",
            QStringLiteral("7. Осигурена информация и подходящо обучение на работещите за "
                           "използваните и произвеждани опасни химични агенти"));
-    answer(1, 8, QStringLiteral("rdpnlP2_PLAN_PREDOTV_AVARII"), "P2_PLAN_PREDOTV_AVARII",
+    answer(1,
+           8,
+           QStringLiteral("rdpnlP2_PLAN_PREDOTV_AVARII"),
+           "P2_PLAN_PREDOTV_AVARII",
            QStringLiteral("8. Изготвен и проигран през годината план за действие за "
                           "предотвратяване и ликвидиране на аварии, инциденти и злополуки, "
                           "свързани с опасни химични агенти"));
-    yesWithCount(1, 9, QStringLiteral("grP2_ZDRAVNO_NABL"), "P2_ZDRAVNO_NABL",
+    yesWithCount(1,
+                 9,
+                 QStringLiteral("grP2_ZDRAVNO_NABL"),
+                 "P2_ZDRAVNO_NABL",
                  QStringLiteral("9. Осигурено здравно наблюдение при идентифициран риск за "
                                 "здравето на работещите при оценката на риска"),
                  "P2_ZDRAVNO_NABL_BROI",
@@ -215,15 +260,27 @@ void PageAppendix2::build()
 
     // Part II.
     title(2, QStringLiteral("ЧАСТ ІІ. КАНЦЕРОГЕНИ И МУТАГЕНИ"));
-    answer(2, 10, QStringLiteral("rdpnlP2_KM_OCENKA_RISK_EKSP"), "P2_KM_OCENKA_RISK_EKSP",
+    answer(2,
+           10,
+           QStringLiteral("rdpnlP2_KM_OCENKA_RISK_EKSP"),
+           "P2_KM_OCENKA_RISK_EKSP",
            QStringLiteral("10. При извършване на оценката на риска е определен видът, степента и "
                           "продължителността на експозицията на работещите за всяка дейност, "
                           "при която може да възникне риск от експозиция на канцерогени или "
                           "мутагени"));
-    list(2, 11, QStringLiteral("11. Идентифицирани канцерогени и мутагени:"), 30,
-         QStringLiteral("qryMuta"), QStringLiteral("grdP2T11"), 187, QStringLiteral("Muta"));
+    list(2,
+         11,
+         QStringLiteral("11. Идентифицирани канцерогени и мутагени:"),
+         30,
+         QStringLiteral("qryMuta"),
+         QStringLiteral("grdP2T11"),
+         187,
+         QStringLiteral("Muta"));
     b.end();
-    answer(2, 12, QStringLiteral("rdpnlP2_KM_GRAN_STOINOSTI"), "P2_KM_GRAN_STOINOSTI",
+    answer(2,
+           12,
+           QStringLiteral("rdpnlP2_KM_GRAN_STOINOSTI"),
+           "P2_KM_GRAN_STOINOSTI",
            QStringLiteral("12. Измерените стойности на канцерогените и мутагените във въздуха на "
                           "работното място съответстват на граничните стойности"));
     b.beginItem(item(2, 13),
@@ -232,14 +289,23 @@ void PageAppendix2::build()
     b.note(QStringLiteral("(Пояснете в свободното поле под съответната мярка)"));
     buildMeasures(b, storage::appendix2Part2Measures());
     b.end();
-    answer(2, 14, QStringLiteral("rdpnlP2_KM_OSIG_OBUCH"), "P2_KM_OSIG_OBUCH",
+    answer(2,
+           14,
+           QStringLiteral("rdpnlP2_KM_OSIG_OBUCH"),
+           "P2_KM_OSIG_OBUCH",
            QStringLiteral("14. На работещите и/или техните представители са осигурени подходяща "
                           "информация, обучение и инструктаж"));
-    answer(2, 15, QStringLiteral("rdpnlP2_KM_OSIG_ETIKIRANE"), "P2_KM_OSIG_ETIKIRANE",
+    answer(2,
+           15,
+           QStringLiteral("rdpnlP2_KM_OSIG_ETIKIRANE"),
+           "P2_KM_OSIG_ETIKIRANE",
            QStringLiteral("15. Осигурено е ясно и четливо етикетиране и обозначаване с "
                           "предупредителни знаци и знаци за безопасност на инсталациите, "
                           "контейнерите и опаковките, които съдържат канцерогени и/или мутагени"));
-    yesWithCount(2, 16, QStringLiteral("rdpnlP2_KM_OPASTNOST_EKSPL"), "P2_KM_OPASTNOST_EKSPL",
+    yesWithCount(2,
+                 16,
+                 QStringLiteral("rdpnlP2_KM_OPASTNOST_EKSPL"),
+                 "P2_KM_OPASTNOST_EKSPL",
                  QStringLiteral("16. Изготвен е и се поддържа в актуално състояние списък на "
                                 "работещите, за които може да има опасност от експозиция на "
                                 "канцерогени или мутагени"),
@@ -253,15 +319,23 @@ void PageAppendix2::build()
                                "извършване на дейностите по разрушаване и/или демонтаж на азбест "
                                "и азбестосъдържащи продукти"),
                 31);
-    b.radio(QStringLiteral("rdpnlP2_A_RAZRESH_DEMONTAJ"), QStringLiteral("P2_A_RAZRESH_DEMONTAJ"),
-            QString(), yesNo);
+    b.radio(QStringLiteral("rdpnlP2_A_RAZRESH_DEMONTAJ"),
+            QStringLiteral("P2_A_RAZRESH_DEMONTAJ"),
+            QString(),
+            yesNo);
     b.end();
-    answer(3, 18, QStringLiteral("rdpnlP2_A_RISK_EKSPOZICIA"), "P2_A_RISK_EKSPOZICIA",
+    answer(3,
+           18,
+           QStringLiteral("rdpnlP2_A_RISK_EKSPOZICIA"),
+           "P2_A_RISK_EKSPOZICIA",
            QStringLiteral("18. За всяка дейност, при която може да възникне риск от експозиция на "
                           "прах от азбест или азбестосъдържащи материали, е оценен рискът, като "
                           "е определен видът на азбеста и степента на експозицията, на която "
                           "работещите са изложени"));
-    answer(3, 19, QStringLiteral("rdpnlP2_A_OVED_IT_RIKOZ"), "P2_A_OVED_IT_RIKOZ",
+    answer(3,
+           19,
+           QStringLiteral("rdpnlP2_A_OVED_IT_RIKOZ"),
+           "P2_A_OVED_IT_RIKOZ",
            QStringLiteral("19. Преди започване на работа е уведомена дирекция  „Инспекция по "
                           "труда\" и Регионалната инспекция за опазване и контрол на "
                           "общественото здраве (РИОКОЗ), на територията на която се намира "
@@ -271,24 +345,37 @@ void PageAppendix2::build()
                 QStringLiteral("20. Предприети са мерки при превишаване на граничната стойност на "
                                "концентрация на азбестови влакна във въздуха на работната среда."));
     b.note(QStringLiteral("(Ако отговорът е “да” се посочват предприетите мерки) "));
-    b.radio(QStringLiteral("rdpnlP2_A_PREDPR_MERKI"), QStringLiteral("P2_A_PREDPR_MERKI"), QString(),
+    b.radio(QStringLiteral("rdpnlP2_A_PREDPR_MERKI"),
+            QStringLiteral("P2_A_PREDPR_MERKI"),
+            QString(),
             yesNo);
-    b.memo(QStringLiteral("edtP2_A_PREDPR_MERKI_TEKST"), QStringLiteral("P2_A_PREDPR_MERKI_TEKST"),
-           QString(), 2)
+    b.memo(QStringLiteral("edtP2_A_PREDPR_MERKI_TEKST"),
+           QStringLiteral("P2_A_PREDPR_MERKI_TEKST"),
+           QString(),
+           2)
         ->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     b.end();
-    yesWithCount(3, 21, QStringLiteral("grP2_A_OCENKA_ZS"), "P2_A_OCENKA_ZS",
+    yesWithCount(3,
+                 21,
+                 QStringLiteral("grP2_A_OCENKA_ZS"),
+                 "P2_A_OCENKA_ZS",
                  QStringLiteral("21. Осигурена е оценка на здравното състояние на работещите"),
                  "P2_A_OCENKA_ZS_BROI",
                  QStringLiteral("Брой работещи, на които е осигурена оценка на здравното "
                                 "състояние през последните 3 години "));
-    yesWithCount(3, 22, QStringLiteral("grP2_A_REG_RABOTESHTI"), "P2_A_REG_RABOTESHTI",
+    yesWithCount(3,
+                 22,
+                 QStringLiteral("grP2_A_REG_RABOTESHTI"),
+                 "P2_A_REG_RABOTESHTI",
                  QStringLiteral("22. Води се регистър на работещите, които извършват дейности, "
                                 "при които са или могат да бъдат експонирани на прах от азбест "
                                 "или от азбестосъдържащи материали"),
                  "P2_A_REG_RABOTESHTI_BROI",
                  QStringLiteral("Брой на работещите, включени в регистъра "));
-    answer(3, 23, QStringLiteral("rdpnlP2_A_OBUCHENIE"), "P2_A_OBUCHENIE",
+    answer(3,
+           23,
+           QStringLiteral("rdpnlP2_A_OBUCHENIE"),
+           "P2_A_OBUCHENIE",
            QStringLiteral("23. Осигурено е обучение за всички работещи, които са или е вероятно "
                           "да бъдат експонирани на прах, който съдържа азбест"));
 }
@@ -326,7 +413,7 @@ void PageAppendix2::storeSwitchOff(const QStringList &columns, const QStringList
     for (const QString &name : lists)
         if (DetailList *l = m_editor.list(name); l && l->model()->isOpen())
             tables << (name == QLatin1String("qryHimAg") ? QStringLiteral("P2_4_CAS")
-                                                          : QStringLiteral("P2_11_CAS"));
+                                                         : QStringLiteral("P2_11_CAS"));
     const QVariant code = rows->value(QStringLiteral("DEKLARACIA_CODE"));
     {
         // The switch and the deletion go together: the stored declaration never has a
@@ -407,34 +494,36 @@ void PageAppendix2::connectMeasures(const storage::MeasureGroup &group)
         if (!m.text)
             continue;
         const QString text = QLatin1String(m.text);
-        m_editor.onColumnChanged(QLatin1String(m.tick),
-                                 [this, text](const QVariant &, const QVariant &now) {
-                                     if (m_updating)
-                                         return;
-                                     const bool on = !now.isNull() && now.toBool();
-                                     RowSource *rows = m_editor.qryDataEdit2();
-                                     if (!on && storage::isEditing(rows))
-                                         rows->setValue(text, QVariant());
-                                     if (QWidget *memo = m_editor.control(QStringLiteral("edt") + text))
-                                         memo->setEnabled(on);
-                                 });
+        m_editor.onColumnChanged(
+            QLatin1String(m.tick), [this, text](const QVariant &, const QVariant &now) {
+                if (m_updating)
+                    return;
+                const bool on = !now.isNull() && now.toBool();
+                RowSource *rows = m_editor.qryDataEdit2();
+                if (!on && storage::isEditing(rows))
+                    rows->setValue(text, QVariant());
+                if (QWidget *memo = m_editor.control(QStringLiteral("edt") + text))
+                    memo->setEnabled(on);
+            });
     }
 }
 
 void PageAppendix2::connectReactions()
 {
-    m_editor.onColumnChanged(QLatin1String(kAppendix), [this](const QVariant &, const QVariant &now) {
-        if (m_updating)
-            return;
-        EnableAppendix2(!now.isNull() && now.toBool(), true);
-        m_editor.RecheckFieldRules(PageBuilder::codeOf(QLatin1String(kAppendix)), true);
-    });
+    m_editor.onColumnChanged(
+        QLatin1String(kAppendix), [this](const QVariant &, const QVariant &now) {
+            if (m_updating)
+                return;
+            EnableAppendix2(!now.isNull() && now.toBool(), true);
+            m_editor.RecheckFieldRules(PageBuilder::codeOf(QLatin1String(kAppendix)), true);
+        });
     for (const storage::Appendix2Part &p : storage::appendix2Parts()) {
         const int part = p.part;
-        m_editor.onColumnChanged(QLatin1String(p.box), [this, part](const QVariant &, const QVariant &now) {
-            if (!m_updating)
-                EnableAppendix2Part(part, !now.isNull() && now.toBool(), true);
-        });
+        m_editor.onColumnChanged(
+            QLatin1String(p.box), [this, part](const QVariant &, const QVariant &now) {
+                if (!m_updating)
+                    EnableAppendix2Part(part, !now.isNull() && now.toBool(), true);
+            });
     }
     connectMeasures(storage::appendix2Part1Measures());
     connectMeasures(storage::appendix2Part2Measures());

@@ -263,7 +263,8 @@ private slots:
             QVERIFY(!w(QStringLiteral("pnlPr1T2BroiSavmestno"))->isEnabled());
             QVERIFY(!w(QStringLiteral("pnlPr1T6BroiDa"))->isEnabled());
             QVERIFY(w(QStringLiteral("pnlPr1T6BroiNe"))->isEnabled());
-            QCOMPARE(w<QLineEdit>(QStringLiteral("edtP1_RAB_SMP_BROI"))->text(), QStringLiteral("5"));
+            QCOMPARE(w<QLineEdit>(QStringLiteral("edtP1_RAB_SMP_BROI"))->text(),
+                     QStringLiteral("5"));
             shoot(QStringLiteral("appendix1-opened.png"));
         });
         QVERIFY(m_form->EditItem(7));

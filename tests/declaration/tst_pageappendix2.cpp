@@ -12,10 +12,11 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTableView>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStyleFactory>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -210,14 +211,18 @@ private slots:
             auto *kmMemo = w<QPlainTextEdit>(QStringLiteral("edtP2_KM_LPS_TEXT"));
             kmMemo->setFocus(Qt::MouseFocusReason);
             for (const QChar ch : QStringLiteral("Маски"))
-                QTest::sendKeyEvent(QTest::Click, kmMemo, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+                QTest::sendKeyEvent(
+                    QTest::Click, kmMemo, Qt::Key_unknown, QString(ch), Qt::NoModifier);
             QTest::keyClick(kmMemo, Qt::Key_Tab);
             QCOMPARE(value("P2_KM_LPS_TEXT").toString(), QStringLiteral("Маски"));
             click(QStringLiteral("chkP2_KM_NIAMA_PREDPR_MERKI"));
             QVERIFY(!ticked("P2_KM_LPS"));
-            QVERIFY(value("P2_KM_LPS_TEXT").isNull() || value("P2_KM_LPS_TEXT").toString().isEmpty());
+            QVERIFY(value("P2_KM_LPS_TEXT").isNull() ||
+                    value("P2_KM_LPS_TEXT").toString().isEmpty());
             QVERIFY(!w(QStringLiteral("chkP2_KM_LPS"))->isEnabled());
             QVERIFY(!kmMemo->isEnabled());
+            m_form->pageArea(kPage)->ensureWidgetVisible(w(QStringLiteral("pnlPr2Ch2T13")), 0, 0);
+            shoot(QStringLiteral("appendix2-item13-no-measures.png"));
             click(QStringLiteral("chkP2_KM_NIAMA_PREDPR_MERKI"));
             QVERIFY(w(QStringLiteral("chkP2_KM_LPS"))->isEnabled());
             QVERIFY(!kmMemo->isEnabled());
@@ -256,7 +261,11 @@ private slots:
             QVERIFY(m_dialogs.shown.isEmpty());
             QCOMPARE(agents("P2_4_CAS", 8), 0);
             QCOMPARE(agents("P2_11_CAS", 8), 1);
-            QCOMPARE(scalar(db(), QStringLiteral("select P2_HIM_AGENTI from DEKLARACIA2 where DEKLARACIA_CODE = 8")).toInt(), 0);
+            QCOMPARE(scalar(db(),
+                            QStringLiteral(
+                                "select P2_HIM_AGENTI from DEKLARACIA2 where DEKLARACIA_CODE = 8"))
+                         .toInt(),
+                     0);
             QCOMPARE(w<QTableView>(QStringLiteral("grdP2T4"))->model()->rowCount(), 0);
             QVERIFY(partClosed(1));
             QVERIFY(value("P2_OCENKA_RISK").isNull());
