@@ -42,6 +42,69 @@ QVariantMap satisfyingValues()
         {"II_NAETI_DR_LICE_O", 5},
         {"II_NAETI_DR_LICE_M", 3},
         {"II_NAETI_DR_LICE_J", 2},
+
+        // Section III: a group for working conditions, as for 5 to 50 workers.
+        {"III_13", true},
+        {"III_14_2", true},
+        {"III_15", true},
+        {"III_16", true},
+        {"III_17_2", true},
+        {"III_18", true},
+        {"III_19", true},
+        {"III_20", true},
+
+        // Section IV, part I: building sites, mostly outdoors.
+        {"IV_1_OBSHT_BROI_RM", 12},
+        {"IV_1_PODVIJNI_RM", 8},
+        {"IV_1_NADOMNI_RM", 0},
+        {"IV_1_RABOTA_OTKRITO", true},
+        {"IV_1_RABOTA_OTKRITO_O", 8},
+        {"IV_1_RABOTA_OTKRITO_M", 8},
+        {"IV_1_RABOTA_OTKRITO_J", 0},
+        {"IV_1_PRAH", true},
+        {"IV_1_PRAH_BROI", 8},
+        {"IV_1_SHUM", true},
+        {"IV_1_SHUM_BROI", 8},
+        {"IV_1_VIBRACII", true},
+        {"IV_1_VIBRACII_BROI", 6},
+        {"IV_1_TEJESTI", true},
+        {"IV_1_TEJESTI_BROI", 8},
+        {"IV_1_MIKROKLIMAT", true},
+        {"IV_1_MIKROKLIMAT_BROI", 0},
+        {"IV_1_MASHINI", true},
+        {"IV_1_SKELETA", true},
+
+        // Part II: protective equipment.
+        {"IV_2_LPS", 1},
+        {"IV_2_LPS_BROI", 10},
+        {"IV_2_GLAVA", true},
+        {"IV_2_GLAVA_BROI", 10},
+        {"IV_2_KRAKA", true},
+        {"IV_2_KRAKA_BROI", 10},
+        {"IV_2_USHI", true},
+        {"IV_2_USHI_BROI", 6},
+        {"IV_2_POVECHE_OT_1_LPS", 10},
+        {"IV_2_OBUCHENIE", 1},
+
+        // Part III: manual handling of loads.
+        {"IV_3_OCENEN_RISK", 1},
+        {"IV_3_BROI_RRT", 8},
+        {"IV_3_BROI_RRT_M", 8},
+        {"IV_3_BROI_RRT_J", 0},
+        {"IV_3_PREDPRIETI_MERKI_ORG", true},
+        {"IV_3_OBUCHENIE", true},
+        {"IV_3_INFO", true},
+        {"IV_3_PREDPRIETI_MERKI_TECH", true},
+        {"IV_3_TEHN_SREDSTVA", "Ръчни колички и електрическа лебедка за материали"},
+        {"IV_3_MED_OCENKA_BROI", 8},
+
+        // Part IV: display screens in the office.
+        {"IV_4_VIDEO_DISPLEI", 1},
+        {"IV_4_OBSHT_BROI", 3},
+        {"IV_4_NAD_POLOVINATA_RV", 2},
+        {"IV_4_PREGLED_OCHI", 3},
+        {"IV_4_PREGLED_OCHI_OPLAKVANE", 0},
+        {"IV_4_OSIGURENI_SREDSTVA_KOR", 1},
     };
 }
 
