@@ -1,5 +1,6 @@
 // The rules of Section IV, items 21 to 36, over a declaration that satisfies every rule
 // with one change at a time.
+#include "columncatalogue.h"
 #include "database.h"
 #include "items13to36.h"
 #include "opendeclaration.h"
@@ -233,8 +234,7 @@ private slots:
                           edtIV_1_RABOTA_PODZEM_O,
                           edtIV_1_RABOTA_VAZDUHA_O,
                           edtIV_1_RABOTA_VODA_O};
-        QTest::newRow("3+3+3+3 special work places against 12")
-            << fourTimesThree << none << none;
+        QTest::newRow("3+3+3+3 special work places against 12") << fourTimesThree << none << none;
         QTest::newRow("an unticked condition's total still counts against all work places")
             << Changes{{"IV_1_RABOTA_VODA", false}, {"IV_1_RABOTA_VODA_O", 5}} << QList<int>{150}
             << QList<int>{edtIV_1_OBSHT_BROI_RM,
@@ -249,9 +249,8 @@ private slots:
             return ColumnCatalogue::find(QStringLiteral("DEKLARACIA"), QLatin1String(column))
                 ->fieldCode;
         };
-        for (const auto *table : {&items::workOrganisation(),
-                                  &items::hazards(),
-                                  &items::protectiveEquipment()}) {
+        for (const auto *table :
+             {&items::workOrganisation(), &items::hazards(), &items::protectiveEquipment()}) {
             for (const items::TickWithCount &t : *table) {
                 QTest::addRow("%s ticked, count empty", t.tick)
                     << Changes{{t.tick, true}, {t.count, null}} << QList<int>{t.rule}
@@ -432,8 +431,8 @@ private slots:
     // The texts of items 23 and 24 name the box by its caption on the page.
     void countRuleTextsQuoteTheCaption()
     {
-        for (const auto &[table, item] : {std::pair{&items::workOrganisation(), 23},
-                                          std::pair{&items::hazards(), 24}}) {
+        for (const auto &[table, item] :
+             {std::pair{&items::workOrganisation(), 23}, std::pair{&items::hazards(), 24}}) {
             for (const items::TickWithCount &t : *table)
                 QCOMPARE(m_engine->pravilo(t.rule).InfoText,
                          QStringLiteral("Раздел IV, т. %1 - Полето \"Брой работещи\" е "
