@@ -2,6 +2,8 @@
 #include "editorpage.h"
 #include "pagesectioni.h"
 #include "pagesectionii.h"
+#include "pagesectioniii.h"
+#include "pagesectioniv_i_iv.h"
 
 namespace kesp::declaration {
 
@@ -19,6 +21,8 @@ const std::vector<PageMaker> &editorPages()
     static const std::vector<PageMaker> pages = {
         &make<PageSectionI>,
         &make<PageSectionII>,
+        &make<PageSectionIII>,
+        &make<PageSectionIVPartsIToIV>,
     };
     return pages;
 }
