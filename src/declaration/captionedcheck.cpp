@@ -3,8 +3,8 @@
 #include "fmdeklaraciaedit.h"
 #include "pagebuilder.h"
 
-#include <QCheckBox>
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>

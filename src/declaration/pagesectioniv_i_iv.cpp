@@ -281,10 +281,10 @@ void PageSectionIVPartsIToIV::buildPartIII(PageBuilder &b)
     b.end();
 
     // Item 30: the total is computed from men and women.
-    m_handlingItems[0] = b.beginItem(
-        QStringLiteral("grpIV30"),
-        QStringLiteral("30. Брой работещи, извършващи редовна ръчна работа с тежести"),
-        16);
+    m_handlingItems[0] =
+        b.beginItem(QStringLiteral("grpIV30"),
+                    QStringLiteral("30. Брой работещи, извършващи редовна ръчна работа с тежести"),
+                    16);
     b.beginRow();
     for (const char *heading : {"Брой общо", "Мъже", "Жени"}) {
         QLabel *label = b.note(text(heading));
@@ -368,9 +368,9 @@ void PageSectionIVPartsIToIV::buildPartIV(PageBuilder &b)
             3);
     b.end();
 
-    m_screenItems[0] = b.beginItem(
-        QStringLiteral("grpIV34"),
-        QStringLiteral("34. Общ брой работещи, които работят с видеодисплеи"));
+    m_screenItems[0] =
+        b.beginItem(QStringLiteral("grpIV34"),
+                    QStringLiteral("34. Общ брой работещи, които работят с видеодисплеи"));
     b.count(edt(QStringLiteral("IV_4_OBSHT_BROI")),
             QStringLiteral("IV_4_OBSHT_BROI"),
             QString(),
@@ -473,8 +473,7 @@ void PageSectionIVPartsIToIV::connectHandling()
             measures << latin(t.column);
     for (const QString &column : measures)
         if (auto *binding = m_editor.binding<CheckBinding>(chk(column)))
-            binding->onClick(
-                [this, column](bool checked) { measureClicked(column, checked); });
+            binding->onClick([this, column](bool checked) { measureClicked(column, checked); });
 }
 
 void PageSectionIVPartsIToIV::handlingAnswerShown(const QVariant &answer)

@@ -91,8 +91,7 @@ class TestPageSectionsIIIAndIV : public QObject
     {
         if (!m_form->isVisible()) {
             if (attempt < 400)
-                QTimer::singleShot(
-                    5, this, [this, script, attempt] { poll(script, attempt + 1); });
+                QTimer::singleShot(5, this, [this, script, attempt] { poll(script, attempt + 1); });
             return;
         }
         m_form->activateWindow();
@@ -149,10 +148,7 @@ class TestPageSectionsIIIAndIV : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    }
+    void initTestCase() { QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion"))); }
     void init()
     {
         m_dialogs = RecordingDialogs();
@@ -192,8 +188,9 @@ private slots:
             Binding *b = bound.value(column);
             QVERIFY2(b, qPrintable(column));
             QCOMPARE(b->fieldCode(), c->fieldCode);
-            QVERIFY2(form().pageContent(sectionIII ? kPageIII : kPageIV)->isAncestorOf(b->control()),
-                     qPrintable(column));
+            QVERIFY2(
+                form().pageContent(sectionIII ? kPageIII : kPageIV)->isAncestorOf(b->control()),
+                qPrintable(column));
         }
         QCOMPARE(w(QStringLiteral("edtIV_1_ION_LACHENIA"))->property("fieldCode").toInt(), 213);
         auto *total = w<QLineEdit>(QStringLiteral("edtIV_3_BROI_RRT"));
@@ -208,7 +205,8 @@ private slots:
         QTest::addColumn<int>("page");
         QTest::addColumn<QList<int>>("codes");
         QTest::newRow("Раздел ІІІ") << kPageIII << QList<int>{11, 12};
-        QTest::newRow("Раздел ІV") << kPageIV << QList<int>{13, 14, 15, 40, 41, 36, 16, 17, 18, 42, 19};
+        QTest::newRow("Раздел ІV")
+            << kPageIV << QList<int>{13, 14, 15, 40, 41, 36, 16, 17, 18, 42, 19};
     }
     void infoButtonsOpenTheirTexts()
     {
@@ -261,14 +259,15 @@ private slots:
         QTest::addColumn<QStringList>("controls");
         QTest::newRow("dust") << "IV_1_PRAH" << QStringList{"IV_1_PRAH_BROI"}
                               << QStringList{"edtIV_1_PRAH_BROI"};
-        QTest::newRow("outdoor work")
-            << "IV_1_RABOTA_OTKRITO"
-            << QStringList{"IV_1_RABOTA_OTKRITO_O", "IV_1_RABOTA_OTKRITO_M", "IV_1_RABOTA_OTKRITO_J"}
-            << QStringList{"edtIV_1_RABOTA_OTKRITO_O",
-                           "edtIV_1_RABOTA_OTKRITO_M",
-                           "edtIV_1_RABOTA_OTKRITO_J"};
-        QTest::newRow("head protection") << "IV_2_GLAVA" << QStringList{"IV_2_GLAVA_BROI"}
-                                         << QStringList{"edtIV_2_GLAVA_BROI"};
+        QTest::newRow("outdoor work") << "IV_1_RABOTA_OTKRITO"
+                                      << QStringList{"IV_1_RABOTA_OTKRITO_O",
+                                                     "IV_1_RABOTA_OTKRITO_M",
+                                                     "IV_1_RABOTA_OTKRITO_J"}
+                                      << QStringList{"edtIV_1_RABOTA_OTKRITO_O",
+                                                     "edtIV_1_RABOTA_OTKRITO_M",
+                                                     "edtIV_1_RABOTA_OTKRITO_J"};
+        QTest::newRow("head protection")
+            << "IV_2_GLAVA" << QStringList{"IV_2_GLAVA_BROI"} << QStringList{"edtIV_2_GLAVA_BROI"};
     }
     void untickingEmptiesItsCounts()
     {
@@ -323,8 +322,8 @@ private slots:
     // "Не се извършва РРТ" empties items 30 to 32 and closes them; "ДА" opens them empty.
     void noManualHandlingEmptiesItems30To32()
     {
-        test::writeSatisfyingDeclaration(db(), 22,
-                                         {{"IV_3_DRUGI", true}, {"IV_3_DRUGI_TEXT", "ротация"}});
+        test::writeSatisfyingDeclaration(
+            db(), 22, {{"IV_3_DRUGI", true}, {"IV_3_DRUGI_TEXT", "ротация"}});
         const QStringList groups{
             QStringLiteral("grpIV30"), QStringLiteral("grpIV31"), QStringLiteral("grpIV32")};
         whenShown([&] {
@@ -423,8 +422,8 @@ private slots:
     // "не са предприети мерки" clears the other measures and their texts.
     void noMeasuresClearsTheOthers()
     {
-        test::writeSatisfyingDeclaration(db(), 26,
-                                         {{"IV_3_DRUGI", true}, {"IV_3_DRUGI_TEXT", "ротация"}});
+        test::writeSatisfyingDeclaration(
+            db(), 26, {{"IV_3_DRUGI", true}, {"IV_3_DRUGI_TEXT", "ротация"}});
         whenShown([&] {
             showPage(kPageIV);
             QVERIFY(enabled(QStringLiteral("edtIV_3_DRUGI_TEXT")));
@@ -440,7 +439,9 @@ private slots:
             }
             QVERIFY(rows()->value(QStringLiteral("IV_3_TEHN_SREDSTVA")).isNull());
             QVERIFY(rows()->value(QStringLiteral("IV_3_DRUGI_TEXT")).isNull());
-            QVERIFY(w<QPlainTextEdit>(QStringLiteral("edtIV_3_TEHN_SREDSTVA"))->toPlainText().isEmpty());
+            QVERIFY(w<QPlainTextEdit>(QStringLiteral("edtIV_3_TEHN_SREDSTVA"))
+                        ->toPlainText()
+                        .isEmpty());
             QVERIFY(!enabled(QStringLiteral("edtIV_3_TEHN_SREDSTVA")));
             QVERIFY(!enabled(QStringLiteral("edtIV_3_DRUGI_TEXT")));
 
@@ -512,13 +513,15 @@ private slots:
             if (!folder.isEmpty()) {
                 QDir().mkpath(folder);
                 // The whole page, not just what the window shows of it.
-                const QSize full(area->viewport()->width(), content->heightForWidth(area->viewport()->width()) > 0
-                                                               ? content->heightForWidth(area->viewport()->width())
-                                                               : content->sizeHint().height());
+                const QSize full(area->viewport()->width(),
+                                 content->heightForWidth(area->viewport()->width()) > 0
+                                     ? content->heightForWidth(area->viewport()->width())
+                                     : content->sizeHint().height());
                 area->setWidgetResizable(false);
                 content->resize(full);
                 QVERIFY(content->grab().save(QDir(folder).filePath(file)));
-                QVERIFY(form().grab().save(QDir(folder).filePath(QStringLiteral("window-") + file)));
+                QVERIFY(
+                    form().grab().save(QDir(folder).filePath(QStringLiteral("window-") + file)));
                 area->setWidgetResizable(true);
             }
             QTest::mouseClick(form().btnCancel(), Qt::LeftButton);
