@@ -198,19 +198,9 @@ class TestDeklaraciaEdit : public QObject
         TfmDeklaraciaEdit &f = form();
         // Page 0 is the form's own "Раздел І": every control used below is there.
         {
+            // Items 25 to 27 are the real page's; a memo and a filler are added after them.
             PageBuilder b(f, 3);
-            b.beginItem(QStringLiteral("grpIV26"), QStringLiteral("26. Лични предпазни средства"));
-            b.yesNo(QStringLiteral("rdpnlIV_2_LPS"), QStringLiteral("IV_2_LPS"), 19);
-            b.beginRow();
-            b.count(QStringLiteral("edtIV_2_LPS_BROI"),
-                    QStringLiteral("IV_2_LPS_BROI"),
-                    20,
-                    QStringLiteral("Брой"));
-            b.count(QStringLiteral("edtIV_2_POVECHE_OT_1_LPS"),
-                    QStringLiteral("IV_2_POVECHE_OT_1_LPS"),
-                    21,
-                    QStringLiteral("Повече от едно"));
-            b.endRow();
+            b.beginItem(QStringLiteral("grpTest"), QStringLiteral("Проба"));
             b.memo(QStringLiteral("memIV_3"),
                    QStringLiteral("IV_3_TEHN_SREDSTVA"),
                    33,
@@ -280,7 +270,10 @@ private slots:
         setDialogs(&m_dialogs);
         m_dm = std::make_unique<TdmMain>(
             m_files.delivered(QStringLiteral("KESP%1.ddb").arg(++m_fileNo)));
-        // The links and texts of rules 21 and 23 as the examples below use them.
+        // The links and texts of rules 21 and 23 as the examples below use them, alone on
+        // the fields of items 25 to 28.
+        exec(db(),
+             QStringLiteral("delete from POLETA_PRAVILA where POLE_CODE in (19, 20, 21, 22)"));
         linkRule(21, 19);
         linkRule(21, 20);
         linkRule(23, 19);
