@@ -4,6 +4,8 @@
 #include "pageappendix2.h"
 #include "pagesectioni.h"
 #include "pagesectionii.h"
+#include "pagesectioniii.h"
+#include "pagesectioniv_i_iv.h"
 
 namespace kesp::declaration {
 
@@ -21,6 +23,8 @@ const std::vector<PageMaker> &editorPages()
     static const std::vector<PageMaker> pages = {
         &make<PageSectionI>,
         &make<PageSectionII>,
+        &make<PageSectionIII>,
+        &make<PageSectionIVPartsIToIV>,
         &make<PageAppendix1>,
         &make<PageAppendix2>,
     };

@@ -128,7 +128,7 @@ class TestRegisterList : public QObject
     {
         storage::ListModel full(db());
         full.setSql(kFullStatement);
-        const auto bound = [](const DateBox *box, int days) {
+        const auto bound = [](const app::DateBox *box, int days) {
             return !box->date().isValid()
                        ? QVariant()
                        : QVariant(QDateTime(box->date().addDays(days), QTime(0, 0))

@@ -196,23 +196,13 @@ class TestDeklaraciaEdit : public QObject
     void buildTestPages()
     {
         TfmDeklaraciaEdit &f = form();
-        // Page 0 is the form's own "Раздел І": every control used below is there. The
-        // pages made here for the frame's sake carry names of their own, so that they never
-        // stand in for the real controls of later pages.
+        // Pages 0 and 3 are the form's own: every control of theirs used below is there.
+        // The controls added here for the frame's sake carry names of their own, so that
+        // they never stand in for the real controls of later pages.
         {
+            // Items 25 to 27 are the real page's; a memo and a filler are added after them.
             PageBuilder b(f, 3);
-            b.beginItem(QStringLiteral("grpFake"), QStringLiteral("26. Лични предпазни средства"));
-            b.yesNo(QStringLiteral("rdFakeAnswer"), QStringLiteral("IV_2_LPS"), 19);
-            b.beginRow();
-            b.count(QStringLiteral("edtFakeCount"),
-                    QStringLiteral("IV_2_LPS_BROI"),
-                    20,
-                    QStringLiteral("Брой"));
-            b.count(QStringLiteral("edtFakeMoreThanOne"),
-                    QStringLiteral("IV_2_POVECHE_OT_1_LPS"),
-                    21,
-                    QStringLiteral("Повече от едно"));
-            b.endRow();
+            b.beginItem(QStringLiteral("grpFake"), QStringLiteral("Проба"));
             b.memo(QStringLiteral("memFakeNotes"),
                    QStringLiteral("IV_3_TEHN_SREDSTVA"),
                    33,
@@ -283,7 +273,10 @@ private slots:
         setDialogs(&m_dialogs);
         m_dm = std::make_unique<TdmMain>(
             m_files.delivered(QStringLiteral("KESP%1.ddb").arg(++m_fileNo)));
-        // The links and texts of rules 21 and 23 as the examples below use them.
+        // The links and texts of rules 21 and 23 as the examples below use them, alone on
+        // the fields of items 25 to 28.
+        exec(db(),
+             QStringLiteral("delete from POLETA_PRAVILA where POLE_CODE in (19, 20, 21, 22)"));
         linkRule(21, 19);
         linkRule(21, 20);
         linkRule(23, 19);
@@ -368,7 +361,7 @@ private slots:
         // Every bound control carries its field code; the catalogue limits text lengths.
         QCOMPARE(w<QLineEdit>("edtI_EIK")->property("fieldCode").toInt(), 3);
         QCOMPARE(w<QLineEdit>("edtI_EIK")->maxLength(), 13);
-        QCOMPARE(w<QGroupBox>("rdFakeAnswer")->property("fieldCode").toInt(), 19);
+        QCOMPARE(w<QGroupBox>("rdpnlIV_2_LPS")->property("fieldCode").toInt(), 19);
         QCOMPARE(w<QTableView>("grdUpravliavashti")->property("fieldCode").toInt(), 166);
     }
 
@@ -877,11 +870,11 @@ private slots:
         whenShown([&] {
             TfmDeklaraciaEdit &f = form();
             f.pcRazdeli()->setCurrentIndex(3);
-            auto *group = w<QGroupBox>("rdFakeAnswer");
-            auto *broi = w<QLineEdit>("edtFakeCount");
-            auto *poveche = w<QLineEdit>("edtFakeMoreThanOne");
+            auto *group = w<QGroupBox>("rdpnlIV_2_LPS");
+            auto *broi = w<QLineEdit>("edtIV_2_LPS_BROI");
+            auto *poveche = w<QLineEdit>("edtIV_2_POVECHE_OT_1_LPS");
             const QColor normalBase = w<QLineEdit>("edtIVhod")->palette().color(QPalette::Base);
-            QVERIFY(w<QRadioButton>("rdFakeAnswer_1")->isChecked());
+            QVERIFY(w<QRadioButton>("rdpnlIV_2_LPS_1")->isChecked());
             QCOMPARE(broi->palette().color(QPalette::Base), kPink);
             QCOMPARE(poveche->palette().color(QPalette::Base), kPink);
             QCOMPARE(group->palette().color(QPalette::Window), kPink);
@@ -897,7 +890,7 @@ private slots:
             QVERIFY(!group->autoFillBackground());
 
             // Answering "НЕ" leaves both counts free again.
-            QTest::mouseClick(w("rdFakeAnswer_2"), Qt::LeftButton);
+            QTest::mouseClick(w("rdpnlIV_2_LPS_2"), Qt::LeftButton);
             erase(broi);
             QCOMPARE(f.qryDataEdit()->value(QStringLiteral("IV_2_LPS")).toInt(), 2);
             QTest::mouseClick(f.btnOK(), Qt::LeftButton);
@@ -913,8 +906,8 @@ private slots:
         whenShown([&] {
             TfmDeklaraciaEdit &f = form();
             f.pcRazdeli()->setCurrentIndex(3);
-            auto *group = w<QGroupBox>("rdFakeAnswer");
-            focusOn(w("edtFakeCount"));
+            auto *group = w<QGroupBox>("rdpnlIV_2_LPS");
+            focusOn(w("edtIV_2_LPS_BROI"));
             QTextDocument *doc = f.reValidacii()->document();
             QCOMPARE(doc->blockCount(), 1);
             QCOMPARE(doc->firstBlock().text(), kText21);
@@ -922,8 +915,8 @@ private slots:
             // Entering a field does not change its marks.
             QCOMPARE(group->palette().color(QPalette::Window), kPink);
 
-            type(w("edtFakeCount"), QStringLiteral("3"));
-            focusOn(w<QRadioButton>("rdFakeAnswer_1"));
+            type(w("edtIV_2_LPS_BROI"), QStringLiteral("3"));
+            focusOn(w<QRadioButton>("rdpnlIV_2_LPS_1"));
             // The group's rules: the violated one first, in red, then the satisfied one.
             QCOMPARE(doc->blockCount(), 2);
             QCOMPARE(doc->firstBlock().text(), kText23);
@@ -959,7 +952,7 @@ private slots:
         insertDeclaration(17);
         whenShown([&] {
             form().pcRazdeli()->setCurrentIndex(3);
-            auto *edit = w<QLineEdit>("edtFakeCount");
+            auto *edit = w<QLineEdit>("edtIV_2_LPS_BROI");
             fill(edit, typed);
             QCOMPARE(edit->text(), shown);
             QCOMPARE(form().qryDataEdit()->value(QStringLiteral("IV_2_LPS_BROI")).toLongLong(),
@@ -1115,9 +1108,9 @@ private slots:
         QTest::addColumn<QString>("focused");
         QTest::addColumn<int>("delta");
         QTest::addColumn<int>("moved");
-        QTest::newRow("up one notch") << QStringLiteral("edtFakeCount") << 120 << -60;
-        QTest::newRow("down one notch") << QStringLiteral("edtFakeCount") << -120 << 60;
-        QTest::newRow("truncated toward zero") << QStringLiteral("edtFakeCount") << -25 << 12;
+        QTest::newRow("up one notch") << QStringLiteral("edtIV_2_LPS_BROI") << 120 << -60;
+        QTest::newRow("down one notch") << QStringLiteral("edtIV_2_LPS_BROI") << -120 << 60;
+        QTest::newRow("truncated toward zero") << QStringLiteral("edtIV_2_LPS_BROI") << -25 << 12;
         QTest::newRow("memo scrolls itself") << QStringLiteral("memFakeNotes") << -120 << 0;
     }
     void wheelScrollsThePage()
@@ -1164,11 +1157,11 @@ private slots:
             f.pcRazdeli()->setCurrentIndex(6);
             f.pcRazdeli()->setCurrentIndex(3);
             QCOMPARE(f.pageArea(3)->verticalScrollBar()->value(), 0);
-            f.setPageFocusControl(3, QStringLiteral("edtFakeCount"));
+            f.setPageFocusControl(3, QStringLiteral("edtIV_2_LPS_BROI"));
             f.pcRazdeli()->setCurrentIndex(6);
             QCOMPARE(QApplication::focusWidget(), w("chkFakeSwitch"));
             f.pcRazdeli()->setCurrentIndex(3);
-            QCOMPARE(QApplication::focusWidget(), w("edtFakeCount"));
+            QCOMPARE(QApplication::focusWidget(), w("edtIV_2_LPS_BROI"));
             QTest::mouseClick(f.btnCancel(), Qt::LeftButton);
         });
         form().EditItem(23);
