@@ -2,6 +2,7 @@
 #include "dataloader.h"
 #include "dialogs.h"
 #include "errors.h"
+#include "pdfcommand.h"
 #include "tdmmain.h"
 
 #include <QCoreApplication>
@@ -18,7 +19,9 @@ int usage()
     QTextStream(stderr)
         << "Употреба:\n"
            "  kesp-cli db build ФАЙЛ [--data ПАПКА]   нов файл с доставяните данни\n"
-           "  kesp-cli db upgrade ФАЙЛ                обновяване на съществуващ файл\n";
+           "  kesp-cli db upgrade ФАЙЛ                обновяване на съществуващ файл\n"
+           "  kesp-cli pdf ФАЙЛ КОД ИЗХОД.pdf [--working]\n"
+           "  kesp-cli pdf --blank declaration ИЗХОД.pdf\n";
     return 2;
 }
 
@@ -40,6 +43,8 @@ public:
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && qstrcmp(argv[1], "pdf") == 0)
+        return runPdfCommand(argc, argv);
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.size() < 3 || args.at(0) != QLatin1String("db"))
