@@ -4,6 +4,7 @@
 #include "documentregister.h"
 #include "fmsplash.h"
 #include "icons.h"
+#include "printcommands.h"
 #include "tdmmain.h"
 #include "tdmvalidacii.h"
 
@@ -106,6 +107,15 @@ TfmDeklaracii::TfmDeklaracii(QWidget *parent)
     connect(btnAdd, &QPushButton::clicked, m_register, &DocumentRegister::createDocument);
     connect(btnEdit, &QPushButton::clicked, m_register, &DocumentRegister::openDocument);
     connect(btnDelete, &QPushButton::clicked, m_register, &DocumentRegister::deleteDocument);
+    m_print = new PrintCommands(*m_register, this);
+    connect(btnPrint, &QPushButton::clicked, m_print, &PrintCommands::btnPrintClick);
+    connect(miRabotenVariant, &QAction::triggered, m_print, &PrintCommands::miRabotenVariantClick);
+    connect(
+        miPrintBlankaDeklaracia, &QAction::triggered, m_print, &PrintCommands::miPrintBlankaClick);
+    connect(miPrintBlankaUvedomlenie,
+            &QAction::triggered,
+            m_print,
+            &PrintCommands::miPrintBlankaUvedomlenie);
     connect(m_register, &DocumentRegister::commandsEnabled, this, [this](bool enabled) {
         for (QPushButton *b : {btnEdit, btnDelete, btnPrint, btnGeneraetXML})
             b->setEnabled(enabled && b->property("built").toBool());
@@ -300,10 +310,14 @@ void TfmDeklaracii::setDeclarationEditor(DocumentEditor *editor,
     m_register->selectDocument = std::move(selectDocument);
     const bool ready = editor && m_register->selectDocument;
     btnAdd->setEnabled(ready);
-    for (QPushButton *b : {btnEdit, btnDelete})
+    for (QPushButton *b : {btnEdit, btnDelete, btnPrint})
         b->setProperty("built", ready);
+    miRabotenVariant->setProperty("built", ready);
+    miPrintBlankaDeklaracia->setEnabled(true);
     btnEdit->setEnabled(ready && m_register->gridData().rowCount() > 0);
     btnDelete->setEnabled(btnEdit->isEnabled());
+    btnPrint->setEnabled(btnEdit->isEnabled());
+    miRabotenVariant->setEnabled(btnEdit->isEnabled());
 }
 
 void TfmDeklaracii::showEvent(QShowEvent *event)

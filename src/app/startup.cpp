@@ -17,6 +17,7 @@
 #include "fmsplash.h"
 #include "fmupravlavashtedit.h"
 #include "tdmmain.h"
+#include "tdmreport.h"
 #include "tdmvalidacii.h"
 
 #include <QCoreApplication>
@@ -50,7 +51,7 @@ QList<CreationStep> creationSteps()
         // TfmCAS
         // TfmRDirekcii
         // TfmKid
-        // TdmReport
+        {QStringLiteral("TdmReport"), [] { return new print::TdmReport; }},
         // TdmIE
         {QStringLiteral("TfmDeklaraciaEdit"),
          [] { return new declaration::TfmDeklaraciaEdit(fmDeklaracii()); }},

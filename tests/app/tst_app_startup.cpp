@@ -99,6 +99,7 @@ private slots:
                                   QStringLiteral("TfmUpravlavashtEdit"),
                                   QStringLiteral("TfmKidEdit"),
                                   QStringLiteral("TfmCAS4Edit"),
+                                  QStringLiteral("TdmReport"),
                                   QStringLiteral("TfmDeklaraciaEdit"),
                                   QStringLiteral("TfmGreshki"),
                                   QStringLiteral("TfmInfoButonText"),

@@ -132,11 +132,12 @@ private slots:
         QTest::newRow("exit") << "miIzhod" << true;
         QTest::newRow("remote support") << "miOtdalechenDostap" << true;
         QTest::newRow("about") << "miZaProgramata" << true;
+        QTest::newRow("blank declaration") << "miPrintBlankaDeklaracia" << true;
+        // The working variant waits for a document in the register.
         for (const char *pending : {"miKid",
                                     "miCAS",
                                     "miGradove",
                                     "miPodpisvane",
-                                    "miPrintBlankaDeklaracia",
                                     "miPrintBlankaUvedomlenie",
                                     "miRabotenVariant",
                                     "miImportXML",

@@ -1,0 +1,168 @@
+#include "printcommands.h"
+
+#include "database.h"
+#include "dialogs.h"
+#include "documentregister.h"
+#include "errors.h"
+#include "fmdeklaraciaedit.h"
+#include "fmgreshki.h"
+#include "tdmmain.h"
+#include "tdmreport.h"
+#include "tdmvalidacii.h"
+
+#include <QSqlQuery>
+
+namespace kesp::app {
+
+namespace {
+
+const QString kRefusedDeclaration = QStringLiteral(
+    "Декларацията не може да бъде отпечатана, тъй като някои от въведените в нея данни не "
+    "отговарят на правилата за коректност!");
+const QString kRefusedNotification = QStringLiteral(
+    "Уведомлението не може да бъде отпечатано, тъй като някои от въведените в него данни не "
+    "отговарят на правилата за коректност!");
+const QString kWorkingVariant = QStringLiteral(
+    "Ще бъде отпечатан работен вариант на текущо маркираната в\r\nтаблицата декларация - с "
+    "частично попълнени данни и без\r\nнаправена проверка за коректност на "
+    "информацията.\r\n\r\nВ този вариант тя НЕ може да бъде подадена в Дирекция\r\n\"Инспекция "
+    "по труда\"!\r\n\r\nЗа да отпечатате декларацията във вид за подаване в Дирекция\r\n"
+    "\"Инспекция по труда\", моля използвайте бутона \"Печат...\",\r\nкойто се намира в "
+    "основния екран на системата най-долу под таблицата.");
+
+// The document as stored now, not as the register's list last read it.
+struct Stored
+{
+    int code = 0;
+    int type = 1;
+    int year = 0;
+    QString eik;
+    QString name;
+};
+
+Stored readStored(int code)
+{
+    QSqlQuery q = storage::exec(storage::dmMain()->database(),
+                                QStringLiteral("select DOCUMENT_TYPE, GODINA, I_EIK, "
+                                               "I_NAIMENOVANIE_UL, I_IMENA_FL from DEKLARACIA "
+                                               "where DEKLARACIA_CODE = ?"),
+                                {code});
+    if (!q.next())
+        throw DatabaseError(
+            QStringLiteral("Декларация с код %1 не съществува в базата от данни.").arg(code));
+    Stored s;
+    s.code = code;
+    s.type = q.value(0).isNull() ? 1 : q.value(0).toInt();
+    s.year = q.value(1).toInt(); // null counts as 0
+    s.eik = q.value(2).toString();
+    s.name = declaration::TfmGreshki::personName(q.value(3).toString(), q.value(4).toString());
+    return s;
+}
+
+} // namespace
+
+PrintCommands::PrintCommands(DocumentRegister &documents, QObject *parent)
+    : QObject(parent)
+    , m_documents(documents)
+{
+    setObjectName(QStringLiteral("printCommands"));
+    checkDeclaration = [](int code, QString &errors) {
+        declaration::TfmDeklaraciaEdit *editor = declaration::fmDeklaraciaEdit();
+        rules::TdmValidacii *engine = rules::dmValidacii();
+        if (!editor || !engine)
+            throw Error(QStringLiteral("Проверката за коректност не е достъпна."));
+        editor->OpenDeklaracia(code);
+        const bool ok = engine->CheckValidations(false, errors);
+        editor->CloseDeklaracia();
+        return ok;
+    };
+    showViolations =
+        [](const QString &errors, const QString &eik, const QString &name, const QString &kind) {
+            if (declaration::TfmGreshki *window = declaration::fmGreshki()) {
+                window->ShowWithErrors(errors, eik, name, kind);
+            } else {
+                declaration::TfmGreshki own;
+                own.ShowWithErrors(errors, eik, name, kind);
+            }
+        };
+    printDeclaration = [](int code, bool working) {
+        if (print::TdmReport *report = print::dmReport())
+            report->PrintReport(code, QString(), QString(), QString(), QString(), working);
+    };
+    printBlankDeclaration = [] {
+        if (print::TdmReport *report = print::dmReport())
+            report->PrintBlanka();
+    };
+}
+
+bool PrintCommands::notificationsAvailable() const
+{
+    return checkNotification && printNotification;
+}
+
+void PrintCommands::btnPrintClick()
+{
+    const QVariant selected = m_documents.currentValue(QStringLiteral("DEKLARACIA_CODE"));
+    if (selected.isNull())
+        return;
+    const Stored doc = readStored(selected.toInt());
+    const bool notification = doc.type == 2;
+    if (notification && !notificationsAvailable())
+        return;
+    if (doc.year != 2010) {
+        const QString question =
+            notification
+                ? QStringLiteral("Моля да потвърдите, че желаете да отпечатате текущо маркираното "
+                                 "в таблицата уведомление - то е за %1-та година и не може да "
+                                 "бъде подавано към ИА \"Главна инспекция по труда\"!")
+                : QStringLiteral("Моля да потвърдите, че желаете да отпечатате текущо маркираната "
+                                 "в таблицата декларация - тя е за %1-та година и не може да бъде "
+                                 "подавана към ИА \"Главна инспекция по труда\"!");
+        if (!dialogs().confirm(question.arg(doc.year)))
+            return;
+    }
+    QString errors;
+    if (!notification) {
+        if (checkDeclaration(doc.code, errors)) {
+            printDeclaration(doc.code, false);
+        } else if (!errors.isEmpty()) {
+            dialogs().warning(kRefusedDeclaration);
+            showViolations(errors, doc.eik, doc.name, QStringLiteral("попълнената декларация"));
+        }
+        return;
+    }
+    if (checkNotification(doc.code, errors) && errors.isEmpty()) {
+        printNotification(doc.code, false);
+    } else {
+        dialogs().warning(kRefusedNotification);
+        showViolations(errors, doc.eik, doc.name, QStringLiteral("попълненото уведомление"));
+    }
+}
+
+void PrintCommands::miRabotenVariantClick()
+{
+    const QVariant selected = m_documents.currentValue(QStringLiteral("DEKLARACIA_CODE"));
+    if (selected.isNull())
+        return;
+    const Stored doc = readStored(selected.toInt());
+    if (doc.type == 2) {
+        if (notificationsAvailable())
+            printNotification(doc.code, true);
+        return;
+    }
+    dialogs().information(kWorkingVariant);
+    printDeclaration(doc.code, true);
+}
+
+void PrintCommands::miPrintBlankaClick()
+{
+    printBlankDeclaration();
+}
+
+void PrintCommands::miPrintBlankaUvedomlenie()
+{
+    if (printBlankNotification)
+        printBlankNotification();
+}
+
+} // namespace kesp::app
