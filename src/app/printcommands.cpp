@@ -1,16 +1,16 @@
 #include "printcommands.h"
 
 #include "database.h"
+#include "declarationdocument.h"
 #include "dialogs.h"
 #include "documentregister.h"
 #include "errors.h"
-#include "fmdeklaraciaedit.h"
 #include "fmgreshki.h"
 #include "tdmmain.h"
 #include "tdmreport.h"
 #include "tdmvalidacii.h"
 
-#include <QSqlQuery>
+#include <memory>
 
 namespace kesp::app {
 
@@ -42,20 +42,21 @@ struct Stored
 
 Stored readStored(int code)
 {
-    QSqlQuery q = storage::exec(storage::dmMain()->database(),
-                                QStringLiteral("select DOCUMENT_TYPE, GODINA, I_EIK, "
-                                               "I_NAIMENOVANIE_UL, I_IMENA_FL from DEKLARACIA "
-                                               "where DEKLARACIA_CODE = ?"),
-                                {code});
-    if (!q.next())
+    storage::DeclarationDocument document(storage::dmMain()->database());
+    document.open(code);
+    if (!document.exists())
         throw DatabaseError(
             QStringLiteral("Декларация с код %1 не съществува в базата от данни.").arg(code));
+    const auto text = [&](const char *column) {
+        return document.value(QLatin1String(column)).toString();
+    };
     Stored s;
     s.code = code;
-    s.type = q.value(0).isNull() ? 1 : q.value(0).toInt();
-    s.year = q.value(1).toInt(); // null counts as 0
-    s.eik = q.value(2).toString();
-    s.name = declaration::TfmGreshki::personName(q.value(3).toString(), q.value(4).toString());
+    const QVariant type = document.value(QStringLiteral("DOCUMENT_TYPE"));
+    s.type = type.isNull() ? 1 : type.toInt();
+    s.year = document.value(QStringLiteral("GODINA")).toInt(); // null counts as 0
+    s.eik = text("I_EIK");
+    s.name = declaration::TfmGreshki::personName(text("I_NAIMENOVANIE_UL"), text("I_IMENA_FL"));
     return s;
 }
 
@@ -67,13 +68,19 @@ PrintCommands::PrintCommands(DocumentRegister &documents, QObject *parent)
 {
     setObjectName(QStringLiteral("printCommands"));
     checkDeclaration = [](int code, QString &errors) {
-        declaration::TfmDeklaraciaEdit *editor = declaration::fmDeklaraciaEdit();
+        // Every rule, nothing marked, on the declaration as stored; no window opens.
+        storage::DeclarationDocument document(storage::dmMain()->database());
+        document.open(code);
+        std::unique_ptr<rules::TdmValidacii> own;
         rules::TdmValidacii *engine = rules::dmValidacii();
-        if (!editor || !engine)
-            throw Error(QStringLiteral("Проверката за коректност не е достъпна."));
-        editor->OpenDeklaracia(code);
+        if (!engine) {
+            own = std::make_unique<rules::TdmValidacii>(document.database());
+            own->UpdatePravila();
+            engine = own.get();
+        }
+        engine->setDocument(&document);
         const bool ok = engine->CheckValidations(false, errors);
-        editor->CloseDeklaracia();
+        engine->setDocument(nullptr);
         return ok;
     };
     showViolations =

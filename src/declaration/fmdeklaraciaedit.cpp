@@ -3,6 +3,7 @@
 #include "columncatalogue.h"
 #include "database.h"
 #include "datasetroutines.h"
+#include "declarationdocument.h"
 #include "dialogs.h"
 #include "editortexts.h"
 #include "errors.h"
@@ -50,7 +51,6 @@ TfmDeklaraciaEdit *g_fmDeklaraciaEdit = nullptr;
 
 constexpr int kClientWidth = 920;
 constexpr int kClientHeight = 698;
-constexpr int kNewYear = 2010;
 const QColor kStripBackground(255, 255, 210);
 const QString kCode = QStringLiteral("DEKLARACIA_CODE");
 
@@ -73,85 +73,10 @@ public:
     }
 };
 
-// The six lists: name, table's key column, statement.
-struct ListDef
-{
-    const char *name;
-    const char *key;
-    const char *sql;
-};
-const ListDef kLists[] = {
-    {"qryUpravliavashti",
-     "I_UPRAVLIAVASHT_CODE",
-     "select * from I_UPRAVLIAVASHTI where DEKLARACIA_CODE = :DEKLARACIA_CODE"},
-    {"qryKID", "II_KID_CODE", "select * from II_KID where DEKLARACIA_CODE = :DEKLARACIA_CODE"},
-    {"qryPodrazdelenia",
-     "II_PODRAZDELENIE_CODE",
-     "select p.*, o.NAIMENOVANIE as _OBLAST_NAIMENOVANIE from II_PODRAZDELENIEA p left outer "
-     "join OBLASTI o on (o.OBLAST_CODE = p.OBLAST_CODE) where DEKLARACIA_CODE = "
-     ":DEKLARACIA_CODE"},
-    {"qryPochivki",
-     "POCHIVKA_CODE",
-     "select * from IV_POCHIVKI where DEKLARACIA_CODE = :DEKLARACIA_CODE"},
-    {"qryHimAg", "P1_CAS_CODE", "select * from P2_4_CAS where DEKLARACIA_CODE = :DEKLARACIA_CODE"},
-    {"qryMuta", "P1_CAS_CODE", "select * from P2_11_CAS where DEKLARACIA_CODE = :DEKLARACIA_CODE"},
-};
-
-// The nine groups of persons employed, each with total, men and women.
-const char *const kPersonnelGroups[] = {
-    "II_NAETI_",
-    "II_NAETI_SROCHNO_",
-    "II_NAETI_TNR_",
-    "II_NAETI_NAD55_",
-    "II_NAETI_POD25_",
-    "II_NAETI_ES_",
-    "II_NAETI_EIP_",
-    "II_NAETI_DR_DARJ_",
-    "II_NAETI_DR_LICE_",
-};
-
-// Address texts whose surrounding quotes are dropped before every save.
-const char *const kQuotedColumns[] = {
-    "I_JILISHTEN_KOMPLEKS", "I_ULICA", "II_JILISHTEN_KOMPLEKS", "II_ULICA"};
-
 bool editing(const RowSource *rows)
 {
     return rows &&
            (rows->state() == RowSource::State::Edit || rows->state() == RowSource::State::Insert);
-}
-
-bool sameValue(const QVariant &a, const QVariant &b)
-{
-    if (a.isNull() || b.isNull())
-        return a.isNull() == b.isNull();
-    return a == b;
-}
-
-QString blankToEmpty(const QVariant &v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
-
-QVariantMap rowValues(const RowSource *rows)
-{
-    QVariantMap out;
-    if (!rows->isOpen())
-        return out;
-    for (const QString &f : rows->fieldNames())
-        out.insert(f.toUpper(), rows->value(f));
-    return out;
-}
-
-// Leading and trailing apostrophes and double quotes, in any mix, go.
-QString StripQuotes(const QString &text)
-{
-    auto isQuote = [](QChar c) { return c == QLatin1Char('\'') || c == QLatin1Char('"'); };
-    qsizetype from = 0, to = text.size();
-    while (from < to && isQuote(text.at(from)))
-        ++from;
-    while (to > from && isQuote(text.at(to - 1)))
-        --to;
-    return text.mid(from, to - from);
 }
 
 // Controls a wheel message is left to: they scroll their own content.
@@ -221,23 +146,15 @@ TfmDeklaraciaEdit::TfmDeklaraciaEdit(QWidget *parent)
     , m_bindings(std::make_unique<BindingSet>())
 {
     const QSqlDatabase db = storage::dmMain() ? storage::dmMain()->database() : QSqlDatabase();
-    m_qryDataEdit = new RowSource(db, QStringLiteral("DEKLARACIA"), this);
-    m_qryDataEdit->setObjectName(QStringLiteral("qryDataEdit"));
-    m_qryDataEdit->setSql(
-        QStringLiteral("select * from DEKLARACIA where DEKLARACIA_CODE = :PK_CODE"));
-    m_qryDataEdit2 = new RowSource(db, QStringLiteral("DEKLARACIA2"), this);
-    m_qryDataEdit2->setObjectName(QStringLiteral("qryDataEdit2"));
-    m_qryDataEdit2->setSql(
-        QStringLiteral("select * from DEKLARACIA2 where DEKLARACIA_CODE = :PK_CODE"));
-    m_qryMaxCode = new RowSource(db, QStringLiteral("DEKLARACIA"), this);
-    m_qryMaxCode->setObjectName(QStringLiteral("qryMaxCode"));
-    m_qryMaxCode->setSql(QStringLiteral("select max(DEKLARACIA_CODE) as MAX_CODE from DEKLARACIA"));
+    m_document = new storage::DeclarationDocument(db, this);
+    m_qryDataEdit = &m_document->first();
+    m_qryDataEdit2 = &m_document->second();
 
     setObjectName(QStringLiteral("fmDeklaraciaEdit"));
     m_bindings->setActionRunner([this](const std::function<void()> &a) { runUserAction(a); });
     connect(m_bindings.get(), &BindingSet::shownNameAssigned, this, [this] {
         // The shown name of a look-up is a column of its own for the change count.
-        if (m_shown && !suppressChangeCount && !m_restoring)
+        if (m_shown && !suppressChangeCount && !m_document->isRestoring())
             CountFieldChange();
     });
 
@@ -273,8 +190,8 @@ TfmDeklaraciaEdit::~TfmDeklaraciaEdit()
 
 void TfmDeklaraciaEdit::buildLists()
 {
-    const QSqlDatabase db = m_qryDataEdit->database();
-    for (const ListDef &d : kLists) {
+    const QSqlDatabase db = m_document->database();
+    for (const auto &d : storage::DeclarationDocument::detailLists()) {
         auto *list = new DetailList(
             QLatin1String(d.name), QLatin1String(d.key), QLatin1String(d.sql), db, this);
         m_lists.push_back(list);
@@ -411,7 +328,7 @@ void TfmDeklaraciaEdit::connectRows()
 {
     for (RowSource *rows : {m_qryDataEdit, m_qryDataEdit2}) {
         connect(rows, &RowSource::valueAboutToChange, this, [this](const QString &column) {
-            if (!m_shown || suppressChangeCount || m_restoring)
+            if (!m_shown || suppressChangeCount || m_document->isRestoring())
                 return;
             if (!m_snapshotTaken)
                 takeSnapshot();
@@ -421,7 +338,7 @@ void TfmDeklaraciaEdit::connectRows()
                 &RowSource::valueChanged,
                 this,
                 [this](const QString &column, const QVariant &oldValue, const QVariant &newValue) {
-                    if (m_restoring)
+                    if (m_document->isRestoring())
                         return;
                     const auto it = m_columnReactions.constFind(column.toUpper());
                     if (it == m_columnReactions.constEnd())
@@ -438,10 +355,16 @@ void TfmDeklaraciaEdit::connectRows()
         });
     }
     connect(m_qryDataEdit, &RowSource::stateChanged, this, [this](RowSource::State s) {
-        if (s == RowSource::State::Edit && !m_restoring)
+        if (s == RowSource::State::Edit && !m_document->isRestoring())
             editStep();
     });
-    connect(m_qryDataEdit, &RowSource::aboutToPost, this, &TfmDeklaraciaEdit::prePostStep);
+    connect(
+        m_document, &storage::DeclarationDocument::rowsAboutToOpen, this, [this](RowSource *rows) {
+            // Place look-ups read the register's codes before the row is read.
+            const auto steps = m_beforeOpen.value(rows);
+            for (const auto &step : steps)
+                step();
+        });
 }
 
 rules::TdmValidacii *TfmDeklaraciaEdit::engine()
@@ -455,14 +378,14 @@ void TfmDeklaraciaEdit::connectRules()
     rules::TdmValidacii *e = rules::dmValidacii();
     if (e == m_engine.data()) {
         if (e)
-            e->setDeclaration(m_qryDataEdit, m_qryDataEdit2);
+            e->setDocument(m_document);
         return;
     }
     disconnect(m_marksConnection);
     m_engine = e;
     if (!e)
         return;
-    e->setDeclaration(m_qryDataEdit, m_qryDataEdit2);
+    e->setDocument(m_document);
     m_marksConnection = connect(
         &e->fieldMarks(), &rules::FieldMarks::markedChanged, this, &TfmDeklaraciaEdit::recolour);
     for (const auto &fc : m_fieldControls)
@@ -517,50 +440,17 @@ DetailList *TfmDeklaraciaEdit::attachList(const QString &name,
 
 RowSource *TfmDeklaraciaEdit::rowsOfColumn(const QString &column) const
 {
-    if (storage::ColumnCatalogue::find(QStringLiteral("DEKLARACIA"), column))
-        return m_qryDataEdit;
-    if (storage::ColumnCatalogue::find(QStringLiteral("DEKLARACIA2"), column))
-        return m_qryDataEdit2;
-    return nullptr;
+    return m_document->rowsOfColumn(column);
 }
 
 QVariant TfmDeklaraciaEdit::fieldValue(const QString &column) const
 {
-    const RowSource *rows = rowsOfColumn(column);
-    return rows && rows->isOpen() ? rows->value(column) : QVariant();
+    return m_document->value(column);
 }
 
 bool TfmDeklaraciaEdit::rowsEditing() const
 {
-    return editing(m_qryDataEdit) && editing(m_qryDataEdit2);
-}
-
-void TfmDeklaraciaEdit::openRow(RowSource *rows, int code)
-{
-    rows->setParam(QStringLiteral("PK_CODE"), code);
-    const auto steps = m_beforeOpen.value(rows);
-    for (const auto &step : steps)
-        step();
-    storage::RefreshQuery(*rows);
-}
-
-void TfmDeklaraciaEdit::insertDefaults(RowSource *rows)
-{
-    for (const storage::ColumnDef *c : storage::ColumnCatalogue::columns(rows->table()))
-        if (c->type == storage::ColumnType::YesNo && rows->hasField(c->columnName()))
-            rows->setValue(c->columnName(), false);
-    if (rows != m_qryDataEdit)
-        return;
-    rows->setValue(QStringLiteral("GODINA"), kNewYear);
-    rows->setValue(QStringLiteral("DOCUMENT_TYPE"), 1);
-    rows->setValue(QStringLiteral("II_NAETI_LICA"), 0);
-    for (const char *group : kPersonnelGroups)
-        for (const char *suffix : {"O", "M", "J"})
-            rows->setValue(QLatin1String(group) + QLatin1String(suffix), 0);
-    // The lists need the declaration's code, which a new row does not have yet.
-    for (DetailList *l : m_lists)
-        if (l->group())
-            l->group()->setEnabled(false);
+    return m_document->isEditing();
 }
 
 void TfmDeklaraciaEdit::editStep()
@@ -583,23 +473,6 @@ void TfmDeklaraciaEdit::editStep()
         rows->setValue(QStringLiteral("II_IS_PODRAZDELENIA"), QVariant());
 }
 
-void TfmDeklaraciaEdit::prePostStep()
-{
-    RowSource *rows = m_qryDataEdit;
-    QDateTime now = QDateTime::currentDateTime();
-    now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
-    rows->setValue(QStringLiteral("DEKLARACIA_DATA"), now);
-    for (const char *name : kQuotedColumns) {
-        const QString column = QLatin1String(name);
-        const QVariant v = rows->value(column);
-        if (v.isNull())
-            continue;
-        const QString stripped = StripQuotes(v.toString());
-        if (stripped != v.toString())
-            rows->setValue(column, stripped.isEmpty() ? QVariant() : QVariant(stripped));
-    }
-}
-
 void TfmDeklaraciaEdit::openLists()
 {
     for (DetailList *l : m_lists)
@@ -612,7 +485,7 @@ void TfmDeklaraciaEdit::refreshList(const QString &name)
     if (!l)
         return;
     const QVariant key = l->currentKey();
-    const QVariant code = m_qryDataEdit->isOpen() ? m_qryDataEdit->value(kCode) : QVariant();
+    const QVariant code = m_document->code();
     storage::SetParamValue(*l->model(), QStringLiteral("DEKLARACIA_CODE"), code);
     storage::RefreshQuery(*l->model());
     l->selectKey(key);
@@ -689,77 +562,43 @@ void TfmDeklaraciaEdit::CloseDataSets()
 void TfmDeklaraciaEdit::CloseDeklaracia()
 {
     CloseDataSets();
-    m_qryDataEdit2->close();
-    m_qryDataEdit->close();
+    m_document->close();
 }
 
 void TfmDeklaraciaEdit::OpenDeklaracia(int code)
 {
     connectRules();
-    m_qryDataEdit->close();
-    m_qryDataEdit2->close();
-    openRow(m_qryDataEdit, code);
-    openRow(m_qryDataEdit2, code);
+    m_document->open(code);
 }
 
 // --- Creating, editing, deleting ------------------------------------------------------------
 
 int TfmDeklaraciaEdit::GetNewDeklaraciaCode()
 {
-    storage::RefreshQuery(*m_qryMaxCode);
-    const QVariant max = m_qryMaxCode->value(QStringLiteral("MAX_CODE"));
-    m_qryMaxCode->close();
-    return max.isNull() ? 1 : max.toInt() + 1;
+    return m_document->newCode();
 }
 
 void TfmDeklaraciaEdit::AddItem(int &code)
 {
     connectRules();
     code = -1;
-    int newCode = -1;
-    const QSqlDatabase db = m_qryDataEdit->database();
-    auto closeRows = [this] {
-        m_qryDataEdit->close();
-        m_qryDataEdit2->close();
-    };
+    const QSqlDatabase db = m_document->database();
     try {
-        openRow(m_qryDataEdit, -1);
-        openRow(m_qryDataEdit2, -1);
-        m_qryDataEdit->append();
-        insertDefaults(m_qryDataEdit);
-        m_qryDataEdit2->append();
-        insertDefaults(m_qryDataEdit2);
-        {
-            // The code is taken inside the write, so another program cannot take it too.
-            storage::WriteTransaction tx(db);
-            if (m_qryDataEdit->value(kCode).isNull()) {
-                newCode = GetNewDeklaraciaCode();
-                m_qryDataEdit->setValue(kCode, newCode);
-                m_qryDataEdit2->setValue(kCode, newCode);
-            } else {
-                newCode = m_qryDataEdit->value(kCode).toInt();
-            }
-            m_qryDataEdit->post();
-            m_qryDataEdit2->post();
-            tx.commit();
-        }
-        code = newCode;
-
-        m_qryDataEdit->setParam(QStringLiteral("PK_CODE"), newCode);
-        m_qryDataEdit2->setParam(QStringLiteral("PK_CODE"), newCode);
-        if (importHook && importHook(newCode))
+        code = m_document->create();
+        // The lists need the declaration's code, which a new row does not have yet.
+        for (DetailList *l : m_lists)
+            if (l->group())
+                l->group()->setEnabled(false);
+        if (importHook && importHook(code))
             openLists();
-
-        openRow(m_qryDataEdit, newCode);
-        openRow(m_qryDataEdit2, newCode);
-        m_qryDataEdit->edit();
-        m_qryDataEdit2->edit();
+        m_document->open(code);
+        m_document->edit();
     } catch (...) {
-        closeRows();
+        m_document->close();
         // Nothing half made stays behind.
         if (code > 0) {
             try {
-                storage::deleteDocument(db, code);
+                storage::DeclarationDocument::remove(db, code);
             } catch (const Error &) {
             }
         }
@@ -767,83 +606,56 @@ void TfmDeklaraciaEdit::AddItem(int &code)
         throw;
     }
 
+    const int newCode = code;
     savedOnce = false;
     const int result = exec();
     try {
         if (result != Accepted && !savedOnce) {
-            m_qryDataEdit->cancel();
-            m_qryDataEdit2->cancel();
-            storage::deleteDocument(db, newCode);
+            m_document->cancel();
+            storage::DeclarationDocument::remove(db, newCode);
             code = -1;
         }
     } catch (...) {
-        closeRows();
+        m_document->close();
         throw;
     }
-    closeRows();
+    m_document->close();
 }
 
 bool TfmDeklaraciaEdit::EditItem(int code)
 {
     connectRules();
-    const QSqlDatabase db = m_qryDataEdit->database();
+    m_document->openForEditing(code);
     try {
-        // Always the requested code, whatever an earlier OpenDeklaracia left open.
-        m_qryDataEdit->close();
-        m_qryDataEdit2->close();
-        openRow(m_qryDataEdit, code);
-        if (m_qryDataEdit->isEmpty())
-            throw DatabaseError(
-                QStringLiteral("Декларация с код %1 не съществува в базата от данни.").arg(code));
-        m_qryDataEdit->edit();
-        openRow(m_qryDataEdit2, code);
-        if (m_qryDataEdit2->isEmpty()) {
-            // A declaration always has its second row; one that lost it gets it back empty.
-            storage::WriteTransaction tx(db);
-            m_qryDataEdit2->append();
-            insertDefaults(m_qryDataEdit2);
-            m_qryDataEdit2->setValue(kCode, code);
-            m_qryDataEdit2->post();
-            tx.commit();
-        }
-        m_qryDataEdit2->edit();
         markAllRules();
     } catch (...) {
-        m_qryDataEdit->close();
-        m_qryDataEdit2->close();
+        m_document->close();
         throw;
     }
 
     const bool ok = exec() == Accepted;
-    if (!ok) {
-        m_qryDataEdit->cancel();
-        m_qryDataEdit2->cancel();
-    }
-    m_qryDataEdit->close();
-    m_qryDataEdit2->close();
+    if (!ok)
+        m_document->cancel();
+    m_document->close();
     return ok;
 }
 
 void TfmDeklaraciaEdit::DeleteItem(int code)
 {
-    RowSource *rows = m_qryDataEdit;
     struct Closer
     {
-        RowSource *rows;
-        ~Closer() { rows->close(); }
-    } closer{rows};
-    rows->close();
-    openRow(rows, code);
-    if (rows->isEmpty())
+        storage::DeclarationDocument *document;
+        ~Closer() { document->close(); }
+    } closer{m_document};
+    m_document->open(code);
+    if (!m_document->exists())
         return;
-    QString name = blankToEmpty(rows->value(QStringLiteral("I_IMENA_FL")));
-    if (name.trimmed().isEmpty())
-        name = blankToEmpty(rows->value(QStringLiteral("I_NAIMENOVANIE_UL")));
-    const QString eik = blankToEmpty(rows->value(QStringLiteral("I_EIK")));
+    const QString name = m_document->ownerName(true);
+    const QString eik = m_document->value(QStringLiteral("I_EIK")).toString();
     if (!dialogs().confirm(texts::deleteQuestion(name, eik)))
         return;
     // Both rows and every list row, in one transaction.
-    storage::deleteDocument(rows->database(), code);
+    storage::DeclarationDocument::remove(m_document->database(), code);
 }
 
 void TfmDeklaraciaEdit::markAllRules()
@@ -857,61 +669,9 @@ void TfmDeklaraciaEdit::markAllRules()
 
 // --- Saving ---------------------------------------------------------------------------------
 
-void TfmDeklaraciaEdit::postBoth(bool takeCode)
-{
-    const QSqlDatabase db = m_qryDataEdit->database();
-    RowSource *rows[2] = {m_qryDataEdit, m_qryDataEdit2};
-    QVariantMap pending[2];
-    bool wasEditing[2];
-    for (int i = 0; i < 2; ++i) {
-        wasEditing[i] = rows[i]->state() == RowSource::State::Edit;
-        for (const QString &c : rows[i]->changedColumns())
-            pending[i].insert(c, rows[i]->value(c));
-        // A text too long for its column stops the save before anything is written.
-        storage::checkLengths(db, rows[i]->table(), pending[i]);
-    }
-
-    storage::WriteTransaction tx(db);
-    bool taken = false;
-    try {
-        if (takeCode) {
-            const int newCode = GetNewDeklaraciaCode();
-            taken = true;
-            m_qryDataEdit->setValue(kCode, newCode);
-            m_qryDataEdit2->setValue(kCode, newCode);
-        }
-        m_qryDataEdit->post();
-        m_qryDataEdit2->post();
-        tx.commit();
-    } catch (...) {
-        tx.rollback();
-        // The rows keep what the user entered: a row already posted in memory takes its
-        // values back, since the database kept none of them.
-        m_restoring = true;
-        try {
-            for (int i = 0; i < 2; ++i) {
-                if (!wasEditing[i] || editing(rows[i]) || !rows[i]->isOpen())
-                    continue;
-                rows[i]->edit();
-                for (auto it = pending[i].cbegin(); it != pending[i].cend(); ++it)
-                    rows[i]->setValue(it.key(), it.value());
-            }
-            if (taken) {
-                m_qryDataEdit->setValue(kCode, QVariant());
-                m_qryDataEdit2->setValue(kCode, QVariant());
-            }
-        } catch (...) {
-        }
-        m_restoring = false;
-        throw;
-    }
-}
-
 void TfmDeklaraciaEdit::SaveDeklaracia()
 {
-    postBoth(m_qryDataEdit->value(kCode).isNull());
-    m_qryDataEdit->edit();
-    m_qryDataEdit2->edit();
+    m_document->save();
     savedOnce = true;
 }
 
@@ -920,45 +680,11 @@ void TfmDeklaraciaEdit::saveSnapshot()
     // The declaration as it stood before the action that made the 51st change: a whole
     // action, cascade included, is either saved or pending, and the 51st value itself
     // goes with the next save.
-    const QVariant code = m_qryDataEdit->value(kCode);
-    if (code.isNull()) {
+    if (m_document->code().isNull()) {
         SaveDeklaracia();
         return;
     }
-    QVariantMap values[2];
-    RowSource *rows[2] = {m_qryDataEdit, m_qryDataEdit2};
-    const QVariantMap *snapshots[2] = {&m_autoSnapshot1, &m_autoSnapshot2};
-    for (int i = 0; i < 2; ++i)
-        for (const QString &c : rows[i]->changedColumns())
-            if (rows[i]->isWritable(c) && c.compare(kCode, Qt::CaseInsensitive) != 0)
-                values[i].insert(c, snapshots[i]->value(c.toUpper()));
-
-    QDateTime now = QDateTime::currentDateTime();
-    now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
-    values[0].insert(QStringLiteral("DEKLARACIA_DATA"), now);
-    QVariantMap stripped;
-    for (const char *name : kQuotedColumns) {
-        const QString column = QLatin1String(name);
-        if (!values[0].contains(column) || values[0].value(column).isNull())
-            continue;
-        const QString s = StripQuotes(values[0].value(column).toString());
-        values[0].insert(column, s.isEmpty() ? QVariant() : QVariant(s));
-        stripped.insert(column, values[0].value(column));
-    }
-
-    const QSqlDatabase db = m_qryDataEdit->database();
-    {
-        storage::WriteTransaction tx(db);
-        storage::updateRow(db, QStringLiteral("DEKLARACIA"), code, values[0]);
-        storage::updateRow(db, QStringLiteral("DEKLARACIA2"), code, values[1]);
-        tx.commit();
-    }
-    // The row shows what was stored where the pending action did not change it.
-    m_qryDataEdit->setValue(QStringLiteral("DEKLARACIA_DATA"), now);
-    for (auto it = stripped.cbegin(); it != stripped.cend(); ++it)
-        if (sameValue(m_qryDataEdit->value(it.key()), m_autoSnapshot1.value(it.key())) &&
-            !sameValue(m_qryDataEdit->value(it.key()), it.value()))
-            m_qryDataEdit->setValue(it.key(), it.value());
+    m_document->saveSnapshot(m_autoSnapshot);
     savedOnce = true;
 }
 
@@ -969,7 +695,7 @@ void TfmDeklaraciaEdit::AutoSave()
     suppressChangeCount = true;
     bool saved = false;
     try {
-        if (m_autoSnapshot1.isEmpty())
+        if (m_autoSnapshot.isEmpty())
             SaveDeklaracia();
         else
             saveSnapshot();
@@ -977,8 +703,7 @@ void TfmDeklaraciaEdit::AutoSave()
     } catch (const Error &e) {
         showError(e.message());
     }
-    m_autoSnapshot1.clear();
-    m_autoSnapshot2.clear();
+    m_autoSnapshot = {};
     suppressChangeCount = false;
     if (saved)
         StartSaveIndicator(500, 4000);
@@ -1000,15 +725,13 @@ void TfmDeklaraciaEdit::CountFieldChange()
             takeSnapshot();
         // Saved when the action and its cascade are over.
         m_autoSaveDue = true;
-        m_autoSnapshot1 = m_snapshot1;
-        m_autoSnapshot2 = m_snapshot2;
+        m_autoSnapshot = m_snapshot;
     }
 }
 
 void TfmDeklaraciaEdit::takeSnapshot()
 {
-    m_snapshot1 = rowValues(m_qryDataEdit);
-    m_snapshot2 = rowValues(m_qryDataEdit2);
+    m_snapshot = m_document->snapshot();
     m_snapshotTaken = true;
     if (m_actionDepth == 0 && !m_actionQueued) {
         // A change made outside any user action (code run from a plain signal): the action
@@ -1147,7 +870,7 @@ void TfmDeklaraciaEdit::btnOKClick()
 
 bool TfmDeklaraciaEdit::ConfirmCancel()
 {
-    if (!m_qryDataEdit->isModified() && !m_qryDataEdit2->isModified())
+    if (!m_document->isModified())
         return true;
     return dialogs().confirm(texts::kConfirmCancel);
 }
@@ -1203,10 +926,8 @@ void TfmDeklaraciaEdit::btnValidateClick()
             dialogs().information(texts::kNoViolations);
             return;
         }
-        QString name = blankToEmpty(fieldValue(QStringLiteral("I_NAIMENOVANIE_UL")));
-        if (name.trimmed().isEmpty())
-            name = blankToEmpty(fieldValue(QStringLiteral("I_IMENA_FL")));
-        const QString eik = blankToEmpty(fieldValue(QStringLiteral("I_EIK")));
+        const QString name = m_document->ownerName();
+        const QString eik = fieldValue(QStringLiteral("I_EIK")).toString();
         if (violationsHook) {
             violationsHook(Greshki, eik, name, texts::kVid);
         } else if (TfmGreshki *shared = fmGreshki()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bindings.h"
+#include "declarationdocument.h"
 #include "detaillist.h"
 #include "markcolours.h"
 
@@ -36,8 +37,8 @@ class TdmValidacii;
 
 namespace kesp::declaration {
 
-// The modal window in which one declaration is created or changed: two rows edited
-// together (DEKLARACIA and DEKLARACIA2), six lists, nine pages. It saves on request and
+// The modal window in which one declaration is created or changed: it shows a
+// DeclarationDocument (two rows edited together, six lists) on nine pages. It saves on request and
 // by itself after every 51 changes, marks the fields of violated rules, lists the rules of
 // the focused field and runs the full check.
 //
@@ -90,11 +91,11 @@ public:
     // Shows the help text of an info button.
     std::function<void(int infoCode)> infoHook;
 
-    // --- Row sources and lists -------------------------------------------------------
+    // --- The document, its row sources and lists ------------------------------------------
 
+    storage::DeclarationDocument &document() const { return *m_document; }
     storage::RowSource *qryDataEdit() const { return m_qryDataEdit; }
     storage::RowSource *qryDataEdit2() const { return m_qryDataEdit2; }
-    storage::RowSource *qryMaxCode() const { return m_qryMaxCode; }
     // qryUpravliavashti, qryKID, qryPodrazdelenia, qryPochivki, qryHimAg, qryMuta.
     DetailList *list(const QString &name) const;
     QList<DetailList *> lists() const;
@@ -260,10 +261,7 @@ private:
     void connectRules();
     rules::TdmValidacii *engine();
 
-    void openRow(storage::RowSource *rows, int code);
-    void insertDefaults(storage::RowSource *rows);
     void editStep();
-    void prePostStep();
     void openLists();
     void afterListOpened(DetailList *list);
     void listCommand(DetailList *list, int command);
@@ -285,12 +283,11 @@ private:
     void endAction();
     void takeSnapshot();
     void saveSnapshot();
-    void postBoth(bool takeCode);
     void showError(const QString &message);
 
+    storage::DeclarationDocument *m_document;
     storage::RowSource *m_qryDataEdit;
     storage::RowSource *m_qryDataEdit2;
-    storage::RowSource *m_qryMaxCode;
     std::vector<DetailList *> m_lists;
     QHash<QString, QPointer<storage::ListModel>> m_dataSets;
     std::unique_ptr<BindingSet> m_bindings;
@@ -324,16 +321,14 @@ private:
     QPointer<rules::TdmValidacii> m_engine;
     QMetaObject::Connection m_marksConnection;
 
-    bool m_shown = false;     // counting and field handling run while the window is up
-    bool m_restoring = false; // a failed save puts values back: no reactions
+    bool m_shown = false; // counting and field handling run while the window is up
     int m_actionDepth = 0;
     bool m_actionQueued = false;
     bool m_snapshotTaken = false;
     bool m_autoSaveDue = false;
-    QVariantMap m_snapshot1;
-    QVariantMap m_snapshot2;
-    QVariantMap m_autoSnapshot1;
-    QVariantMap m_autoSnapshot2;
+    // The rows before the current user action, and before the one that made the 51st change.
+    storage::DeclarationDocument::Snapshot m_snapshot;
+    storage::DeclarationDocument::Snapshot m_autoSnapshot;
 };
 
 // The process-wide window (created once at start-up).

@@ -1,37 +1,25 @@
 #include "reportdata.h"
 
 #include "database.h"
+#include "declarationdocument.h"
 #include "declarationform.h"
+#include "rowsource.h"
 
 #include <QDateTime>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace kesp::print {
 
 namespace {
-
-QList<ReportData::Row>
-readRows(const QSqlDatabase &db, const QString &sql, const QVariantList &params)
-{
-    QSqlQuery q = storage::exec(db, sql, params);
-    QList<ReportData::Row> rows;
-    while (q.next()) {
-        const QSqlRecord r = q.record();
-        ReportData::Row row;
-        for (int i = 0; i < r.count(); ++i)
-            row.insert(r.fieldName(i).toUpper(), r.value(i));
-        rows.append(row);
-    }
-    return rows;
-}
 
 // The date of the declaration as the form prints it: "dd.mm.yyyy г.".
 QVariant formDate(const QVariant &stored)
 {
     if (stored.isNull())
         return stored;
-    QDateTime t = QDateTime::fromString(stored.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QDateTime t =
+        stored.typeId() == QMetaType::QDateTime
+            ? stored.toDateTime()
+            : QDateTime::fromString(stored.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!t.isValid())
         t = QDateTime::fromString(stored.toString(), Qt::ISODate);
     if (!t.isValid())
@@ -39,77 +27,103 @@ QVariant formDate(const QVariant &stored)
     return t.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" г.");
 }
 
-const QString kReport1 = QStringLiteral(
-    "select D.*, O1.NAIMENOVANIE as _I_OBLAST_IME, O2.NAIMENOVANIE as _II_OBLAST_IME, "
-    "G1.NAIMENOVANIE as _I_GRAD_IME, G2.NAIMENOVANIE as _II_GRAD_IME, "
-    "S1.NAIMENOVANIE as _I_OBSHTINA, S2.NAIMENOVANIE as _II_OBSHTINA "
-    "from DEKLARACIA D "
-    "left join OBLASTI O1 on O1.OBLAST_CODE = D.I_OBLAST_CODE "
-    "left join OBLASTI O2 on O2.OBLAST_CODE = D.II_OBLAST_CODE "
-    "left join GRADOVE G1 on G1.GRAD_CODE = D.I_GRAD_CODE "
-    "left join GRADOVE G2 on G2.GRAD_CODE = D.II_GRAD_CODE "
-    "left join OBSHTINI S1 on S1.OBSHTINA_CODE = D.I_OBSHTINA_CODE "
-    "left join OBSHTINI S2 on S2.OBSHTINA_CODE = D.II_OBSHTINA_CODE "
-    "where D.DEKLARACIA_CODE = ?");
-
-// The lists in the database's order, which is the order of their keys.
-struct ListQuery
+// The names of the places a declaration's addresses lie in, under the names the form
+// prints them by.
+struct PlaceName
 {
-    const QString &source;
-    const char *sql;
+    const char *alias;
+    const char *table;
+    const char *key;
+    const char *column;
 };
-const ListQuery kLists[] = {
-    {sources::UprPredst,
-     "select I_UPRAVLIAVASHT_CODE, IMENA, DLAJNOST, TELEFON, EMAIL, TIP_DLAJNOST "
-     "from I_UPRAVLIAVASHTI where DEKLARACIA_CODE = ? order by I_UPRAVLIAVASHT_CODE"},
-    {sources::KID,
-     "select II_KID_CODE, KID_TEKST, KID_KOD, KID_CODE from II_KID "
-     "where DEKLARACIA_CODE = ? order by II_KID_CODE"},
-    {sources::Podrazdelenia,
-     "select II_PODRAZDELENIE_CODE, NAIMENOVANIE, BROI_NAETI_LICA, ADRES, DEINOST_KID, "
-     "RAKOVODITEL from II_PODRAZDELENIEA where DEKLARACIA_CODE = ? order by II_PODRAZDELENIE_CODE"},
-    {sources::Pochivki,
-     "select POCHIVKA_CODE, PROCENT, BROI_RABOTESHTI from IV_POCHIVKI "
-     "where DEKLARACIA_CODE = ? order by POCHIVKA_CODE"},
-    {sources::P2_4_CAS,
-     "select P1_CAS_CODE, CAS_NOMER, CAS_HIM_AGENT, BROI from P2_4_CAS "
-     "where DEKLARACIA_CODE = ? order by P1_CAS_CODE"},
-    {sources::P2_11_CAS,
-     "select P1_CAS_CODE, CAS_NOMER, CAS_HIM_AGENT, BROI from P2_11_CAS "
-     "where DEKLARACIA_CODE = ? order by P1_CAS_CODE"},
+const PlaceName kPlaceNames[] = {
+    {"_I_OBLAST_IME", "OBLASTI", "OBLAST_CODE", "I_OBLAST_CODE"},
+    {"_II_OBLAST_IME", "OBLASTI", "OBLAST_CODE", "II_OBLAST_CODE"},
+    {"_I_GRAD_IME", "GRADOVE", "GRAD_CODE", "I_GRAD_CODE"},
+    {"_II_GRAD_IME", "GRADOVE", "GRAD_CODE", "II_GRAD_CODE"},
+    {"_I_OBSHTINA", "OBSHTINI", "OBSHTINA_CODE", "I_OBSHTINA_CODE"},
+    {"_II_OBSHTINA", "OBSHTINI", "OBSHTINA_CODE", "II_OBSHTINA_CODE"},
 };
 
-const QString kPodavasht =
-    QStringLiteral("select I_UPRAVLIAVASHT_CODE, IMENA from I_UPRAVLIAVASHTI "
-                   "where DEKLARACIA_CODE = ? and IS_PODAVASHT <> 0 and I_UPRAVLIAVASHT_CODE <> ? "
-                   "order by I_UPRAVLIAVASHT_CODE");
+ReportData::Row rowOf(const storage::RowSource &rows)
+{
+    ReportData::Row row;
+    if (rows.isEmpty())
+        return row;
+    for (const QString &field : rows.fieldNames())
+        row.insert(field.toUpper(), rows.value(field));
+    return row;
+}
+
+QList<ReportData::Row> rowsOf(const QList<QVariantMap> &list)
+{
+    QList<ReportData::Row> out;
+    for (const QVariantMap &m : list) {
+        ReportData::Row row;
+        for (auto it = m.begin(); it != m.end(); ++it)
+            row.insert(it.key().toUpper(), it.value());
+        out.append(row);
+    }
+    return out;
+}
 
 } // namespace
 
 ReportData
 ReportData::load(const QSqlDatabase &db, int code, const InspectorateTexts &texts, bool watermark)
 {
-    ReportData d;
-    d.sources.insert(sources::IAGID1, readRows(db, kReport1, {code}));
-    for (Row &row : d.sources[sources::IAGID1])
-        row.insert(QStringLiteral("DEKLARACIA_DATA"),
-                   formDate(row.value(QStringLiteral("DEKLARACIA_DATA"))));
-    d.sources.insert(sources::IAGID2,
-                     readRows(db,
-                              QStringLiteral("select * from DEKLARACIA2 where DEKLARACIA_CODE = ?"),
-                              {code}));
-    for (const ListQuery &q : kLists)
-        d.sources.insert(q.source, readRows(db, QString::fromLatin1(q.sql), {code}));
+    storage::DeclarationDocument document(db);
+    document.open(code);
+    return load(document, texts, watermark);
+}
 
-    // The first filer signs under the signature line; the others get a line each.
-    const QList<Row> filers = readRows(db, kPodavasht, {code, -1});
-    int first = 0;
-    if (!filers.isEmpty()) {
-        d.variables.insert(QStringLiteral("Podavasht"),
-                           filers.first().value(QStringLiteral("IMENA")).toString());
-        first = filers.first().value(QStringLiteral("I_UPRAVLIAVASHT_CODE")).toInt();
+ReportData ReportData::load(const storage::DeclarationDocument &document,
+                            const InspectorateTexts &texts,
+                            bool watermark)
+{
+    using Kind = storage::DeclarationDocument::DetailKind;
+    const QSqlDatabase db = document.database();
+    ReportData d;
+    if (document.exists()) {
+        Row first = rowOf(document.first());
+        first.insert(QStringLiteral("DEKLARACIA_DATA"),
+                     formDate(first.value(QStringLiteral("DEKLARACIA_DATA"))));
+        for (const PlaceName &p : kPlaceNames) {
+            const QVariant key = first.value(QLatin1String(p.column));
+            first.insert(QLatin1String(p.alias),
+                         key.isNull() ? QVariant()
+                                      : storage::scalar(
+                                            db,
+                                            QStringLiteral("select NAIMENOVANIE from %1 where "
+                                                           "%2 = ?")
+                                                .arg(QLatin1String(p.table), QLatin1String(p.key)),
+                                            {key}));
+        }
+        d.sources.insert(sources::IAGID1, {first});
+        // A declaration without its second row prints those areas blank.
+        const Row second = rowOf(document.second());
+        d.sources.insert(sources::IAGID2, second.isEmpty() ? QList<Row>() : QList<Row>{second});
     }
-    d.sources.insert(sources::Podavashti, readRows(db, kPodavasht, {code, first}));
+    // The lists in the database's order, which is the order of their keys.
+    const QList<Row> managers = rowsOf(document.detailRows(Kind::Upravliavashti));
+    d.sources.insert(sources::UprPredst, managers);
+    d.sources.insert(sources::KID, rowsOf(document.detailRows(Kind::Kid)));
+    d.sources.insert(sources::Podrazdelenia, rowsOf(document.detailRows(Kind::Podrazdelenia)));
+    d.sources.insert(sources::Pochivki, rowsOf(document.detailRows(Kind::Pochivki)));
+    d.sources.insert(sources::P2_4_CAS, rowsOf(document.detailRows(Kind::HimAg)));
+    d.sources.insert(sources::P2_11_CAS, rowsOf(document.detailRows(Kind::Muta)));
+
+    // The first filer signs under the signature line; the other filers get a line each.
+    QList<Row> filers;
+    for (const Row &m : managers) {
+        const QVariant filer = m.value(QStringLiteral("IS_PODAVASHT"));
+        if (!filer.isNull() && filer.toInt() != 0)
+            filers.append(m);
+    }
+    if (!filers.isEmpty())
+        d.variables.insert(QStringLiteral("Podavasht"),
+                           filers.takeFirst().value(QStringLiteral("IMENA")).toString());
+    d.sources.insert(sources::Podavashti, filers);
 
     const Row row2 = d.sources.value(sources::IAGID2).value(0);
     for (int n = 1; n <= 5; ++n) {

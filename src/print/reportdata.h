@@ -6,6 +6,10 @@
 #include <QList>
 #include <QSqlDatabase>
 
+namespace kesp::storage {
+class DeclarationDocument;
+}
+
 namespace kesp::print {
 
 // The texts the report prints in the fields reserved for the inspectorate.
@@ -17,9 +21,9 @@ struct InspectorateTexts
     QString DlujnostnoLice;
 };
 
-// The data of one printed declaration, read in one go by its key: the two rows with
-// the names of their places, the six lists, the filers and the report variables.
-// Nothing is written.
+// The data of one printed declaration, read in one go by its key through the
+// declaration document: the two rows with the names of their places, the six lists,
+// the filers and the report variables. Nothing is written.
 class ReportData : public FormData
 {
 public:
@@ -27,6 +31,10 @@ public:
     // sources (and no appendix).
     static ReportData
     load(const QSqlDatabase &db, int code, const InspectorateTexts &texts, bool watermark);
+    // The same from an open declaration document, as stored.
+    static ReportData load(const storage::DeclarationDocument &document,
+                           const InspectorateTexts &texts,
+                           bool watermark);
 
     int rowCount(const QString &source) const override;
     QVariant value(const QString &source, int row, const QString &column) const override;

@@ -22,22 +22,12 @@ constexpr char kDrDarj[] = "II_NAETI_DR_DARJ_";
 constexpr char kEip[] = "II_NAETI_EIP_";
 constexpr char kDrLice[] = "II_NAETI_DR_LICE_";
 
-qint64 count(D d, const char *prefix, char column)
+// A subgroup of item 10.1 never exceeds the whole in the same column (O, M or J).
+Condition notAboveTheWhole(const char *groupPrefix, char column)
 {
-    const QByteArray name = QByteArray(prefix) + column;
-    return d.num(name.constData());
-}
-
-// Women plus men equal the group's total; all three empty is 0 + 0 = 0.
-template<const char *Prefix> bool womenAndMenMakeTheTotal(D d)
-{
-    return count(d, Prefix, 'J') + count(d, Prefix, 'M') == count(d, Prefix, 'O');
-}
-
-// A subgroup of item 10.1 never exceeds the whole in the same column.
-template<const char *Prefix, char Column> bool notAboveTheWhole(D d)
-{
-    return count(d, Prefix, Column) <= count(d, kNaeti, Column);
+    const QByteArray part = QByteArray(groupPrefix) + column;
+    const QByteArray whole = QByteArray(kNaeti) + column;
+    return shape::notAbove(part.constData(), whole.constData());
 }
 
 // The identifier must be the kind of number the obliged person has: a company number for
@@ -49,8 +39,9 @@ bool identifierFitsThePerson(D d)
     const bool naturalPerson = d.filled("I_IMENA_FL");
     if (legalEntity == naturalPerson)
         return false;
-    // Blanks around the number are dropped when the row is saved; they must not count here.
-    const QString id = d.text("I_EIK").trimmed();
+    // Checked as stored: a blank around the digits makes the number invalid, since the
+    // printed form and the XML file carry the text exactly as it is.
+    const QString id = d.text("I_EIK");
     if (legalEntity)
         return CheckEIK(id);
     if (d.ticked("IS_CHUJDENEC"))
@@ -86,117 +77,113 @@ bool subdivisionActivitiesAreListed(D d)
 // The header year, the obliged person (Section I) and the enterprise (Section II).
 const std::vector<RuleRow> &rulesOfSectionsIAndII()
 {
+    using namespace shape;
     static const std::vector<RuleRow> rows = {
         // The year.
-        {116, [](D d) { return d.filled("GODINA"); }},
+        {116, filled("GODINA")},
         {117,
-         [](D d) {
-             const qint64 year = d.num("GODINA");
-             return year >= 2009 && year <= 2020;
-         }},
+         Condition(
+             [](D d) {
+                 const qint64 year = d.num("GODINA");
+                 return year >= 2009 && year <= 2020;
+             },
+             {"GODINA"})},
 
         // Section I, item 1: the obliged person.
-        {1, [](D d) { return d.filled("I_NAIMENOVANIE_UL") != d.filled("I_IMENA_FL"); }},
-        {99,
-         [](D d) {
-             return d.anyTicked({"I_SAMOSTO_NAEMAT_RAB", "I_ZAEMANI_RABOTNICI"});
-         }},
-        {115, identifierFitsThePerson},
+        {1,
+         Condition([](D d) { return d.filled("I_NAIMENOVANIE_UL") != d.filled("I_IMENA_FL"); },
+                   {"I_NAIMENOVANIE_UL", "I_IMENA_FL"})},
+        {99, anyTicked({"I_SAMOSTO_NAEMAT_RAB", "I_ZAEMANI_RABOTNICI"})},
+        {115,
+         Condition(identifierFitsThePerson,
+                   {"I_NAIMENOVANIE_UL", "I_IMENA_FL", "I_EIK", "IS_CHUJDENEC"})},
 
         // Item 2: seat and address of management.
-        {3, [](D d) { return d.filled("I_EIK"); }},
-        {4, [](D d) { return d.filled("I_OBLAST_CODE"); }},
-        {5, [](D d) { return d.filled("I_OBSHTINA_CODE"); }},
-        {6, [](D d) { return d.filled("I_GRAD_CODE"); }},
-        {11, [](D d) { return d.filled("I_POSHTENSKI_KOD"); }},
-        {144,
-         [](D d) {
-             return d.anyFilled({"I_JILISHTEN_KOMPLEKS", "I_ULICA"});
-         }},
-        {146,
-         [](D d) {
-             return d.anyFilled({"I_ULICA_NOMER", "I_BLOK_NO"});
-         }},
+        {3, filled("I_EIK")},
+        {4, filled("I_OBLAST_CODE")},
+        {5, filled("I_OBSHTINA_CODE")},
+        {6, filled("I_GRAD_CODE")},
+        {11, filled("I_POSHTENSKI_KOD")},
+        {144, anyFilled({"I_JILISHTEN_KOMPLEKS", "I_ULICA"})},
+        {146, anyFilled({"I_ULICA_NOMER", "I_BLOK_NO"})},
 
         // Item 3: managers and representatives.
-        {118, managerAndRepresentative},
+        {118, Condition(managerAndRepresentative, {"I_UPRAVLIAVASHTI.TIP_DLAJNOST"})},
         {197,
-         [](D d) {
-             return d.qryUpravliavashti().any(
-                 [](const Row &r) { return r.ticked("IS_PODAVASHT"); });
-         }},
+         Condition(
+             [](D d) {
+                 return d.qryUpravliavashti().any(
+                     [](const Row &r) { return r.ticked("IS_PODAVASHT"); });
+             },
+             {"I_UPRAVLIAVASHTI.IS_PODAVASHT"})},
 
         // Item 4: contact person.
-        {100, [](D d) { return d.filled("I_LK_IMENA"); }},
-        {101, [](D d) { return d.filled("I_LK_DLAJNOST"); }},
-        {102, [](D d) { return d.filled("I_LK_TEL_FAKS"); }},
+        {100, filled("I_LK_IMENA")},
+        {101, filled("I_LK_DLAJNOST")},
+        {102, filled("I_LK_TEL_FAKS")},
 
         // Section II, item 5: the enterprise.
-        {9, [](D d) { return d.filled("II_NAIMENOVANIE"); }},
-        {7, [](D d) { return d.filled("II_OBLAST_CODE"); }},
-        {8, [](D d) { return d.filled("II_OBSHTINA_CODE"); }},
-        {10, [](D d) { return d.filled("II_GRAD_CODE"); }},
-        {12, [](D d) { return d.filled("II_POSHTENSKI_KOD"); }},
-        {145,
-         [](D d) {
-             return d.anyFilled({"II_JILISHTEN_KOMPLEKS", "II_ULICA"});
-         }},
+        {9, filled("II_NAIMENOVANIE")},
+        {7, filled("II_OBLAST_CODE")},
+        {8, filled("II_OBSHTINA_CODE")},
+        {10, filled("II_GRAD_CODE")},
+        {12, filled("II_POSHTENSKI_KOD")},
+        {145, anyFilled({"II_JILISHTEN_KOMPLEKS", "II_ULICA"})},
 
         // Item 6: head of the enterprise.
-        {16, [](D d) { return d.filled("II_RAKOVODITEL_IMENA"); }},
-        {14, [](D d) { return d.filled("II_RAKOVODITEL_DLAJNOST"); }},
-        {15, [](D d) { return d.filled("II_RAKOVODITEL_TELEFON"); }},
+        {16, filled("II_RAKOVODITEL_IMENA")},
+        {14, filled("II_RAKOVODITEL_DLAJNOST")},
+        {15, filled("II_RAKOVODITEL_TELEFON")},
 
         // Items 7 and 8: activities and subdivisions.
-        {13, [](D d) { return !d.qryII_KID().isEmpty(); }},
-        {334, subdivisionActivitiesAreListed},
+        {13, Condition([](D d) { return !d.qryII_KID().isEmpty(); }, {"II_KID.II_KID_CODE"})},
+        {334,
+         Condition(subdivisionActivitiesAreListed,
+                   {"II_PODRAZDELENIEA.KID_CODE", "II_KID.KID_CODE"})},
 
         // Item 9: size.
-        {17, [](D d) { return d.filled("II_PERSONAL_BROI"); }},
+        {17, filled("II_PERSONAL_BROI")},
 
         // Item 10: hired persons.
-        {18, [](D d) { return d.filled("II_NAETI_LICA"); }},
-        {69,
-         [](D d) {
-             return d.sum({"II_NAETI_O", "II_NAETI_DR_LICE_O"}) == d.num("II_NAETI_LICA");
-         }},
-        {60, womenAndMenMakeTheTotal<kNaeti>},
-        {61, womenAndMenMakeTheTotal<kSrochno>},
-        {62, womenAndMenMakeTheTotal<kTnr>},
-        {63, womenAndMenMakeTheTotal<kNad55>},
-        {64, womenAndMenMakeTheTotal<kPod25>},
-        {65, womenAndMenMakeTheTotal<kEs>},
-        {66, womenAndMenMakeTheTotal<kDrDarj>},
-        {67, womenAndMenMakeTheTotal<kEip>},
-        {68, womenAndMenMakeTheTotal<kDrLice>},
+        {18, filled("II_NAETI_LICA")},
+        {69, sumsEqual({"II_NAETI_O", "II_NAETI_DR_LICE_O"}, "II_NAETI_LICA")},
+        {60, menAndWomenMakeTheTotal(kNaeti)},
+        {61, menAndWomenMakeTheTotal(kSrochno)},
+        {62, menAndWomenMakeTheTotal(kTnr)},
+        {63, menAndWomenMakeTheTotal(kNad55)},
+        {64, menAndWomenMakeTheTotal(kPod25)},
+        {65, menAndWomenMakeTheTotal(kEs)},
+        {66, menAndWomenMakeTheTotal(kDrDarj)},
+        {67, menAndWomenMakeTheTotal(kEip)},
+        {68, menAndWomenMakeTheTotal(kDrLice)},
 
         // Subgroups of item 10.1: total, women, men.
-        {225, notAboveTheWhole<kSrochno, 'O'>},
-        {226, notAboveTheWhole<kTnr, 'O'>},
-        {227, notAboveTheWhole<kNad55, 'O'>},
-        {228, notAboveTheWhole<kPod25, 'O'>},
-        {229, notAboveTheWhole<kEs, 'O'>},
-        {230, notAboveTheWhole<kEip, 'O'>},
-        {231, notAboveTheWhole<kDrDarj, 'O'>},
-        {307, notAboveTheWhole<kSrochno, 'J'>},
-        {308, notAboveTheWhole<kTnr, 'J'>},
-        {309, notAboveTheWhole<kNad55, 'J'>},
-        {310, notAboveTheWhole<kPod25, 'J'>},
-        {311, notAboveTheWhole<kEs, 'J'>},
-        {312, notAboveTheWhole<kEip, 'J'>},
-        {313, notAboveTheWhole<kDrDarj, 'J'>},
-        {314, notAboveTheWhole<kSrochno, 'M'>},
-        {315, notAboveTheWhole<kTnr, 'M'>},
-        {316, notAboveTheWhole<kNad55, 'M'>},
-        {317, notAboveTheWhole<kPod25, 'M'>},
-        {318, notAboveTheWhole<kEs, 'M'>},
-        {319, notAboveTheWhole<kEip, 'M'>},
-        {320, notAboveTheWhole<kDrDarj, 'M'>},
+        {225, notAboveTheWhole(kSrochno, 'O')},
+        {226, notAboveTheWhole(kTnr, 'O')},
+        {227, notAboveTheWhole(kNad55, 'O')},
+        {228, notAboveTheWhole(kPod25, 'O')},
+        {229, notAboveTheWhole(kEs, 'O')},
+        {230, notAboveTheWhole(kEip, 'O')},
+        {231, notAboveTheWhole(kDrDarj, 'O')},
+        {307, notAboveTheWhole(kSrochno, 'J')},
+        {308, notAboveTheWhole(kTnr, 'J')},
+        {309, notAboveTheWhole(kNad55, 'J')},
+        {310, notAboveTheWhole(kPod25, 'J')},
+        {311, notAboveTheWhole(kEs, 'J')},
+        {312, notAboveTheWhole(kEip, 'J')},
+        {313, notAboveTheWhole(kDrDarj, 'J')},
+        {314, notAboveTheWhole(kSrochno, 'M')},
+        {315, notAboveTheWhole(kTnr, 'M')},
+        {316, notAboveTheWhole(kNad55, 'M')},
+        {317, notAboveTheWhole(kPod25, 'M')},
+        {318, notAboveTheWhole(kEs, 'M')},
+        {319, notAboveTheWhole(kEip, 'M')},
+        {320, notAboveTheWhole(kDrDarj, 'M')},
 
         // Item 11: places for re-employed persons.
-        {57, [](D d) { return d.num("II_MESTA_ZA_TRUDUOST") >= d.num("II_ZAETI_TRUDOUST"); }},
-        {58, [](D d) { return d.num("II_MESTA_ZA_TRUDUOST") >= d.num("II_MESTA_S_TU"); }},
-        {70, [](D d) { return d.num("II_MESTA_ZA_TRUDUOST") >= d.num("II_TRUDOUST_BREMENNI"); }},
+        {57, notAbove("II_ZAETI_TRUDOUST", "II_MESTA_ZA_TRUDUOST")},
+        {58, notAbove("II_MESTA_S_TU", "II_MESTA_ZA_TRUDUOST")},
+        {70, notAbove("II_TRUDOUST_BREMENNI", "II_MESTA_ZA_TRUDUOST")},
     };
     return rows;
 }

@@ -7,6 +7,132 @@
 
 namespace kesp::rules {
 
+namespace shape {
+
+namespace {
+
+using Names = std::vector<QByteArray>;
+
+Names names(std::initializer_list<const char *> columns)
+{
+    return Names(columns.begin(), columns.end());
+}
+
+Names joined(Names a, const Names &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+} // namespace
+
+Condition filled(const char *column)
+{
+    const QByteArray c(column);
+    return Condition([c](const DeclarationView &d) { return d.filled(c.constData()); }, Names{c});
+}
+
+Condition anyFilled(std::initializer_list<const char *> columns)
+{
+    const Names list = names(columns);
+    return Condition(
+        [list](const DeclarationView &d) {
+            return std::any_of(list.begin(), list.end(), [&d](const QByteArray &c) {
+                return d.filled(c.constData());
+            });
+        },
+        list);
+}
+
+Condition anyTicked(std::initializer_list<const char *> columns)
+{
+    const Names list = names(columns);
+    return Condition(
+        [list](const DeclarationView &d) {
+            return std::any_of(list.begin(), list.end(), [&d](const QByteArray &c) {
+                return d.ticked(c.constData());
+            });
+        },
+        list);
+}
+
+Condition tickedNeedsCount(const char *tick, const char *count)
+{
+    const QByteArray t(tick), n(count);
+    return Condition(
+        [t, n](const DeclarationView &d) {
+            return implies(d.ticked(t.constData()), d.atLeast(n.constData(), 0));
+        },
+        Names{t, n});
+}
+
+Condition
+answerNeedsFields(const char *question, qint64 answer, std::initializer_list<const char *> fields)
+{
+    const QByteArray q(question);
+    const Names list = names(fields);
+    return Condition(
+        [q, answer, list](const DeclarationView &d) {
+            return implies(d.equals(q.constData(), answer),
+                           std::all_of(list.begin(), list.end(), [&d](const QByteArray &c) {
+                               return d.filled(c.constData());
+                           }));
+        },
+        joined(Names{q}, list));
+}
+
+Condition notAbove(const char *part, const char *whole)
+{
+    const QByteArray p(part), w(whole);
+    return Condition(
+        [p, w](const DeclarationView &d) { return d.num(p.constData()) <= d.num(w.constData()); },
+        Names{p, w});
+}
+
+Condition sumsEqual(std::initializer_list<const char *> parts, const char *total)
+{
+    const Names list = names(parts);
+    const QByteArray t(total);
+    return Condition(
+        [list, t](const DeclarationView &d) {
+            qint64 sum = 0;
+            for (const QByteArray &c : list)
+                sum += d.num(c.constData());
+            return sum == d.num(t.constData());
+        },
+        joined(list, Names{t}));
+}
+
+Condition menAndWomenMakeTheTotal(const char *groupPrefix)
+{
+    const QByteArray o = QByteArray(groupPrefix) + 'O';
+    const QByteArray m = QByteArray(groupPrefix) + 'M';
+    const QByteArray j = QByteArray(groupPrefix) + 'J';
+    // Women plus men equal the group's total; all three empty is 0 + 0 = 0.
+    return Condition(
+        [o, m, j](const DeclarationView &d) {
+            return d.num(j.constData()) + d.num(m.constData()) == d.num(o.constData());
+        },
+        Names{o, m, j});
+}
+
+} // namespace shape
+
+namespace {
+
+// A column a condition names: a column of either row, or "TABLE.COLUMN" of a list.
+bool knownColumn(const QByteArray &name)
+{
+    const QString text = QString::fromLatin1(name);
+    const qsizetype dot = text.indexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        return storage::ColumnCatalogue::find(text.left(dot), text.mid(dot + 1)) != nullptr;
+    return storage::ColumnCatalogue::find(QStringLiteral("DEKLARACIA"), text) ||
+           storage::ColumnCatalogue::find(QStringLiteral("DEKLARACIA2"), text);
+}
+
+} // namespace
+
 int fieldOf(const char *column)
 {
     const QString name = QString::fromLatin1(column);
@@ -51,20 +177,40 @@ bool RuleSet::isWithoutCondition(int code)
     return std::find(std::begin(codes), std::end(codes), code) != std::end(codes);
 }
 
+void RuleSet::checkTable(const std::vector<RuleRow> &table)
+{
+    std::array<bool, LastRule + 1> seen{};
+    for (const RuleRow &r : table) {
+        // A row that could never run, or a code written twice, is a slip in a table.
+        if (r.code < FirstRule || r.code > LastRule || !r.satisfied || isRetired(r.code) ||
+            isWithoutCondition(r.code) || seen[r.code])
+            throw InternalError(QStringLiteral("Rule %1 cannot be in the tables.").arg(r.code));
+        seen[r.code] = true;
+        if (r.satisfied.columns().empty())
+            throw InternalError(QStringLiteral("Rule %1 names no column.").arg(r.code));
+        for (const QByteArray &c : r.satisfied.columns())
+            if (!knownColumn(c))
+                throw InternalError(QStringLiteral("Rule %1 names the unknown column %2.")
+                                        .arg(r.code)
+                                        .arg(QString::fromLatin1(c)));
+    }
+}
+
 RuleSet::RuleSet()
 {
+    std::vector<RuleRow> all;
     for (const auto *table : {&rulesOfSectionsIAndII(),
                               &rulesOfSectionIVItems21To36(),
                               &rulesOfSectionIVItems37To56(),
-                              &rulesOfAppendices()}) {
-        for (const RuleRow &r : *table) {
-            // A row that could never run, or a code written twice, is a slip in a table.
-            if (r.code < FirstRule || r.code > LastRule || !r.satisfied || isRetired(r.code) ||
-                isWithoutCondition(r.code) || m_rows[r.code])
-                throw InternalError(QStringLiteral("Rule %1 cannot be in the tables.").arg(r.code));
+                              &rulesOfAppendices()})
+        all.insert(all.end(), table->begin(), table->end());
+    checkTable(all);
+    for (const auto *table : {&rulesOfSectionsIAndII(),
+                              &rulesOfSectionIVItems21To36(),
+                              &rulesOfSectionIVItems37To56(),
+                              &rulesOfAppendices()})
+        for (const RuleRow &r : *table)
             m_rows[r.code] = &r;
-        }
-    }
 }
 
 const RuleSet &RuleSet::instance()

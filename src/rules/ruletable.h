@@ -2,13 +2,69 @@
 
 #include "declarationview.h"
 
+#include <QByteArray>
+
 #include <array>
+#include <functional>
+#include <initializer_list>
+#include <type_traits>
 #include <vector>
 
 namespace kesp::rules {
 
-// True when the rule is satisfied by the declaration in view.
-using Condition = bool (*)(const DeclarationView &);
+// A rule's condition: true when the declaration in view satisfies it, with the columns it
+// reads. A column is named as the view reads it ("GODINA") or, for a detail list,
+// "TABLE.COLUMN"; building the rule set checks every name against the catalogue, so a
+// misspelt column fails at start-up rather than when the rule first runs.
+class Condition
+{
+public:
+    using Test = std::function<bool(const DeclarationView &)>;
+
+    Condition() = default;
+    template<typename F>
+    requires std::is_invocable_r_v<bool, F, const DeclarationView &>
+    Condition(F test, std::initializer_list<const char *> columns = {})
+        : m_test(std::move(test))
+    {
+        for (const char *c : columns)
+            m_columns.push_back(QByteArray(c));
+    }
+    Condition(Test test, std::vector<QByteArray> columns)
+        : m_test(std::move(test))
+        , m_columns(std::move(columns))
+    {
+    }
+
+    bool operator()(const DeclarationView &d) const { return m_test(d); }
+    explicit operator bool() const { return bool(m_test); }
+    const std::vector<QByteArray> &columns() const { return m_columns; }
+
+private:
+    Test m_test;
+    std::vector<QByteArray> m_columns;
+};
+
+// The shapes the form repeats, each written once. Columns are plain names of DEKLARACIA or
+// DEKLARACIA2; a group prefix ("II_NAETI_") stands for its total (O), men (M) and women (J).
+namespace shape {
+// The column has a value (a text not blank).
+Condition filled(const char *column);
+// At least one of the columns has a value / is ticked.
+Condition anyFilled(std::initializer_list<const char *> columns);
+Condition anyTicked(std::initializer_list<const char *> columns);
+// A ticked box needs its count (zero allowed, empty not).
+Condition tickedNeedsCount(const char *tick, const char *count);
+// The answer `answer` of a question needs every one of its fields filled.
+Condition
+answerNeedsFields(const char *question, qint64 answer, std::initializer_list<const char *> fields);
+// A part is not above its whole (empty counts as 0).
+Condition notAbove(const char *part, const char *whole);
+// The listed columns add up to the total (empty counts as 0).
+Condition sumsEqual(std::initializer_list<const char *> parts, const char *total);
+// Men and women of a group make its total.
+Condition menAndWomenMakeTheTotal(const char *groupPrefix);
+} // namespace shape
 
 // One correctness rule: its code, its condition and, only where the rule marks other
 // fields than those it is linked to, the field codes it marks. Without them the rule
@@ -47,6 +103,10 @@ public:
     static bool isRetired(int code);
     // The codes that are part of the catalogue but check nothing.
     static bool isWithoutCondition(int code);
+
+    // Refuses (InternalError) a table with a row that could never run, a code written
+    // twice, a condition that names no column, or a column the catalogue does not know.
+    static void checkTable(const std::vector<RuleRow> &table);
 
 private:
     RuleSet();

@@ -1,6 +1,7 @@
 #include "tdmvalidacii.h"
 
 #include "database.h"
+#include "declarationdocument.h"
 #include "declarationview.h"
 #include "rowsource.h"
 #include "ruletable.h"
@@ -108,6 +109,14 @@ void TdmValidacii::setDeclaration(const storage::RowSource *deklaracia,
     m_deklaracia2 = deklaracia2;
 }
 
+void TdmValidacii::setDocument(const storage::DeclarationDocument *document)
+{
+    if (document)
+        setDeclaration(&document->first(), &document->second());
+    else
+        setDeclaration(nullptr, nullptr);
+}
+
 bool TdmValidacii::PrviloActive(int PraviloCode)
 {
     return !RuleSet::isRetired(PraviloCode);
@@ -159,6 +168,15 @@ bool TdmValidacii::CheckValidations(bool Svetvai, QString &Greshki)
         }
     }
     return result;
+}
+
+QList<FieldRuleList::Entry> TdmValidacii::violatedRules()
+{
+    QList<FieldRuleList::Entry> out;
+    for (int n = 1; n <= RuleCount; ++n)
+        if (!ValidateRule(n, false))
+            out.append({n, m_pravila[n].InfoText});
+    return out;
 }
 
 std::optional<FieldRuleList> TdmValidacii::RecheckFieldRules(int PoleCode, bool Svetvai)

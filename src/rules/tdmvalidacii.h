@@ -12,8 +12,9 @@
 #include <optional>
 
 namespace kesp::storage {
+class DeclarationDocument;
 class RowSource;
-}
+} // namespace kesp::storage
 
 namespace kesp::rules {
 
@@ -66,6 +67,8 @@ public:
     // lists are read from the database by the first row's document code.
     void setDeclaration(const storage::RowSource *deklaracia,
                         const storage::RowSource *deklaracia2);
+    // The same for a declaration document: its two rows as they stand.
+    void setDocument(const storage::DeclarationDocument *document);
 
     // One rule; true when satisfied. With Svetvai the rule's fields are marked or
     // unmarked; without it no marking state changes.
@@ -73,6 +76,8 @@ public:
     // Rules 1..334 in order; true when none is violated. Greshki receives the texts of
     // the violated rules (" - " each, an empty line between), empty when none.
     bool CheckValidations(bool Svetvai, QString &Greshki);
+    // Rules 1..334 in order without marking: the violated ones with their texts.
+    QList<FieldRuleList::Entry> violatedRules();
 
     // Re-evaluates the rules linked to a field, in link order. With Svetvai the marks are
     // updated and nothing is returned (the list on screen stays as it is); without it

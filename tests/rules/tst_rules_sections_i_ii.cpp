@@ -2,6 +2,7 @@
 #include "opendeclaration.h"
 #include "rowsource.h"
 #include "ruletable.h"
+#include "satisfyingdeclaration.h"
 #include "tablewriter.h"
 #include "tdmmain.h"
 #include "tdmvalidacii.h"
@@ -87,45 +88,8 @@ constexpr int kOtherDocument = 2;
 constexpr int kBuilding = 501;
 constexpr int kRetail = 702;
 
-// A declaration of a limited company that every rule of the two sections accepts.
-QVariantMap satisfyingValues()
-{
-    return {
-        {"GODINA", 2010},
-        {"I_SAMOSTO_NAEMAT_RAB", true},
-        {"I_NAIMENOVANIE_UL", "Строй Инвест ООД"},
-        {"I_EIK", kEik9},
-        {"I_OBLAST_CODE", 22},
-        {"I_OBSHTINA_CODE", 2246},
-        {"I_GRAD_CODE", 68134},
-        {"I_POSHTENSKI_KOD", 1000},
-        {"I_ULICA", "Витоша"},
-        {"I_ULICA_NOMER", "15"},
-        {"I_LK_IMENA", "Петя Георгиева Колева"},
-        {"I_LK_DLAJNOST", "Технически сътрудник"},
-        {"I_LK_TEL_FAKS", "02 981 00 00"},
-        {"II_NAIMENOVANIE", "Строй Инвест ООД"},
-        {"II_OBLAST_CODE", 22},
-        {"II_OBSHTINA_CODE", 2246},
-        {"II_GRAD_CODE", 68134},
-        {"II_POSHTENSKI_KOD", 1000},
-        {"II_ULICA", "Витоша"},
-        {"II_RAKOVODITEL_IMENA", "Иван Петров Иванов"},
-        {"II_RAKOVODITEL_DLAJNOST", "Управител"},
-        {"II_RAKOVODITEL_TELEFON", "02 981 00 01"},
-        {"II_PERSONAL_BROI", 2},
-        {"II_NAETI_LICA", 15},
-        {"II_NAETI_O", 10},
-        {"II_NAETI_M", 6},
-        {"II_NAETI_J", 4},
-        {"II_NAETI_SROCHNO_O", 2},
-        {"II_NAETI_SROCHNO_M", 1},
-        {"II_NAETI_SROCHNO_J", 1},
-        {"II_NAETI_DR_LICE_O", 5},
-        {"II_NAETI_DR_LICE_M", 3},
-        {"II_NAETI_DR_LICE_J", 2},
-    };
-}
+using test::satisfyingDetails;
+using test::satisfyingValues;
 
 QVariantMap manager(const QVariant &tip, bool files)
 {
@@ -146,13 +110,6 @@ QVariantMap activity(int kid, int document = kDocument)
 QVariantMap subdivision(const QVariant &kid)
 {
     return {{"NAIMENOVANIE", "Склад Враждебна"}, {"BROI_NAETI_LICA", 3}, {"KID_CODE", kid}};
-}
-
-QVariantMap satisfyingDetails()
-{
-    return {{kManagers, QVariantList{manager(3, true)}},
-            {kActivities, QVariantList{activity(kBuilding)}},
-            {kSubdivisions, QVariantList{}}};
 }
 
 QList<int> sorted(QList<int> list)
@@ -273,7 +230,11 @@ private slots:
         QTest::newRow("company number with a wrong check digit")
             << QVariantMap{{"I_EIK", "175012342"}} << same << QList<int>{115} << names;
         QTest::newRow("company number with blanks around")
-            << QVariantMap{{"I_EIK", " " + kEik9 + " "}} << same << none << none;
+            << QVariantMap{{"I_EIK", " " + kEik9 + " "}} << same << QList<int>{115} << names;
+        QTest::newRow("company number with a leading blank")
+            << QVariantMap{{"I_EIK", " 123123123"}} << same << QList<int>{115} << names;
+        QTest::newRow("company number with a trailing blank")
+            << QVariantMap{{"I_EIK", kEik9 + " "}} << same << QList<int>{115} << names;
         QTest::newRow("no identifier")
             << QVariantMap{{"I_EIK", null}} << same << QList<int>{3, 115} << names;
         QTest::newRow("hires nobody in either way")

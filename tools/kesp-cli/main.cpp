@@ -1,9 +1,12 @@
-// Command-line companion of the program: builds and upgrades database files.
+// Command-line companion of the program: builds and upgrades database files and checks
+// declarations against the rules, with no window.
 #include "dataloader.h"
+#include "declarationdocument.h"
 #include "dialogs.h"
 #include "errors.h"
 #include "pdfcommand.h"
 #include "tdmmain.h"
+#include "tdmvalidacii.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -14,15 +17,27 @@ using namespace kesp;
 
 namespace {
 
+// Exit codes of "check".
+constexpr int kNoneViolated = 0;
+constexpr int kSomeViolated = 1;
+constexpr int kCannotCheck = 2;
+
 int usage()
 {
     QTextStream(stderr)
         << "Употреба:\n"
            "  kesp-cli db build ФАЙЛ [--data ПАПКА]   нов файл с доставяните данни\n"
            "  kesp-cli db upgrade ФАЙЛ                обновяване на съществуващ файл\n"
+           "  kesp-cli check ФАЙЛ КОД                 нарушените правила на декларацията\n"
            "  kesp-cli pdf ФАЙЛ КОД ИЗХОД.pdf [--working]\n"
            "  kesp-cli pdf --blank declaration ИЗХОД.pdf\n";
     return 2;
+}
+
+QString oneLine(QString text)
+{
+    text.replace(QLatin1Char('\r'), QString()).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
 }
 
 // Prints every box the upgrade would show, one line each.
@@ -31,29 +46,14 @@ class PrintingDialogs : public RecordingDialogs
 public:
     PrintingDialogs()
     {
-        onShown = [](const Shown &s) {
-            QString line = s.text;
-            line.replace(QLatin1Char('\r'), QString()).replace(QLatin1Char('\n'), QLatin1Char(' '));
-            QTextStream(stdout) << line << Qt::endl;
-        };
+        onShown = [](const Shown &s) { QTextStream(stdout) << oneLine(s.text) << Qt::endl; };
     }
 };
 
-} // namespace
-
-int main(int argc, char **argv)
+int database(const QString &command, const QString &file, const QStringList &args)
 {
-    if (argc > 1 && qstrcmp(argv[1], "pdf") == 0)
-        return runPdfCommand(argc, argv);
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
-    if (args.size() < 3 || args.at(0) != QLatin1String("db"))
-        return usage();
-
     PrintingDialogs printing;
     setDialogs(&printing);
-    const QString command = args.at(1);
-    const QString file = args.at(2);
     try {
         if (command == QLatin1String("build")) {
             QString data = QStringLiteral(KESP_DATA_DIR);
@@ -72,4 +72,57 @@ int main(int argc, char **argv)
         return 1;
     }
     return usage();
+}
+
+// Every rule over one stored declaration, nothing marked: each violated rule as
+// "code<TAB>text" on standard output.
+int check(const QString &file, const QString &codeText)
+{
+    bool isNumber = false;
+    const int code = codeText.toInt(&isNumber);
+    if (!isNumber)
+        return usage();
+
+    // The boxes an upgrade on opening would show go to standard error, so that standard
+    // output holds nothing but the violated rules.
+    RecordingDialogs quiet;
+    quiet.onShown = [](const RecordingDialogs::Shown &s) {
+        QTextStream(stderr) << oneLine(s.text) << Qt::endl;
+    };
+    setDialogs(&quiet);
+    try {
+        storage::TdmMain dm(file);
+        storage::DeclarationDocument document(dm.database());
+        document.open(code);
+        if (!document.exists())
+            throw DatabaseError(
+                QStringLiteral("Декларация с код %1 не съществува в базата от данни.").arg(code));
+        rules::TdmValidacii engine(dm.database());
+        engine.UpdatePravila();
+        engine.setDocument(&document);
+        const QList<rules::FieldRuleList::Entry> violated = engine.violatedRules();
+        QTextStream out(stdout);
+        for (const auto &v : violated)
+            out << v.rule << '\t' << oneLine(v.text) << '\n';
+        out.flush();
+        return violated.isEmpty() ? kNoneViolated : kSomeViolated;
+    } catch (const Error &e) {
+        QTextStream(stderr) << e.message() << Qt::endl;
+        return kCannotCheck;
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], "pdf") == 0)
+        return runPdfCommand(argc, argv);
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() == 3 && args.at(0) == QLatin1String("check"))
+        return check(args.at(1), args.at(2));
+    if (args.size() < 3 || args.at(0) != QLatin1String("db"))
+        return usage();
+    return database(args.at(1), args.at(2), args);
 }
