@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -121,6 +122,43 @@ private slots:
         for (const QString &font : lines.mid(2)) {
             QVERIFY2(font.mid(emb, 3) == QStringLiteral("yes"), qPrintable(font));
             QVERIFY2(font.contains(QStringLiteral("Liberation")), qPrintable(font));
+        }
+    }
+
+    void commandLine_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<bool>("watermark");
+        QTest::newRow("print") << QStringList{"DB", "1", "OUT"} << 0 << false;
+        QTest::newRow("working copy") << QStringList{"DB", "1", "OUT", "--working"} << 0 << true;
+        QTest::newRow("blank") << QStringList{"--blank", "declaration", "OUT"} << 0 << false;
+        QTest::newRow("no such declaration") << QStringList{"DB", "77", "OUT"} << 1 << false;
+        QTest::newRow("not a number") << QStringList{"DB", "x", "OUT"} << 2 << false;
+    }
+    void commandLine()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(bool, watermark);
+        const QString db = m_files.path(QStringLiteral("cli.ddb"));
+        QFile::remove(db);
+        // The file alone, with what the log still holds written into it.
+        QSqlQuery(QStringLiteral("pragma wal_checkpoint(full)"), m_dm->database());
+        QVERIFY(QFile::copy(m_dm->path(), db));
+        const QString out = m_files.path(QStringLiteral("cli.pdf"));
+        QFile::remove(out);
+        args.replaceInStrings(QStringLiteral("DB"), db);
+        args.replaceInStrings(QStringLiteral("OUT"), out);
+        QProcess cli;
+        cli.start(QStringLiteral(KESP_CLI), QStringList{"pdf"} + args);
+        QVERIFY(cli.waitForFinished(60000));
+        QCOMPARE(cli.exitCode(), exitCode);
+        QCOMPARE(QFile::exists(out), exitCode == 0);
+        if (exitCode == 0) {
+            const QString raw = pageText(out, 1, QStringLiteral("-raw"))
+                                    .remove(QRegularExpression(QStringLiteral("\\s")));
+            QCOMPARE(raw.startsWith(QStringLiteral("Работенвариант")), watermark);
         }
     }
 
