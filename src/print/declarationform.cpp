@@ -318,7 +318,44 @@ QString sourceOf(const QString &column)
     return sources::IAGID2;
 }
 
+// The table each source reads.
+QString tableOf(const QString &source)
+{
+    static const QHash<QString, QString> tables = {
+        {sources::IAGID1, QStringLiteral("DEKLARACIA")},
+        {sources::IAGID2, QStringLiteral("DEKLARACIA2")},
+        {sources::UprPredst, QStringLiteral("I_UPRAVLIAVASHTI")},
+        {sources::Podavashti, QStringLiteral("I_UPRAVLIAVASHTI")},
+        {sources::KID, QStringLiteral("II_KID")},
+        {sources::Podrazdelenia, QStringLiteral("II_PODRAZDELENIEA")},
+        {sources::Pochivki, QStringLiteral("IV_POCHIVKI")},
+        {sources::P2_4_CAS, QStringLiteral("P2_4_CAS")},
+        {sources::P2_11_CAS, QStringLiteral("P2_11_CAS")},
+    };
+    return tables.value(source);
+}
+
 } // namespace
+
+QStringList unknownColumns(const Form &form)
+{
+    QStringList unknown;
+    for (const FormPage &page : form.pages)
+        for (const Block &block : page.blocks)
+            for (const Line &line : block.lines)
+                for (const Piece &p : line.pieces) {
+                    if (p.kind != PieceKind::Value && p.kind != PieceKind::Box &&
+                        p.kind != PieceKind::Digits)
+                        continue;
+                    if (p.text.startsWith(QLatin1Char('_')))
+                        continue;
+                    const QString source =
+                        block.kind == BlockKind::Repeated ? block.source : form.sourceOf(p.text);
+                    if (!ColumnCatalogue::find(tableOf(source), p.text))
+                        unknown.append(page.name + QLatin1Char('.') + p.text);
+                }
+    return unknown;
+}
 
 const Form &declarationForm()
 {

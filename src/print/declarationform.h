@@ -2,11 +2,17 @@
 
 #include "formdef.h"
 
+#include <QStringList>
+
 namespace kesp::print {
 
 // The printed declaration: Page1, Page2 and the appendices Pril1 … Pril5, with the
 // sources their columns are read from (IAGID1, IAGID2 and the lists).
 const Form &declarationForm();
+
+// The columns a declaration form names that its sources' tables do not have (the
+// looked-up place names, starting with "_", excepted); empty for a sound form.
+QStringList unknownColumns(const Form &form);
 
 // The sources of the declaration's lists and the fixed number of empty rows each
 // prints on the blank form.

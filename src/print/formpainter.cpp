@@ -206,8 +206,6 @@ FormPainter::measure(const Line &line, const QString &listSource, int row) const
         case PieceKind::Box:
             placed.height = placed.firstLine = kBox;
             placed.ticked = ticked(p, source, row);
-            if (p.width > 0) // a box in a wider column stands at its left
-                placed.width = mm(p.width);
             break;
         case PieceKind::Digits: {
             const QString value = rawText(source, row, p.text).left(p.count);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace kesp::print {
 
@@ -29,7 +30,7 @@ QFont watermarkFont(const QString &words, qreal *width)
 qreal watermarkAngle()
 {
     // From the top left towards the bottom right of the sheet.
-    return std::atan2(kPageHeight, kPageWidth) * 180.0 / M_PI;
+    return std::atan2(kPageHeight, kPageWidth) * 180.0 / std::numbers::pi;
 }
 
 } // namespace

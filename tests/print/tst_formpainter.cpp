@@ -61,6 +61,15 @@ class TestFormPainter : public QObject
 private slots:
     void initTestCase() { m_dm = std::make_unique<storage::TdmMain>(m_files.delivered()); }
 
+    void everyColumnTheFormNamesExists()
+    {
+        QCOMPARE(unknownColumns(declarationForm()), QStringList());
+        // A misspelt column is caught.
+        Form misspelt = declarationForm();
+        misspelt.pages.front().blocks.front().lines.front().pieces.push_back(V("I_EIKK"));
+        QCOMPARE(unknownColumns(misspelt), QStringList{"Page1.I_EIKK"});
+    }
+
     void identifierAndPostalCodeFillTheirBoxes()
     {
         const Sheet page1 = paint(filled()).first();
