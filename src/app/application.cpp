@@ -87,6 +87,8 @@ Application::Application(int &argc, char **argv)
 {
     // Fusion honours palettes, which the field marking relies on.
     setStyle(new ProgramStyle);
+    // Lets the desktop join the windows to the menu entry and its icon.
+    setDesktopFileName(QStringLiteral("local.kesp.KESP"));
     installBulgarianTranslation(this);
     setDialogs(m_dialogs.get());
 }

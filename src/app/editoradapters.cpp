@@ -1,6 +1,7 @@
 #include "editoradapters.h"
 
 #include "detailrowdialog.h"
+#include "documentregister.h"
 #include "fmcas11edit.h"
 #include "fmcas4edit.h"
 #include "fmdeklaraciaedit.h"
@@ -11,6 +12,8 @@
 #include "fmpochivkiedit.h"
 #include "fmpodrazdelenia.h"
 #include "fmupravlavashtedit.h"
+#include "fmuvedomlenieedit.h"
+#include "rowsource.h"
 
 #include <memory>
 
@@ -41,6 +44,53 @@ void DeclarationEditorAdapter::DeleteItem(int code)
     m_editor.DeleteItem(code);
 }
 
+void NotificationEditorAdapter::setPlaces(int iOblast, int, int iObshtina, int)
+{
+    m_editor.viIOblast = iOblast;
+    m_editor.viIObshtina = iObshtina;
+}
+
+int NotificationEditorAdapter::AddItem()
+{
+    int code = -1;
+    m_editor.AddItem(code);
+    return code;
+}
+
+bool NotificationEditorAdapter::EditItem(int code)
+{
+    return m_editor.EditItem(code);
+}
+
+void NotificationEditorAdapter::DeleteItem(int code)
+{
+    m_editor.DeleteItem(code);
+}
+
+namespace {
+
+void connectNotificationEditor()
+{
+    notification::TfmUvedomlenieEdit *editor = notification::fmUvedomlenieEdit();
+    if (!editor)
+        return;
+    editor->infoHook = [](int code) {
+        if (registers::TfmInfoButonText *info = registers::fmInfoButonText())
+            info->OpenInfoButon(code);
+    };
+    editor->importHook = [](storage::RowSource &row) {
+        if (fmEIK())
+            fmEIK()->ImportUvedomlenie(row);
+    };
+    if (TfmDeklaracii *main = fmDeklaracii()) {
+        static std::unique_ptr<NotificationEditorAdapter> adapter;
+        adapter = std::make_unique<NotificationEditorAdapter>(*editor);
+        main->documentRegister().notifications = adapter.get();
+    }
+}
+
+} // namespace
+
 void connectStartupObjects()
 {
     using namespace declaration;
@@ -49,6 +99,7 @@ void connectStartupObjects()
             info->OpenInfoButon(code);
     };
     DetailRowDialog::setInfoHook(openInfo);
+    connectNotificationEditor();
 
     TfmDeklaraciaEdit *editor = fmDeklaraciaEdit();
     if (!editor)

@@ -5,6 +5,9 @@
 namespace kesp::declaration {
 class TfmDeklaraciaEdit;
 }
+namespace kesp::notification {
+class TfmUvedomlenieEdit;
+}
 
 namespace kesp::app {
 
@@ -23,6 +26,23 @@ public:
 
 private:
     declaration::TfmDeklaraciaEdit &m_editor;
+};
+
+// The notification editor as the register sees it: only section I has places.
+class NotificationEditorAdapter : public DocumentEditor
+{
+public:
+    explicit NotificationEditorAdapter(notification::TfmUvedomlenieEdit &editor)
+        : m_editor(editor)
+    {
+    }
+    void setPlaces(int iOblast, int iiOblast, int iObshtina, int iiObshtina) override;
+    int AddItem() override;
+    bool EditItem(int code) override;
+    void DeleteItem(int code) override;
+
+private:
+    notification::TfmUvedomlenieEdit &m_editor;
 };
 
 // Points the objects made at start-up at each other: the editor at its row dialogs, the

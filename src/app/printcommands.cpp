@@ -9,6 +9,7 @@
 #include "tdmmain.h"
 #include "tdmreport.h"
 #include "tdmvalidacii.h"
+#include "uvedomleniechecks.h"
 
 #include <memory>
 
@@ -96,15 +97,14 @@ PrintCommands::PrintCommands(DocumentRegister &documents, QObject *parent)
         if (print::TdmReport *report = print::dmReport())
             report->PrintReport(code, QString(), QString(), QString(), QString(), working);
     };
+    checkNotification = [](int code, QString &errors) {
+        errors = notification::CheckUvedomlenie(storage::dmMain()->database(), code);
+        return errors.isEmpty();
+    };
     printBlankDeclaration = [] {
         if (print::TdmReport *report = print::dmReport())
             report->PrintBlanka();
     };
-}
-
-bool PrintCommands::notificationsAvailable() const
-{
-    return checkNotification && printNotification;
 }
 
 void PrintCommands::btnPrintClick()
@@ -114,8 +114,6 @@ void PrintCommands::btnPrintClick()
         return;
     const Stored doc = readStored(selected.toInt());
     const bool notification = doc.type == 2;
-    if (notification && !notificationsAvailable())
-        return;
     if (doc.year != 2010) {
         const QString question =
             notification
@@ -139,7 +137,8 @@ void PrintCommands::btnPrintClick()
         return;
     }
     if (checkNotification(doc.code, errors) && errors.isEmpty()) {
-        printNotification(doc.code, false);
+        if (printNotification)
+            printNotification(doc.code, false);
     } else {
         dialogs().warning(kRefusedNotification);
         showViolations(errors, doc.eik, doc.name, QStringLiteral("попълненото уведомление"));
@@ -153,7 +152,7 @@ void PrintCommands::miRabotenVariantClick()
         return;
     const Stored doc = readStored(selected.toInt());
     if (doc.type == 2) {
-        if (notificationsAvailable())
+        if (printNotification)
             printNotification(doc.code, true);
         return;
     }

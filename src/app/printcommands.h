@@ -32,13 +32,11 @@ public:
     std::function<void(int code, bool working)> printDeclaration;
     std::function<void()> printBlankDeclaration;
 
-    // The notification's check and forms; the notification commands stay unavailable
-    // until they are set.
+    // The notification's eight checks on the stored document, and its printed forms
+    // (nothing prints while these are unset).
     std::function<bool(int code, QString &errors)> checkNotification;
     std::function<void(int code, bool working)> printNotification;
     std::function<void()> printBlankNotification;
-
-    bool notificationsAvailable() const;
 
 private:
     DocumentRegister &m_documents;

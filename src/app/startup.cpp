@@ -16,6 +16,7 @@
 #include "fmpodrazdelenia.h"
 #include "fmsplash.h"
 #include "fmupravlavashtedit.h"
+#include "fmuvedomlenieedit.h"
 #include "tdmmain.h"
 #include "tdmreport.h"
 #include "tdmvalidacii.h"
@@ -58,7 +59,8 @@ QList<CreationStep> creationSteps()
         {QStringLiteral("TfmGreshki"), [] { return new declaration::TfmGreshki; }},
         {QStringLiteral("TfmInfoButonText"),
          [] { return new registers::TfmInfoButonText(fmDeklaracii()); }},
-        // TfmUvedomlenieEdit
+        {QStringLiteral("TfmUvedomlenieEdit"),
+         [] { return new notification::TfmUvedomlenieEdit(fmDeklaracii()); }},
         {QStringLiteral("TfmEIK"), [] { return new TfmEIK(fmDeklaracii()); }},
         // TfmNewVersion
     };

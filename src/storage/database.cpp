@@ -41,6 +41,11 @@ void applyConnectionSettings(QSqlDatabase &db)
 
 } // namespace
 
+QString openFailureMessage(const QString &path, const QString &reason)
+{
+    return openFailure(path, reason);
+}
+
 QSqlDatabase openDatabase(const QString &path, const QString &connectionName)
 {
     const QFileInfo fi(path);

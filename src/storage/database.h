@@ -13,6 +13,8 @@ QSqlDatabase openDatabase(const QString &path, const QString &connectionName);
 // Creates a new, empty file for the builder; refuses an existing one.
 QSqlDatabase createDatabase(const QString &path, const QString &connectionName);
 void closeDatabase(const QString &connectionName);
+// The text of the one box that refuses a database file: the file and the reason.
+QString openFailureMessage(const QString &path, const QString &reason);
 
 // Runs one statement with positional parameters; throws DatabaseError on failure.
 QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &params = {});

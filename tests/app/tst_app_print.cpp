@@ -205,6 +205,40 @@ private slots:
         QCOMPARE(m_previews.first().watermark, false);
     }
 
+    void notificationRefusedWhileItsChecksFail()
+    {
+        // A notification with no name, identifier or address fails its checks.
+        storage::exec(db(),
+                      QStringLiteral("insert into DEKLARACIA (DEKLARACIA_CODE, DOCUMENT_TYPE, "
+                                     "GODINA, I_EIK) values (2, 2, 2010, '123456789')"));
+        select(2);
+        QTest::mouseClick(window()->btnPrint, Qt::LeftButton);
+        QCOMPARE(m_checks, 0); // not the declaration's rules
+        QCOMPARE(m_boxes.texts(),
+                 QStringList{"Уведомлението не може да бъде отпечатано, тъй като някои от "
+                             "въведените в него данни не отговарят на правилата за коректност!"});
+        QCOMPARE(m_violations.size(), 1);
+        QVERIFY(!m_violations.first().errors.isEmpty());
+        QCOMPARE(m_violations.first().eik, QStringLiteral("123456789"));
+        QCOMPARE(m_violations.first().kind, QStringLiteral("попълненото уведомление"));
+        QVERIFY(m_previews.isEmpty());
+    }
+
+    void notificationYearIsConfirmedInItsOwnWords()
+    {
+        storage::exec(db(),
+                      QStringLiteral("insert into DEKLARACIA (DEKLARACIA_CODE, DOCUMENT_TYPE, "
+                                     "GODINA) values (2, 2, 2011)"));
+        select(2);
+        m_boxes.answers = {Dialogs::No};
+        QTest::mouseClick(window()->btnPrint, Qt::LeftButton);
+        QCOMPARE(m_boxes.texts(),
+                 QStringList{"Моля да потвърдите, че желаете да отпечатате текущо маркираното в "
+                             "таблицата уведомление - то е за 2011-та година и не може да бъде "
+                             "подавано към ИА \"Главна инспекция по труда\"!"});
+        QVERIFY(m_violations.isEmpty());
+    }
+
     void workingVariantNeedsADocument()
     {
         storage::exec(db(), QStringLiteral("delete from DEKLARACIA"));

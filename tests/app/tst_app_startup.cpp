@@ -103,6 +103,7 @@ private slots:
                                   QStringLiteral("TfmDeklaraciaEdit"),
                                   QStringLiteral("TfmGreshki"),
                                   QStringLiteral("TfmInfoButonText"),
+                                  QStringLiteral("TfmUvedomlenieEdit"),
                                   QStringLiteral("TfmEIK")}));
             // The upgrade spoke before any window was up.
             QCOMPARE(windowsAtBox, QList<int>(boxCount, 0));

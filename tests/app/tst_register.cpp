@@ -79,6 +79,7 @@ class TestRegister : public QObject
     std::unique_ptr<app::TfmDeklaracii> m_window;
     RecordingDialogs m_boxes;
     FakeEditor m_editor;
+    FakeEditor m_notifications;
     int m_selectAnswer = 1;
 
     DocumentRegister &reg() { return m_window->documentRegister(); }
@@ -123,7 +124,9 @@ private slots:
         m_dm = std::make_unique<storage::TdmMain>(m_files.delivered());
         m_window = std::make_unique<app::TfmDeklaracii>();
         m_editor = FakeEditor();
+        m_notifications = FakeEditor();
         m_window->setDeclarationEditor(&m_editor, [this] { return m_selectAnswer; });
+        reg().notifications = &m_notifications;
     }
     void cleanup()
     {
@@ -441,6 +444,15 @@ private slots:
         QTest::mouseClick(m_window->btnAdd, Qt::LeftButton);
         QCOMPARE(reg().gridData().rowCount(), 3);
         QCOMPARE(reg().currentValue(QStringLiteral("DEKLARACIA_CODE")).toInt(), 3);
+
+        // "Уведомление" in the dialog: the notification editor, with no places remembered.
+        m_selectAnswer = 2;
+        m_editor.calls.clear();
+        QTest::mouseClick(m_window->btnAdd, Qt::LeftButton);
+        QCOMPARE(m_notifications.calls,
+                 QStringList({QStringLiteral("places -1 -1 -1 -1"), QStringLiteral("add")}));
+        QVERIFY(m_editor.calls.isEmpty());
+        QCOMPARE(reg().currentValue(QStringLiteral("DEKLARACIA_CODE")).toInt(), 3);
     }
 
     void openingAnOlderDeclarationWarnsFirst_data()
@@ -474,11 +486,16 @@ private slots:
             QVERIFY(m_boxes.shown.first().text.startsWith(
                 QStringLiteral("Отваряте за преглед и редактиране декларация за 2009-та "
                                "година!\n\r\n\rМоля да имате предвид")));
-        if (type == 1)
+        if (type == 1) {
             QCOMPARE(m_editor.calls,
                      QStringList({QStringLiteral("places 2 3 204 0"), QStringLiteral("edit 7")}));
-        else
-            QCOMPARE(m_editor.calls, QStringList()); // notifications have no editor yet
+            QCOMPARE(m_notifications.calls, QStringList());
+        } else {
+            // The notification editor, with the places of section I only.
+            QCOMPARE(m_notifications.calls,
+                     QStringList({QStringLiteral("places 2 -1 204 -1"), QStringLiteral("edit 7")}));
+            QCOMPARE(m_editor.calls, QStringList());
+        }
     }
 
     void deletingRereadsAndSelectsTheFirstRow()
@@ -508,6 +525,15 @@ private slots:
                  QStringList({QStringLiteral("Невъзможно изтриване на декларацията поради наличие "
                                              "на свързани с нея елементи!")}));
         QCOMPARE(reg().currentRow(), 0);
+
+        // A notification goes to its own editor.
+        m_editor.calls.clear();
+        storage::exec(db(), QStringLiteral("update DEKLARACIA set DOCUMENT_TYPE = 2"));
+        reg().openGridData();
+        reg().grid()->selectRow(0);
+        QTest::mouseClick(m_window->btnDelete, Qt::LeftButton);
+        QCOMPARE(m_notifications.calls, QStringList({QStringLiteral("delete 2")}));
+        QVERIFY(m_editor.calls.isEmpty());
     }
 };
 

@@ -1,5 +1,8 @@
 // Command-line companion of the program: builds and upgrades database files and checks
-// declarations against the rules, with no window.
+// documents (declarations against the rules, notifications by their own checks), with no
+// window.
+#include "backup.h"
+#include "checknotification.h"
 #include "dataloader.h"
 #include "declarationdocument.h"
 #include "dialogs.h"
@@ -29,6 +32,8 @@ int usage()
            "  kesp-cli db build ФАЙЛ [--data ПАПКА]   нов файл с доставяните данни\n"
            "  kesp-cli db upgrade ФАЙЛ                обновяване на съществуващ файл\n"
            "  kesp-cli check ФАЙЛ КОД                 нарушените правила на декларацията\n"
+           "                                          (за уведомление: неизпълнените проверки)\n"
+           "  kesp-cli db backup ФАЙЛ КОПИЕ           копие, докато програмата работи\n"
            "  kesp-cli pdf ФАЙЛ КОД ИЗХОД.pdf [--working]\n"
            "  kesp-cli pdf --blank declaration ИЗХОД.pdf\n";
     return 2;
@@ -63,6 +68,10 @@ int database(const QString &command, const QString &file, const QStringList &arg
             storage::buildDeliveredDatabase(file, data);
             return 0;
         }
+        if (command == QLatin1String("backup") && args.size() == 4) {
+            storage::backupDatabase(file, args.at(3));
+            return 0;
+        }
         if (command == QLatin1String("upgrade")) {
             storage::TdmMain dm(file);
             return 0;
@@ -92,6 +101,11 @@ int check(const QString &file, const QString &codeText)
     setDialogs(&quiet);
     try {
         storage::TdmMain dm(file);
+        // A notification has its own eight checks instead of the rule catalogue.
+        QTextStream notificationOut(stdout);
+        if (const std::optional<int> rc =
+                cli::checkNotification(dm.database(), code, notificationOut))
+            return *rc;
         storage::DeclarationDocument document(dm.database());
         document.open(code);
         if (!document.exists())
