@@ -1,6 +1,7 @@
 #pragma once
 
 #include "listmodel.h"
+#include "registerlist.h"
 
 #include <QDate>
 #include <QObject>
@@ -11,12 +12,12 @@
 #include <QTableView>
 
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
 class QPushButton;
 
 namespace kesp::app {
 
+class DateBox;
 class DocumentEditor;
 
 // The register of documents in the main window: the list of every document with its
@@ -32,8 +33,6 @@ public:
     QGroupBox *filterGroup() const { return m_filterGroup; }
     QTableView *grid() const { return m_grid; }
 
-    // The list statement: every document with its province and settlement names.
-    static QString gridDataSql();
     // The filter criteria as they stand in the controls.
     struct Criteria
     {
@@ -52,7 +51,7 @@ public:
     // Opens qryGridData with the date bounds read from the boxes, keeps the filter.
     void openGridData();
 
-    storage::ListModel &gridData() { return m_gridData; }
+    RegisterList &gridData() { return m_gridData; }
     int currentRow() const;
     QVariant currentValue(const QString &field) const;
     bool selectCode(int code);
@@ -76,13 +75,13 @@ public:
     QLineEdit *edtEIK = nullptr;
     QComboBox *lcbOblast = nullptr;
     QComboBox *lcbGrad = nullptr;
-    QDateEdit *edtDataOt = nullptr;
-    QDateEdit *edtDataDo = nullptr;
+    DateBox *edtDataOt = nullptr;
+    DateBox *edtDataDo = nullptr;
     QPushButton *btnMyApplyFilter = nullptr;
     QPushButton *btnMyClear = nullptr;
 
-    // An empty date box holds this date.
-    static QDate emptyDate() { return QDate(1900, 1, 1); }
+    // What an empty date box gives: no date.
+    static QDate emptyDate() { return QDate(); }
 
 signals:
     // After every opening and when the document type changes: whether the row commands apply.
@@ -93,14 +92,22 @@ signals:
 private:
     void buildFilter();
     void buildGrid();
+    // Column widths; the sorted column has room for its arrow.
+    void fitColumnWidths(int sortedSection = -1);
     void fillOblasti();
     void lcbOblastChange();
     void headerClicked(int section);
     void gridDoubleClicked(const QPoint &pos);
     void updateCommands();
     void currentChanged();
+    // What follows every opening of the list.
+    void listOpened();
+    // Sets the list's date bounds from the boxes; true when the rows held are current.
+    bool listIsCurrent();
+    // After a flow changed one document: that row alone, or the whole list, read again.
+    void documentChanged(int code, bool wasCurrent);
 
-    storage::ListModel m_gridData;
+    RegisterList m_gridData;
     storage::ListModel m_oblasti;
     storage::ListModel m_gradove;
     // The window owns the widgets; they may go before this object does.

@@ -17,6 +17,7 @@
 #include "fmsplash.h"
 #include "fmupravlavashtedit.h"
 #include "fmuvedomlenieedit.h"
+#include "tdmie.h"
 #include "tdmmain.h"
 #include "tdmreport.h"
 #include "tdmvalidacii.h"
@@ -53,7 +54,7 @@ QList<CreationStep> creationSteps()
         // TfmRDirekcii
         // TfmKid
         {QStringLiteral("TdmReport"), [] { return new print::TdmReport; }},
-        // TdmIE
+        {QStringLiteral("TdmIE"), [] { return new xml::TdmIE; }},
         {QStringLiteral("TfmDeklaraciaEdit"),
          [] { return new declaration::TfmDeklaraciaEdit(fmDeklaracii()); }},
         {QStringLiteral("TfmGreshki"), [] { return new declaration::TfmGreshki; }},

@@ -100,6 +100,7 @@ private slots:
                                   QStringLiteral("TfmKidEdit"),
                                   QStringLiteral("TfmCAS4Edit"),
                                   QStringLiteral("TdmReport"),
+                                  QStringLiteral("TdmIE"),
                                   QStringLiteral("TfmDeklaraciaEdit"),
                                   QStringLiteral("TfmGreshki"),
                                   QStringLiteral("TfmInfoButonText"),

@@ -132,15 +132,15 @@ private slots:
         QTest::newRow("exit") << "miIzhod" << true;
         QTest::newRow("remote support") << "miOtdalechenDostap" << true;
         QTest::newRow("about") << "miZaProgramata" << true;
+        QTest::newRow("signing") << "miPodpisvane" << true;
+        QTest::newRow("import from XML") << "miImportXML" << true;
         QTest::newRow("blank declaration") << "miPrintBlankaDeklaracia" << true;
         // The working variant waits for a document in the register.
         for (const char *pending : {"miKid",
                                     "miCAS",
                                     "miGradove",
-                                    "miPodpisvane",
                                     "miPrintBlankaUvedomlenie",
                                     "miRabotenVariant",
-                                    "miImportXML",
                                     "miRDirekcii"})
             QTest::newRow(pending) << pending << false;
     }
