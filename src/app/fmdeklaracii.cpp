@@ -7,6 +7,7 @@
 #include "errors.h"
 #include "fmsplash.h"
 #include "icons.h"
+#include "printcommands.h"
 #include "signing.h"
 #include "signingkey.h"
 #include "tdmmain.h"
@@ -112,6 +113,15 @@ TfmDeklaracii::TfmDeklaracii(QWidget *parent)
     connect(btnAdd, &QPushButton::clicked, m_register, &DocumentRegister::createDocument);
     connect(btnEdit, &QPushButton::clicked, m_register, &DocumentRegister::openDocument);
     connect(btnDelete, &QPushButton::clicked, m_register, &DocumentRegister::deleteDocument);
+    m_print = new PrintCommands(*m_register, this);
+    connect(btnPrint, &QPushButton::clicked, m_print, &PrintCommands::btnPrintClick);
+    connect(miRabotenVariant, &QAction::triggered, m_print, &PrintCommands::miRabotenVariantClick);
+    connect(
+        miPrintBlankaDeklaracia, &QAction::triggered, m_print, &PrintCommands::miPrintBlankaClick);
+    connect(miPrintBlankaUvedomlenie,
+            &QAction::triggered,
+            m_print,
+            &PrintCommands::miPrintBlankaUvedomlenie);
     btnGeneraetXML->setProperty("built", true);
     connect(btnGeneraetXML, &QPushButton::clicked, this, [this] {
         try {
@@ -322,10 +332,14 @@ void TfmDeklaracii::setDeclarationEditor(DocumentEditor *editor,
     m_register->selectDocument = std::move(selectDocument);
     const bool ready = editor && m_register->selectDocument;
     btnAdd->setEnabled(ready);
-    for (QPushButton *b : {btnEdit, btnDelete})
+    for (QPushButton *b : {btnEdit, btnDelete, btnPrint})
         b->setProperty("built", ready);
+    miRabotenVariant->setProperty("built", ready);
+    miPrintBlankaDeklaracia->setEnabled(true);
     btnEdit->setEnabled(ready && m_register->gridData().rowCount() > 0);
     btnDelete->setEnabled(btnEdit->isEnabled());
+    btnPrint->setEnabled(btnEdit->isEnabled());
+    miRabotenVariant->setEnabled(btnEdit->isEnabled());
 }
 
 void TfmDeklaracii::showEvent(QShowEvent *event)

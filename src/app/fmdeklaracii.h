@@ -15,6 +15,7 @@ namespace kesp::app {
 
 class DocumentEditor;
 class DocumentRegister;
+class PrintCommands;
 
 // The main window: the document register, the main menu and the command buttons.
 // Closing it ends the program.
@@ -50,6 +51,9 @@ public:
 
     // The register of documents shown in the window.
     DocumentRegister &documentRegister() const { return *m_register; }
+
+    // The print commands of the button bar and the tools menu.
+    PrintCommands &printCommands() const { return *m_print; }
 
     // Remote support, with the folder it looks in and the way it opens the program.
     RemoteSupport &remoteSupport() { return m_remoteSupport; }
@@ -104,6 +108,7 @@ private:
     QWidget *m_grid = nullptr;
     RemoteSupport m_remoteSupport;
     DocumentRegister *m_register = nullptr;
+    PrintCommands *m_print = nullptr;
 };
 
 // The main window; null before start-up made it.

@@ -19,6 +19,7 @@
 #include "fmuvedomlenieedit.h"
 #include "tdmie.h"
 #include "tdmmain.h"
+#include "tdmreport.h"
 #include "tdmvalidacii.h"
 
 #include <QCoreApplication>
@@ -52,7 +53,7 @@ QList<CreationStep> creationSteps()
         // TfmCAS
         // TfmRDirekcii
         // TfmKid
-        // TdmReport
+        {QStringLiteral("TdmReport"), [] { return new print::TdmReport; }},
         {QStringLiteral("TdmIE"), [] { return new xml::TdmIE; }},
         {QStringLiteral("TfmDeklaraciaEdit"),
          [] { return new declaration::TfmDeklaraciaEdit(fmDeklaracii()); }},

@@ -134,10 +134,11 @@ private slots:
         QTest::newRow("about") << "miZaProgramata" << true;
         QTest::newRow("signing") << "miPodpisvane" << true;
         QTest::newRow("import from XML") << "miImportXML" << true;
+        QTest::newRow("blank declaration") << "miPrintBlankaDeklaracia" << true;
+        // The working variant waits for a document in the register.
         for (const char *pending : {"miKid",
                                     "miCAS",
                                     "miGradove",
-                                    "miPrintBlankaDeklaracia",
                                     "miPrintBlankaUvedomlenie",
                                     "miRabotenVariant",
                                     "miRDirekcii"})

@@ -7,6 +7,7 @@
 #include "declarationdocument.h"
 #include "dialogs.h"
 #include "errors.h"
+#include "pdfcommand.h"
 #include "signcommands.h"
 #include "tdmmain.h"
 #include "tdmvalidacii.h"
@@ -40,7 +41,9 @@ int usage()
            "                                          подписване с УЕП в ФАЙЛ.p7m\n"
            "  kesp-cli verify ФАЙЛ.p7m [--CAfile PEM]  проверка на подписан файл\n"
 
-           "  kesp-cli xml export|import …            XML файл на документ\n";
+           "  kesp-cli xml export|import …            XML файл на документ\n"
+           "  kesp-cli pdf ФАЙЛ КОД ИЗХОД.pdf [--working]\n"
+           "  kesp-cli pdf --blank declaration ИЗХОД.pdf\n";
     return 2;
 }
 
@@ -135,6 +138,8 @@ int check(const QString &file, const QString &codeText)
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && qstrcmp(argv[1], "pdf") == 0)
+        return runPdfCommand(argc, argv);
     // Signing needs no application object, whose start-up would cost about as much
     // as signing a large file; these commands are meant for batches.
     if (argc > 1 && (!std::strcmp(argv[1], "sign") || !std::strcmp(argv[1], "verify"))) {

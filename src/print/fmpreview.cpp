@@ -1,0 +1,140 @@
+#include "fmpreview.h"
+
+#include "dialogs.h"
+#include "errors.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace kesp::print {
+
+TfmPreview::TfmPreview(const PrintJob &job, QWidget *parent)
+    : QDialog(parent)
+    , m_job(job)
+    , m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
+{
+    setObjectName(QStringLiteral("fmPreview"));
+    setWindowTitle(job.title.isEmpty() ? QStringLiteral("Преглед преди печат") : job.title);
+    setModal(true);
+    resize(900, 1000);
+
+    m_printer->setFullPage(true);
+    m_printer->setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    m_printer->setDocName(job.title);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("tbPreview"));
+    layout->addWidget(bar);
+    m_preview = new QPrintPreviewWidget(m_printer.get(), this);
+    m_preview->setObjectName(QStringLiteral("pvPreview"));
+    layout->addWidget(m_preview, 1);
+    connect(m_preview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *printer) {
+        paintJob(*printer, m_job);
+    });
+    connect(m_preview, &QPrintPreviewWidget::previewChanged, this, &TfmPreview::updatePageLabel);
+
+    const auto add = [&](const QString &text, const QString &name, auto slot) {
+        QAction *a = bar->addAction(text);
+        a->setObjectName(name);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    actPrint = add(QStringLiteral("Печат..."), QStringLiteral("actPrint"), &TfmPreview::printClick);
+    actPdf = add(
+        QStringLiteral("Запис като PDF..."), QStringLiteral("actPdf"), &TfmPreview::savePdfClick);
+    bar->addSeparator();
+    add(QStringLiteral("Увеличаване"), QStringLiteral("actZoomIn"), &TfmPreview::zoomIn);
+    add(QStringLiteral("Намаляване"), QStringLiteral("actZoomOut"), &TfmPreview::zoomOut);
+    add(QStringLiteral("100 %"), QStringLiteral("actActualSize"), &TfmPreview::actualSize);
+    add(QStringLiteral("Цяла страница"), QStringLiteral("actFitPage"), [this] {
+        m_preview->fitInView();
+    });
+    bar->addSeparator();
+    add(QStringLiteral("|<"), QStringLiteral("actFirst"), [this] { goToPage(1); });
+    add(QStringLiteral("<"), QStringLiteral("actPrior"), [this] { goToPage(currentPage() - 1); });
+    m_pageLabel = new QLabel(bar);
+    m_pageLabel->setObjectName(QStringLiteral("lblPage"));
+    bar->addWidget(m_pageLabel);
+    add(QStringLiteral(">"), QStringLiteral("actNext"), [this] { goToPage(currentPage() + 1); });
+    add(QStringLiteral(">|"), QStringLiteral("actLast"), [this] { goToPage(pageCount()); });
+    bar->addSeparator();
+    add(QStringLiteral("Затваряне"), QStringLiteral("actClose"), &QDialog::reject);
+
+    m_preview->updatePreview();
+    actualSize();
+}
+
+TfmPreview::~TfmPreview() = default;
+
+int TfmPreview::pageCount() const
+{
+    return m_preview->pageCount();
+}
+
+int TfmPreview::currentPage() const
+{
+    return m_preview->currentPage();
+}
+
+void TfmPreview::actualSize()
+{
+    m_preview->setZoomMode(QPrintPreviewWidget::CustomZoom);
+    m_preview->setZoomFactor(1.0);
+}
+
+void TfmPreview::zoomIn()
+{
+    m_preview->zoomIn(1.25);
+}
+
+void TfmPreview::zoomOut()
+{
+    m_preview->zoomOut(1.25);
+}
+
+void TfmPreview::goToPage(int page)
+{
+    if (page >= 1 && page <= pageCount())
+        m_preview->setCurrentPage(page);
+    updatePageLabel();
+}
+
+void TfmPreview::updatePageLabel()
+{
+    m_pageLabel->setText(QStringLiteral(" стр. %1 от %2 ").arg(currentPage()).arg(pageCount()));
+}
+
+void TfmPreview::printClick()
+{
+    // The system's dialog, on the default printer unless the user picks another.
+    QPrintDialog dialog(m_printer.get(), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_printer->setFullPage(true);
+    paintJob(*m_printer, m_job);
+}
+
+void TfmPreview::savePdfClick()
+{
+    const QString path = dialogs().saveFileName(QStringLiteral("Запис като PDF"),
+                                                m_job.title + QStringLiteral(".pdf"),
+                                                QStringLiteral("PDF файлове (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    try {
+        // The PDF is the job as shown: a working copy keeps its watermark.
+        writePdf(path, m_job);
+    } catch (const Error &e) {
+        dialogs().error(e.message());
+    }
+}
+
+} // namespace kesp::print

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "printoutput.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QAction;
+class QLabel;
+class QPrinter;
+class QPrintPreviewWidget;
+
+namespace kesp::print {
+
+// The print preview: modal, at 100 %, with printing (the system's print dialog on the
+// default printer), zoom, page navigation and "Запис като PDF". What it shows, prints
+// and saves is painted by the same form painter from the same job.
+class TfmPreview : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfmPreview(const PrintJob &job, QWidget *parent = nullptr);
+    ~TfmPreview() override;
+
+    QPrintPreviewWidget *preview() const { return m_preview; }
+    int pageCount() const;
+    int currentPage() const;
+
+    // The commands of the tool bar.
+    void printClick();
+    void savePdfClick();
+    void zoomIn();
+    void zoomOut();
+    void actualSize();
+    void goToPage(int page);
+
+    QAction *actPrint = nullptr;
+    QAction *actPdf = nullptr;
+
+private:
+    void updatePageLabel();
+
+    PrintJob m_job;
+    std::unique_ptr<QPrinter> m_printer;
+    QPrintPreviewWidget *m_preview = nullptr;
+    QLabel *m_pageLabel = nullptr;
+};
+
+} // namespace kesp::print

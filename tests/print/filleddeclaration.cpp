@@ -1,0 +1,202 @@
+#include "filleddeclaration.h"
+
+#include "columncatalogue.h"
+#include "database.h"
+
+#include <QSqlQuery>
+
+namespace kesp::test {
+
+namespace {
+
+struct Place
+{
+    int town = 0, municipality = 0, province = 0;
+};
+
+Place sofia(const QSqlDatabase &db)
+{
+    QSqlQuery q = storage::exec(db,
+                                QStringLiteral("select GRAD_CODE, OBSHTINA_CODE, OBLAST_CODE from "
+                                               "GRADOVE order by GRAD_CODE limit 1"));
+    Place p;
+    if (q.next())
+        p = {q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt()};
+    return p;
+}
+
+void update(const QSqlDatabase &db, const QString &table, int code, const QVariantMap &values)
+{
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        if (!storage::ColumnCatalogue::find(table, it.key()))
+            continue;
+        storage::exec(
+            db,
+            QStringLiteral("update %1 set %2 = ? where DEKLARACIA_CODE = ?").arg(table, it.key()),
+            {it.value(), code});
+    }
+}
+
+} // namespace
+
+PlaceNames filledPlaceNames(const QSqlDatabase &db)
+{
+    const Place p = sofia(db);
+    return {
+        storage::scalar(
+            db, QStringLiteral("select NAIMENOVANIE from GRADOVE where GRAD_CODE = ?"), {p.town})
+            .toString(),
+        storage::scalar(db,
+                        QStringLiteral("select NAIMENOVANIE from OBSHTINI where OBSHTINA_CODE = ?"),
+                        {p.municipality})
+            .toString(),
+        storage::scalar(db,
+                        QStringLiteral("select NAIMENOVANIE from OBLASTI where OBLAST_CODE = ?"),
+                        {p.province})
+            .toString()};
+}
+
+void insertFilledDeclaration(const QSqlDatabase &db, int code, const QVariantMap &overrides)
+{
+    const Place p = sofia(db);
+    storage::exec(
+        db, QStringLiteral("insert into DEKLARACIA (DEKLARACIA_CODE) values (?)"), {code});
+    storage::exec(
+        db, QStringLiteral("insert into DEKLARACIA2 (DEKLARACIA_CODE) values (?)"), {code});
+    const QVariantMap values = {
+        {"DOCUMENT_TYPE", 1},
+        {"GODINA", 2010},
+        {"DEKLARACIA_DATA", "2011-03-14 10:20:30"},
+        {"I_NAIMENOVANIE_UL", "Примерно Строително Дружество ЕООД"},
+        {"I_SAMOSTO_NAEMAT_RAB", 1},
+        {"I_ZAEMANI_RABOTNICI", 0},
+        {"I_EIK", "123456789"},
+        {"I_OBLAST_CODE", p.province},
+        {"I_OBSHTINA_CODE", p.municipality},
+        {"I_GRAD_CODE", p.town},
+        {"I_JILISHTEN_KOMPLEKS", "Младост 1"},
+        {"I_ULICA", "Примерна улица"},
+        {"I_ULICA_NOMER", "12А"},
+        {"I_BLOK_NO", "14"},
+        {"I_BLOK_VHOD", "Б"},
+        {"I_BLOK_ETAJ", "3"},
+        {"I_BLOK_APARTAMENT", "27"},
+        {"I_POSHTENSKI_KOD", 1000},
+        {"I_TELEFON", "02 111 2222"},
+        {"I_EMAIL", "office@example.bg"},
+        {"I_LK_IMENA", "Мария Петрова Иванова"},
+        {"I_LK_DLAJNOST", "специалист по безопасност"},
+        {"I_LK_TEL_FAKS", "02 111 2233"},
+        {"I_LK_EMAIL", "safety@example.bg"},
+        {"II_NAIMENOVANIE", "Обект Централен склад"},
+        {"II_OBLAST_CODE", p.province},
+        {"II_OBSHTINA_CODE", p.municipality},
+        {"II_GRAD_CODE", p.town},
+        {"II_JILISHTEN_KOMPLEKS", "Индустриална зона"},
+        {"II_ULICA", "Складова 5"},
+        {"II_BLOK_NO", "2"},
+        {"II_POSHTENSKI_KOD", 1784},
+        {"II_TELEFON", "02 333 4444"},
+        {"II_EMAIL", "sklad@example.bg"},
+        {"II_RAKOVODITEL_IMENA", "Георги Иванов Стоянов"},
+        {"II_RAKOVODITEL_DLAJNOST", "управител на склада"},
+        {"II_RAKOVODITEL_TELEFON", "0888 123 456"},
+        {"II_RAKOVODITEL_EMAIL", "g.stoyanov@example.bg"},
+        {"II_IS_PODRAZDELENIA", 1},
+        {"II_PERSONAL_BROI", 3},
+        {"II_NAETI_LICA", 120},
+        {"II_NAETI_O", 100},
+        {"II_NAETI_M", 60},
+        {"II_NAETI_J", 40},
+        {"II_NAETI_SROCHNO_O", 10},
+        {"II_NAETI_SROCHNO_M", 6},
+        {"II_NAETI_SROCHNO_J", 4},
+        {"II_NAETI_DR_LICE_O", 20},
+        {"II_NAETI_DR_LICE_M", 15},
+        {"II_NAETI_DR_LICE_J", 5},
+        {"II_MESTA_ZA_TRUDUOST", 4},
+        {"II_ZAETI_TRUDOUST", 2},
+        {"II_MESTA_S_TU", 1},
+        {"II_TRUDOUST_BREMENNI", 0},
+        {"II_NORMALEN_RAB_DEN", 7},
+        {"II_DOP_OTPUSK", 9},
+        {"II_BEZPLATNA_HRANA", 11},
+        {"III_13", 1},
+        {"III_14_1", 1},
+        {"III_14_2", 0},
+        {"III_14_3", 0},
+        {"III_15", 1},
+        {"III_16", 1},
+        {"III_17_1", 0},
+        {"III_17_2", 1},
+        {"III_17_3", 1},
+        {"III_18", 1},
+        {"III_19", 1},
+        {"III_20", 0},
+        {"P1_PRIL_E_POPULNENO", 1},
+        {"P2_PRIL_E_POPULNENO", 0},
+        {"P3_PRIL_E_POPULNENO", 1},
+        {"P4_PRIL_E_POPULNENO", 0},
+        {"P5_PRIL_E_POPULNENO", 0},
+    };
+    update(db, QStringLiteral("DEKLARACIA"), code, values);
+    update(db, QStringLiteral("DEKLARACIA2"), code, values);
+
+    const auto manager =
+        [&](int key, const char *name, const char *position, int kind, bool filer) {
+            storage::exec(
+                db,
+                QStringLiteral("insert into I_UPRAVLIAVASHTI (I_UPRAVLIAVASHT_CODE, "
+                               "DEKLARACIA_CODE, IMENA, DLAJNOST, TELEFON, EMAIL, "
+                               "TIP_DLAJNOST, IS_PODAVASHT) values (?, ?, ?, ?, ?, ?, ?, ?)"),
+                {key,
+                 code,
+                 QString::fromUtf8(name),
+                 QString::fromUtf8(position),
+                 QStringLiteral("02 555 000%1").arg(key % 10),
+                 QStringLiteral("m%1@example.bg").arg(key),
+                 kind,
+                 filer ? 1 : 0});
+        };
+    const int base = code * 10;
+    manager(base + 1, "Анна Атанасова Антонова", "управител", 3, true);
+    manager(base + 2, "Борис Борисов Бонев", "прокурист", 2, false);
+    manager(base + 3, "Цветан Цанков Цонев", "съуправител", 1, true);
+
+    const auto kid = [&](int key, const char *text, const char *kod) {
+        storage::exec(db,
+                      QStringLiteral("insert into II_KID (II_KID_CODE, DEKLARACIA_CODE, KID_TEKST, "
+                                     "KID_KOD) values (?, ?, ?, ?)"),
+                      {key, code, QString::fromUtf8(text), QString::fromUtf8(kod)});
+    };
+    kid(base + 1, "Строителство на жилищни и нежилищни сгради", "41.20");
+    kid(base + 2, "Складиране и съхраняване на товари", "52.10");
+    kid(base + 3, "Търговия на едро с дървен материал и строителни материали", "46.73");
+
+    const auto subdivision = [&](int key, const char *name, int count, const char *address) {
+        storage::exec(db,
+                      QStringLiteral("insert into II_PODRAZDELENIEA (II_PODRAZDELENIE_CODE, "
+                                     "DEKLARACIA_CODE, NAIMENOVANIE, BROI_NAETI_LICA, ADRES, "
+                                     "DEINOST_KID, RAKOVODITEL) values (?, ?, ?, ?, ?, ?, ?)"),
+                      {key,
+                       code,
+                       QString::fromUtf8(name),
+                       count,
+                       QString::fromUtf8(address),
+                       QStringLiteral("41.20"),
+                       QStringLiteral("Иван Иванов, 0888 000 111, ivan@example.bg")});
+    };
+    subdivision(base + 1, "Клон Пловдив", 25, "гр. Пловдив, обл. Пловдив, ул. Марица № 3");
+    subdivision(base + 2, "Клон Варна", 12, "гр. Варна, обл. Варна, бул. Приморски № 40");
+
+    for (int i = 1; i <= 2; ++i)
+        storage::exec(db,
+                      QStringLiteral("insert into IV_POCHIVKI (POCHIVKA_CODE, DEKLARACIA_CODE, "
+                                     "PROCENT, BROI_RABOTESHTI) values (?, ?, ?, ?)"),
+                      {base + i, code, 7.5 * i, 10 * i});
+
+    update(db, QStringLiteral("DEKLARACIA"), code, overrides);
+    update(db, QStringLiteral("DEKLARACIA2"), code, overrides);
+}
+
+} // namespace kesp::test

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QVariantMap>
+
+namespace kesp::test {
+
+// A declaration filled the way a user fills sections I to III: both rows, three
+// managers (the first and the third filers), three economic activities, two
+// subdivisions, two rest breaks, appendices 1 and 3 marked. `overrides` replaces
+// columns of DEKLARACIA or DEKLARACIA2 after the defaults are written.
+void insertFilledDeclaration(const QSqlDatabase &db, int code, const QVariantMap &overrides = {});
+
+// Names of the place the filled declaration's seat lies in (town, municipality, province).
+struct PlaceNames
+{
+    QString town, municipality, province;
+};
+PlaceNames filledPlaceNames(const QSqlDatabase &db);
+
+} // namespace kesp::test

@@ -1,0 +1,437 @@
+#include "database.h"
+#include "declarationform.h"
+#include "filleddeclaration.h"
+#include "formpainter.h"
+#include "printcanvas.h"
+#include "printsheets.h"
+#include "reportdata.h"
+#include "tdmmain.h"
+#include "testdb.h"
+
+#include <QTest>
+
+using namespace kesp;
+using namespace kesp::print;
+using namespace kesp::test;
+
+// What the printed declaration shows, read back from a recording of its painting.
+class TestFormPainter : public QObject
+{
+    Q_OBJECT
+
+    TestFiles m_files;
+    std::unique_ptr<storage::TdmMain> m_dm;
+    int m_next = 1;
+
+    QSqlDatabase db() const { return m_dm->database(); }
+
+    int filled(const QVariantMap &overrides = {})
+    {
+        const int code = m_next++;
+        insertFilledDeclaration(db(), code, overrides);
+        return code;
+    }
+
+    QList<Sheet> paint(int code, bool working = false)
+    {
+        const ReportData data = ReportData::load(db(), code, {}, working);
+        RecordingCanvas canvas;
+        FormPainter painter(declarationForm(), data);
+        painter.setWatermark(working);
+        painter.setPrintDate(QDate(2011, 3, 15));
+        painter.paint(canvas);
+        return canvas.sheets;
+    }
+
+    QList<Sheet> paintBlank()
+    {
+        const BlankData data(declarationForm().blankRows);
+        RecordingCanvas canvas;
+        FormPainter painter(declarationForm(), data);
+        painter.setPrintDate(QDate(2011, 3, 15));
+        painter.paint(canvas);
+        return canvas.sheets;
+    }
+
+    void exec(const QString &sql, const QVariantList &params = {})
+    {
+        storage::exec(db(), sql, params);
+    }
+
+private slots:
+    void initTestCase() { m_dm = std::make_unique<storage::TdmMain>(m_files.delivered()); }
+
+    void everyColumnTheFormNamesExists()
+    {
+        QCOMPARE(unknownColumns(declarationForm()), QStringList());
+        // A misspelt column is caught.
+        Form misspelt = declarationForm();
+        misspelt.pages.front().blocks.front().lines.front().pieces.push_back(V("I_EIKK"));
+        QCOMPARE(unknownColumns(misspelt), QStringList{"Page1.I_EIKK"});
+    }
+
+    void identifierAndPostalCodeFillTheirBoxes()
+    {
+        const Sheet page1 = paint(filled()).first();
+        QCOMPARE(page1.page, QStringLiteral("Page1"));
+        const Item *eik = findText(page1, QStringLiteral("ЕИК"));
+        QVERIFY(eik);
+        QCOMPARE(charsAfter(page1, *eik, 20),
+                 QStringList({"1", "2", "3", "4", "5", "6", "7", "8", "9", "", "", "", ""}));
+        const Item *postal = findText(page1, QStringLiteral("Пощенски код"));
+        QVERIFY(postal);
+        const QStringList code = charsAfter(page1, *postal, 20);
+        QCOMPARE(code, QStringList({"1", "0", "0", "0"}));
+    }
+
+    void managerKindTicksItsBoxes_data()
+    {
+        QTest::addColumn<QVariant>("kind");
+        QTest::addColumn<bool>("managing");
+        QTest::addColumn<bool>("representing");
+        QTest::newRow("managing") << QVariant(1) << true << false;
+        QTest::newRow("representing") << QVariant(2) << false << true;
+        QTest::newRow("both") << QVariant(3) << true << true;
+        QTest::newRow("not answered") << QVariant() << false << false;
+    }
+    void managerKindTicksItsBoxes()
+    {
+        QFETCH(QVariant, kind);
+        QFETCH(bool, managing);
+        QFETCH(bool, representing);
+        const int code = filled();
+        exec(QStringLiteral("delete from I_UPRAVLIAVASHTI where DEKLARACIA_CODE = ? and "
+                            "I_UPRAVLIAVASHT_CODE <> ?"),
+             {code, code * 10 + 1});
+        exec(QStringLiteral(
+                 "update I_UPRAVLIAVASHTI set TIP_DLAJNOST = ? where DEKLARACIA_CODE = ?"),
+             {kind, code});
+        const Sheet page1 = paint(code).first();
+        const Item *m = findText(page1, QStringLiteral("Управляващ"));
+        const Item *r = findText(page1, QStringLiteral("Представляващ"));
+        QVERIFY(m && r);
+        QVERIFY(boxBefore(page1, *m) && boxBefore(page1, *r));
+        QCOMPARE(boxBefore(page1, *m)->ticked, managing);
+        QCOMPARE(boxBefore(page1, *r)->ticked, representing);
+    }
+
+    void managersPrintNumberedWithTheirData()
+    {
+        const QStringList lines = linesOf(sheetsOf(paint(filled()), QStringLiteral("Page1")));
+        QVERIFY(lines.contains(QStringLiteral("3.1. · Анна Атанасова Антонова · управител")));
+        QVERIFY(lines.contains(QStringLiteral("3.2. · Борис Борисов Бонев · прокурист")));
+        QVERIFY(lines.contains(QStringLiteral("3.3. · Цветан Цанков Цонев · съуправител")));
+    }
+
+    void filersSignEveryPage_data()
+    {
+        QTest::addColumn<QList<int>>("filers"); // which of A, B, C file
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QStringList>("others");
+        QTest::newRow("A and C") << QList<int>{1, 3} << "/Анна Атанасова Антонова/"
+                                 << QStringList{"/Цветан Цанков Цонев/"};
+        QTest::newRow("B only") << QList<int>{2} << "/Борис Борисов Бонев/" << QStringList{};
+        QTest::newRow("none") << QList<int>{} << "//" << QStringList{};
+    }
+    void filersSignEveryPage()
+    {
+        QFETCH(QList<int>, filers);
+        QFETCH(QString, first);
+        QFETCH(QStringList, others);
+        const int code = filled();
+        for (int m = 1; m <= 3; ++m)
+            exec(QStringLiteral("update I_UPRAVLIAVASHTI set IS_PODAVASHT = ? where "
+                                "I_UPRAVLIAVASHT_CODE = ?"),
+                 {filers.contains(m) ? 1 : 0, code * 10 + m});
+        const QList<Sheet> sheets = paint(code);
+        for (const QString &page : pagesOf(sheets)) {
+            const QStringList lines = linesOf(sheetsOf(sheets, page));
+            const QString expected = QStringLiteral("дд мм гггг · %1 · (печат)").arg(first);
+            const qsizetype at = lines.indexOf(expected);
+            QVERIFY2(at >= 0, qPrintable(page + QStringLiteral(": ") + lines.join(u'\n')));
+            // The other filers, each on a line of their own, right after it.
+            QCOMPARE(lines.mid(at + 1, others.size()), others);
+            for (const QString &other : others)
+                QCOMPARE(lines.count(other), 1);
+        }
+    }
+
+    void pagesFollowTheAppendixFlags_data()
+    {
+        QTest::addColumn<QList<int>>("marked");
+        QTest::addColumn<QStringList>("pages");
+        QTest::newRow("1 and 3") << QList<int>{1, 3}
+                                 << QStringList{"Page1", "Page2", "Pril1", "Pril3"};
+        QTest::newRow("none") << QList<int>{} << QStringList{"Page1", "Page2"};
+        QTest::newRow("all") << QList<int>{1, 2, 3, 4, 5}
+                             << QStringList{
+                                    "Page1", "Page2", "Pril1", "Pril2", "Pril3", "Pril4", "Pril5"};
+        QTest::newRow("5 only") << QList<int>{5} << QStringList{"Page1", "Page2", "Pril5"};
+    }
+    void pagesFollowTheAppendixFlags()
+    {
+        QFETCH(QList<int>, marked);
+        QFETCH(QStringList, pages);
+        QVariantMap flags;
+        for (int n = 1; n <= 5; ++n)
+            flags.insert(QStringLiteral("P%1_PRIL_E_POPULNENO").arg(n), marked.contains(n) ? 1 : 0);
+        const QList<Sheet> sheets = paint(filled(flags));
+        QCOMPARE(pagesOf(sheets), pages);
+        QCOMPARE(linesOf(sheetsOf(sheets, QStringLiteral("Pril1"))).value(0),
+                 marked.contains(1) ? QStringLiteral("ПРИЛОЖЕНИЕ № 1") : QString());
+    }
+
+    void withoutItsSecondRowNoAppendixPrints()
+    {
+        const int code = filled();
+        exec(QStringLiteral("delete from DEKLARACIA2 where DEKLARACIA_CODE = ?"), {code});
+        const QList<Sheet> sheets = paint(code);
+        QCOMPARE(pagesOf(sheets), QStringList({"Page1", "Page2"}));
+    }
+
+    void workingCopyCarriesTheWatermarkOnEverySheet_data()
+    {
+        QTest::addColumn<bool>("working");
+        QTest::newRow("working copy") << true;
+        QTest::newRow("print") << false;
+    }
+    void workingCopyCarriesTheWatermarkOnEverySheet()
+    {
+        QFETCH(bool, working);
+        const QList<Sheet> sheets = paint(filled(), working);
+        QVERIFY(sheets.size() >= 4);
+        for (const Sheet &s : sheets)
+            QCOMPARE(s.hasWatermark(), working);
+    }
+
+    void footerOnEverySheet()
+    {
+        const QList<Sheet> sheets = paint(filled());
+        for (int i = 0; i < sheets.size(); ++i) {
+            const QStringList lines = sheets.at(i).lines();
+            QCOMPARE(lines.last(),
+                     QStringLiteral("Отпечатано на 15.03.2011 от програмен продукт · КЕСП+ · , "
+                                    "разработен от екипа на КЕСП+. · стр. %1")
+                         .arg(i + 1));
+            QCOMPARE(sheets.at(i).number, i + 1);
+        }
+    }
+
+    void legalEntityOrNaturalPerson_data()
+    {
+        QTest::addColumn<QVariant>("entity");
+        QTest::addColumn<QVariant>("person");
+        QTest::newRow("legal entity") << QVariant("Дружество Едно ООД") << QVariant();
+        QTest::newRow("natural person") << QVariant() << QVariant("Петър Петров Петров");
+    }
+    void legalEntityOrNaturalPerson()
+    {
+        QFETCH(QVariant, entity);
+        QFETCH(QVariant, person);
+        const QVariantMap names{{"I_NAIMENOVANIE_UL", entity}, {"I_IMENA_FL", person}};
+        const QStringList lines =
+            sheetsOf(paint(filled(names)), QStringLiteral("Page1")).first().lines();
+        const qsizetype ul = lines.indexOf(QStringLiteral("Пълно наименование на ЮЛ"));
+        const qsizetype fl = lines.indexOf(QStringLiteral("Име, презиме и фамилия на ФЛ"));
+        QVERIFY(ul > 0 && fl > ul);
+        // A blank name prints nothing: the line above is the form's own text.
+        QCOMPARE(lines.at(ul - 1),
+                 entity.isNull() ? QStringLiteral("Самостоятелно наема работещи")
+                                 : entity.toString());
+        QCOMPARE(lines.at(fl - 1),
+                 person.isNull() ? QStringLiteral("осигурява временна заетост")
+                                 : person.toString());
+    }
+
+    void placeNamesPrintFromTheRegisters()
+    {
+        const PlaceNames names = filledPlaceNames(db());
+        QVERIFY(!names.town.isEmpty());
+        const QStringList lines = linesOf(sheetsOf(paint(filled()), QStringLiteral("Page1")));
+        QVERIFY(lines.contains(QStringLiteral("гр. (с) · %1 · общ. · %2 · обл. · %3")
+                                   .arg(names.town, names.municipality, names.province)));
+        QVERIFY(lines.contains(QStringLiteral("Дата: · 14.03.2011 г. · Подпис:")));
+    }
+
+    void economicActivitiesWithTheirCodes()
+    {
+        const Sheet page2 = sheetsOf(paint(filled()), QStringLiteral("Page2")).first();
+        const QStringList lines = page2.lines();
+        QVERIFY(lines.contains(
+            QStringLiteral("7.1. · Строителство на жилищни и нежилищни сгради · КИД:")));
+        QVERIFY(lines.contains(QStringLiteral("7.2. · Складиране и съхраняване на товари · КИД:")));
+        QVERIFY(lines.contains(QStringLiteral(
+            "7.3. · Търговия на едро с дървен материал и строителни материали · КИД:")));
+        const Item *kid = findText(page2, QStringLiteral("КИД:"), 2);
+        QVERIFY(kid);
+        QCOMPARE(charsAfter(page2, *kid, 9), QStringList({"4", "6", ".", "7", "3"}));
+    }
+
+    void sizeTicksOnlyItsBox()
+    {
+        const Sheet page2 =
+            sheetsOf(paint(filled({{"II_PERSONAL_BROI", 3}})), QStringLiteral("Page2")).first();
+        QStringList ticked;
+        for (const char *size : {"1-9", "10-49", "50-249", "250 и над 250"}) {
+            const Item *t = findText(page2, QString::fromUtf8(size));
+            QVERIFY(t && boxBefore(page2, *t));
+            if (boxBefore(page2, *t)->ticked)
+                ticked.append(QString::fromUtf8(size));
+        }
+        QCOMPARE(ticked, QStringList{"50-249"});
+    }
+
+    void subdivisions_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<bool>("no");
+        QTest::newRow("yes") << 1 << true << false;
+        QTest::newRow("no") << 2 << false << true;
+    }
+    void subdivisions()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, yes);
+        QFETCH(bool, no);
+        const int code = filled({{"II_IS_PODRAZDELENIA", answer}});
+        if (answer == 2) // the editor deletes the rows with the answer "Не"
+            exec(QStringLiteral("delete from II_PODRAZDELENIEA where DEKLARACIA_CODE = ?"), {code});
+        const Sheet page2 = sheetsOf(paint(code), QStringLiteral("Page2")).first();
+        const Item *da = findText(page2, QStringLiteral("Да"));
+        const Item *ne = findText(page2, QStringLiteral("Не"));
+        QVERIFY(da && ne);
+        QCOMPARE(boxBefore(page2, *da)->ticked, yes);
+        QCOMPARE(boxBefore(page2, *ne)->ticked, no);
+        const QStringList lines = page2.lines();
+        const bool listed = std::any_of(lines.begin(), lines.end(), [](const QString &l) {
+            return l.startsWith(QStringLiteral("8.1. · Клон Пловдив · 25"));
+        });
+        QCOMPARE(listed, yes);
+    }
+
+    void countsAndSectionIII()
+    {
+        const QList<Sheet> sheets = sheetsOf(paint(filled()), QStringLiteral("Page2"));
+        const QStringList lines = linesOf(sheets);
+        // A caption too long for its line wraps; its counts stand on its first line.
+        const auto counts = [&](const QString &caption) {
+            for (const QString &line : lines)
+                if (line.startsWith(caption))
+                    return line.split(QStringLiteral(" · ")).mid(1);
+            return QStringList();
+        };
+        QCOMPARE(counts(QStringLiteral("10.1. Работници и служители")),
+                 QStringList({"100", "60", "40"}));
+        QCOMPARE(counts(QStringLiteral("в т. ч. по срочно правоотношение")),
+                 QStringList({"10", "6", "4"}));
+        QCOMPARE(counts(QStringLiteral("в т.ч. лица над 55 г.")), QStringList());
+        QCOMPARE(counts(QStringLiteral("10.2. Работници/служители")),
+                 QStringList({"20", "15", "5"}));
+        QVERIFY(lines.contains(QStringLiteral("- безплатна храна по чл. 285, ал. 2 от КТ · 11")));
+        // Section III: the box of each item is the last on its line.
+        const auto tickedAfter = [&](const QString &text) {
+            for (const Sheet &s : sheets) {
+                const Item *t = findText(s, text);
+                if (!t)
+                    continue;
+                for (const Item &i : s.items)
+                    if (i.kind == Kind::CheckBox && i.rect.left() > t->rect.right() &&
+                        i.rect.top() < t->rect.bottom() && t->rect.top() < i.rect.bottom())
+                        return int(i.ticked);
+            }
+            return -1;
+        };
+        QCOMPARE(tickedAfter(QStringLiteral("- комитет по условия на труд")), 1);
+        QCOMPARE(tickedAfter(QStringLiteral("- група по условия на труд")), 0);
+        QCOMPARE(tickedAfter(QStringLiteral("-  други мерки")), 1);
+        QVERIFY(lines.contains(
+            QStringLiteral("РАЗДЕЛ ІV. УСЛОВИЯ НА ТРУД, СВЪРЗАНИ С ОСЪЩЕСТВЯВАНАТА ДЕЙНОСТ:")));
+    }
+
+    void blankFormPrintsEmptyRowsAndNoData()
+    {
+        const QList<Sheet> sheets = paintBlank();
+        QCOMPARE(pagesOf(sheets),
+                 QStringList({"Page1", "Page2", "Pril1", "Pril2", "Pril3", "Pril4", "Pril5"}));
+        const QStringList lines = linesOf(sheets);
+        for (int i = 1; i <= 2; ++i)
+            QVERIFY(lines.contains(QStringLiteral("3.%1.").arg(i)));
+        QVERIFY(!lines.contains(QStringLiteral("3.3.")));
+        for (int i = 1; i <= 8; ++i)
+            QVERIFY(lines.contains(QStringLiteral("7.%1. · КИД:").arg(i)));
+        QVERIFY(!lines.contains(QStringLiteral("7.9. · КИД:")));
+        QVERIFY(lines.contains(QStringLiteral("8.5.")));
+        QVERIFY(!lines.contains(QStringLiteral("8.6.")));
+        QVERIFY(lines.contains(QStringLiteral("дд мм гггг · // · (печат)")));
+        for (const Sheet &s : sheets) {
+            QVERIFY(!s.hasWatermark());
+            for (const Item &i : s.items) {
+                QVERIFY(i.kind != Kind::CheckBox || !i.ticked);
+                QVERIFY(i.kind != Kind::CharBox || i.text.isEmpty());
+            }
+        }
+    }
+
+    void nothingClippedOrOverlapping_data()
+    {
+        QTest::addColumn<int>("kind"); // 0 filled, 1 working copy, 2 blank, 3 long texts
+        QTest::newRow("filled") << 0;
+        QTest::newRow("working copy") << 1;
+        QTest::newRow("blank") << 2;
+        QTest::newRow("long texts") << 3;
+    }
+    void nothingClippedOrOverlapping()
+    {
+        QFETCH(int, kind);
+        QList<Sheet> sheets;
+        if (kind == 2) {
+            sheets = paintBlank();
+        } else if (kind == 3) {
+            // Texts as long as their columns allow, one of them a single word.
+            const QString longText =
+                QStringLiteral("Много дълго наименование ").repeated(10).left(255);
+            sheets = paint(filled({{"I_NAIMENOVANIE_UL", longText},
+                                   {"II_NAIMENOVANIE", longText},
+                                   {"I_EMAIL", QStringLiteral("a").repeated(50)},
+                                   {"II_RAKOVODITEL_DLAJNOST", QStringLiteral("Д").repeated(50)}}));
+        } else {
+            sheets = paint(filled(), kind == 1);
+        }
+        const QRectF sheet(kMarginLeft - mm(1.5),
+                           kMarginTop - mm(1.5),
+                           kPageWidth - kMarginLeft - kMarginRight + mm(3),
+                           kPageHeight - kMarginTop - kMarginBottom + mm(3));
+        for (const Sheet &s : sheets) {
+            QList<const Item *> solid;
+            for (const Item &i : s.items) {
+                if (i.kind == Kind::Watermark)
+                    continue;
+                QVERIFY2(
+                    sheet.contains(i.rect),
+                    qPrintable(QStringLiteral("%1 sheet %2: \"%3\" (%4 at %5, %6) outside the page")
+                                   .arg(s.page)
+                                   .arg(s.number)
+                                   .arg(i.text)
+                                   .arg(int(i.kind))
+                                   .arg(i.rect.left() / mm(1))
+                                   .arg(i.rect.top() / mm(1))));
+                if (i.kind == Kind::Text || i.kind == Kind::CheckBox || i.kind == Kind::CharBox)
+                    solid.append(&i);
+            }
+            for (int a = 0; a < solid.size(); ++a)
+                for (int b = a + 1; b < solid.size(); ++b) {
+                    // Boxes touch their neighbours; a small overlap of boxes is their shared edge.
+                    const QRectF overlap = solid[a]->rect.intersected(solid[b]->rect);
+                    QVERIFY2(overlap.width() < mm(0.3) || overlap.height() < mm(0.3),
+                             qPrintable(QStringLiteral("%1 sheet %2: \"%3\" overlaps \"%4\"")
+                                            .arg(s.page)
+                                            .arg(s.number)
+                                            .arg(solid[a]->text, solid[b]->text)));
+                }
+        }
+    }
+};
+
+QTEST_MAIN(TestFormPainter)
+#include "tst_formpainter.moc"

@@ -1,0 +1,125 @@
+#include "dialogs.h"
+#include "filleddeclaration.h"
+#include "fmpreview.h"
+#include "formpainter.h"
+#include "printcanvas.h"
+#include "tdmmain.h"
+#include "tdmreport.h"
+#include "testdb.h"
+
+#include <QAction>
+#include <QFile>
+#include <QPrintPreviewWidget>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace kesp;
+using namespace kesp::print;
+
+// The preview window: what it shows, its navigation and its PDF command.
+class TestPreview : public QObject
+{
+    Q_OBJECT
+
+    test::TestFiles m_files;
+    std::unique_ptr<storage::TdmMain> m_dm;
+    std::unique_ptr<TdmReport> m_report;
+    RecordingDialogs m_boxes;
+
+    static int sheets(const PrintJob &job)
+    {
+        RecordingCanvas canvas;
+        return FormPainter(*job.form, *job.data).paint(canvas);
+    }
+
+    static QString firstPageText(const QString &pdf)
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {"-f", "1", "-l", "1", "-raw", pdf, "-"});
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput())
+            .remove(QRegularExpression(QStringLiteral("\\s")));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_dm = std::make_unique<storage::TdmMain>(m_files.delivered());
+        test::insertFilledDeclaration(m_dm->database(), 1);
+        m_report = std::make_unique<TdmReport>(m_dm->database());
+    }
+    void init()
+    {
+        m_boxes = RecordingDialogs();
+        setDialogs(&m_boxes);
+    }
+    void cleanup() { setDialogs(nullptr); }
+
+    void showsEverySheetAtActualSize()
+    {
+        const PrintJob job = m_report->declarationJob(1, {}, false);
+        TfmPreview preview(job);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        QCOMPARE(preview.pageCount(), sheets(job));
+        QCOMPARE(preview.preview()->zoomFactor(), 1.0);
+        QCOMPARE(preview.currentPage(), 1);
+        preview.goToPage(3);
+        QCOMPARE(preview.currentPage(), 3);
+        preview.goToPage(preview.pageCount() + 1); // past the end: stays
+        QCOMPARE(preview.currentPage(), 3);
+        preview.zoomIn();
+        QVERIFY(preview.preview()->zoomFactor() > 1.0);
+        preview.actualSize();
+        QCOMPARE(preview.preview()->zoomFactor(), 1.0);
+
+        const QString shots = qEnvironmentVariable("KESP_SHOTS_DIR");
+        if (!shots.isEmpty()) {
+            preview.resize(900, 1000);
+            preview.goToPage(1);
+            QTest::qWait(50);
+            preview.grab().save(shots + QStringLiteral("/preview.png"));
+        }
+    }
+
+    void pdfCarriesTheWatermarkExactlyForAWorkingCopy_data()
+    {
+        QTest::addColumn<bool>("working");
+        QTest::newRow("working copy") << true;
+        QTest::newRow("print") << false;
+    }
+    void pdfCarriesTheWatermarkExactlyForAWorkingCopy()
+    {
+        QFETCH(bool, working);
+        TfmPreview preview(m_report->declarationJob(1, {}, working));
+        const QString path = m_files.path(QStringLiteral("saved%1.pdf").arg(working));
+        m_boxes.paths = {path};
+        preview.actPdf->trigger();
+        QVERIFY(m_boxes.shown.isEmpty());
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(firstPageText(path).startsWith(QStringLiteral("Работенвариант")), working);
+    }
+
+    void cancelledSaveWritesNothing()
+    {
+        TfmPreview preview(TdmReport::blankJob());
+        m_boxes.paths = {QString()};
+        preview.actPdf->trigger();
+        QVERIFY(m_boxes.shown.isEmpty());
+    }
+
+    void unwritableFileIsReported()
+    {
+        TfmPreview preview(TdmReport::blankJob());
+        const QString path = m_files.path(QStringLiteral("missing/folder/x.pdf"));
+        m_boxes.paths = {path};
+        preview.actPdf->trigger();
+        QCOMPARE(m_boxes.texts(),
+                 QStringList{QStringLiteral("Файлът \"%1\" не може да бъде записан.").arg(path)});
+        QCOMPARE(m_boxes.shown.first().icon, Dialogs::Icon::Error);
+    }
+};
+
+QTEST_MAIN(TestPreview)
+#include "tst_preview.moc"

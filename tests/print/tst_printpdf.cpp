@@ -1,0 +1,174 @@
+#include "errors.h"
+#include "filleddeclaration.h"
+#include "formpainter.h"
+#include "printcanvas.h"
+#include "printoutput.h"
+#include "tdmmain.h"
+#include "tdmreport.h"
+#include "testdb.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace kesp;
+using namespace kesp::print;
+
+// The PDF files as another program reads them: pages, text and fonts.
+class TestPrintPdf : public QObject
+{
+    Q_OBJECT
+
+    test::TestFiles m_files;
+    std::unique_ptr<storage::TdmMain> m_dm;
+
+    static QString run(const QString &program, const QStringList &args)
+    {
+        QProcess p;
+        p.start(program, args);
+        if (!p.waitForFinished(60000) || p.exitCode() != 0)
+            qFatal("%s failed", qPrintable(program));
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    static int pageCount(const QString &pdf)
+    {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(run("pdfinfo", {pdf}));
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    }
+
+    static QString pageText(const QString &pdf, int page, const QString &mode = "-layout")
+    {
+        return run("pdftotext",
+                   {"-f", QString::number(page), "-l", QString::number(page), mode, pdf, "-"});
+    }
+
+    QString write(const QString &name, int kind)
+    {
+        const QString path = m_files.path(name);
+        TdmReport report(m_dm->database());
+        if (kind == 2)
+            writePdf(path, TdmReport::blankJob());
+        else
+            writePdf(path, report.declarationJob(1, {}, kind == 1));
+        // For a person to look at: KESP_SHOTS_DIR=folder keeps a copy of each file.
+        const QString shots = qEnvironmentVariable("KESP_SHOTS_DIR");
+        if (!shots.isEmpty()) {
+            QFile::remove(shots + u'/' + name);
+            QFile::copy(path, shots + u'/' + name);
+        }
+        return path;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QFAIL("pdftotext (poppler-utils) is needed");
+        m_dm = std::make_unique<storage::TdmMain>(m_files.delivered());
+        test::insertFilledDeclaration(m_dm->database(), 1);
+    }
+
+    void watermarkExactlyOnAWorkingCopy_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("watermark");
+        QTest::addColumn<QList<int>>("appendices");
+        // The filled declaration marks appendices 1 and 3.
+        QTest::newRow("print") << 0 << false << QList<int>{1, 3};
+        QTest::newRow("working copy") << 1 << true << QList<int>{1, 3};
+        QTest::newRow("blank") << 2 << false << QList<int>{1, 2, 3, 4, 5};
+    }
+    void watermarkExactlyOnAWorkingCopy()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, watermark);
+        QFETCH(QList<int>, appendices);
+        const QString pdf = write(QStringLiteral("form%1.pdf").arg(kind), kind);
+        // As many sheets as the painter lays out for the same job.
+        TdmReport report(m_dm->database());
+        const PrintJob job =
+            kind == 2 ? TdmReport::blankJob() : report.declarationJob(1, {}, kind == 1);
+        RecordingCanvas recorded;
+        const int pages = FormPainter(*job.form, *job.data).paint(recorded);
+        QCOMPARE(pageCount(pdf), pages);
+        const QString all = run("pdftotext", {"-layout", pdf, "-"});
+        for (int n = 1; n <= 5; ++n)
+            QCOMPARE(all.contains(QStringLiteral("ПРИЛОЖЕНИЕ № %1").arg(n)),
+                     appendices.contains(n));
+        for (int page = 1; page <= pages; ++page) {
+            const QString text = pageText(pdf, page);
+            QVERIFY(text.contains(QStringLiteral("стр. %1").arg(page)));
+            // The watermark is painted first, under the form: in content order it leads
+            // the sheet's text, one rotated letter after another.
+            const QString raw = pageText(pdf, page, QStringLiteral("-raw"))
+                                    .remove(QRegularExpression(QStringLiteral("\\s")));
+            QCOMPARE(raw.startsWith(QStringLiteral("Работенвариант")), watermark);
+        }
+        QVERIFY(pageText(pdf, 1).contains(QStringLiteral("РАЗДЕЛ І. ДАННИ ЗА РАБОТОДАТЕЛЯ")));
+    }
+
+    void everyFontEmbedded()
+    {
+        const QString pdf = write(QStringLiteral("fonts.pdf"), 1);
+        const QStringList lines = run("pdffonts", {pdf}).split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY(lines.size() > 2);
+        const qsizetype emb = lines.at(0).indexOf(QStringLiteral("emb"));
+        QVERIFY(emb > 0);
+        for (const QString &font : lines.mid(2)) {
+            QVERIFY2(font.mid(emb, 3) == QStringLiteral("yes"), qPrintable(font));
+            QVERIFY2(font.contains(QStringLiteral("Liberation")), qPrintable(font));
+        }
+    }
+
+    void commandLine_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<bool>("watermark");
+        QTest::newRow("print") << QStringList{"DB", "1", "OUT"} << 0 << false;
+        QTest::newRow("working copy") << QStringList{"DB", "1", "OUT", "--working"} << 0 << true;
+        QTest::newRow("blank") << QStringList{"--blank", "declaration", "OUT"} << 0 << false;
+        QTest::newRow("no such declaration") << QStringList{"DB", "77", "OUT"} << 1 << false;
+        QTest::newRow("not a number") << QStringList{"DB", "x", "OUT"} << 2 << false;
+    }
+    void commandLine()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(bool, watermark);
+        const QString db = m_files.path(QStringLiteral("cli.ddb"));
+        QFile::remove(db);
+        // The file alone, with what the log still holds written into it.
+        QSqlQuery(QStringLiteral("pragma wal_checkpoint(full)"), m_dm->database());
+        QVERIFY(QFile::copy(m_dm->path(), db));
+        const QString out = m_files.path(QStringLiteral("cli.pdf"));
+        QFile::remove(out);
+        args.replaceInStrings(QStringLiteral("DB"), db);
+        args.replaceInStrings(QStringLiteral("OUT"), out);
+        QProcess cli;
+        cli.start(QStringLiteral(KESP_CLI), QStringList{"pdf"} + args);
+        QVERIFY(cli.waitForFinished(60000));
+        QCOMPARE(cli.exitCode(), exitCode);
+        QCOMPARE(QFile::exists(out), exitCode == 0);
+        if (exitCode == 0) {
+            const QString raw = pageText(out, 1, QStringLiteral("-raw"))
+                                    .remove(QRegularExpression(QStringLiteral("\\s")));
+            QCOMPARE(raw.startsWith(QStringLiteral("Работенвариант")), watermark);
+        }
+    }
+
+    void unwritableFileIsAnError()
+    {
+        QVERIFY_THROWS_EXCEPTION(
+            Error,
+            writePdf(m_files.path(QStringLiteral("no/such/folder/x.pdf")), TdmReport::blankJob()));
+    }
+};
+
+QTEST_MAIN(TestPrintPdf)
+#include "tst_printpdf.moc"

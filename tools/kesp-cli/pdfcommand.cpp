@@ -1,0 +1,69 @@
+#include "pdfcommand.h"
+
+#include "database.h"
+#include "dialogs.h"
+#include "errors.h"
+#include "printoutput.h"
+#include "tdmmain.h"
+#include "tdmreport.h"
+
+#include <QGuiApplication>
+#include <QTextStream>
+
+using namespace kesp;
+
+namespace {
+
+int pdfUsage()
+{
+    QTextStream(stderr) << "Употреба:\n"
+                           "  kesp-cli pdf ФАЙЛ КОД ИЗХОД.pdf [--working]   попълнена декларация\n"
+                           "  kesp-cli pdf --blank declaration ИЗХОД.pdf     непопълнена бланка\n";
+    return 2;
+}
+
+} // namespace
+
+int runPdfCommand(int argc, char **argv)
+{
+    // Writing a PDF needs fonts, not a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(2);
+
+    RecordingDialogs quiet;
+    setDialogs(&quiet);
+    try {
+        if (args.size() == 3 && args.at(0) == QLatin1String("--blank")) {
+            if (args.at(1) != QLatin1String("declaration"))
+                return pdfUsage();
+            print::writePdf(args.at(2), print::TdmReport::blankJob());
+            return 0;
+        }
+        const bool working = args.size() == 4 && args.at(3) == QLatin1String("--working");
+        if (args.size() != 3 && !working)
+            return pdfUsage();
+        bool isNumber = false;
+        const int code = args.at(1).toInt(&isNumber);
+        if (!isNumber)
+            return pdfUsage();
+        storage::TdmMain dm(args.at(0));
+        const QVariant type = storage::scalar(
+            dm.database(),
+            QStringLiteral(
+                "select coalesce(DOCUMENT_TYPE, 1) from DEKLARACIA where DEKLARACIA_CODE = ?"),
+            {code});
+        if (type.isNull())
+            throw Error(
+                QStringLiteral("Декларация с код %1 не съществува в базата от данни.").arg(code));
+        if (type.toInt() != 1)
+            throw Error(QStringLiteral("Документът с код %1 не е декларация.").arg(code));
+        print::TdmReport report(dm.database());
+        print::writePdf(args.at(2), report.declarationJob(code, {}, working));
+        return 0;
+    } catch (const Error &e) {
+        QTextStream(stderr) << e.message() << Qt::endl;
+        return 1;
+    }
+}
