@@ -17,6 +17,7 @@
 #include "fmsplash.h"
 #include "fmupravlavashtedit.h"
 #include "fmuvedomlenieedit.h"
+#include "tdmie.h"
 #include "tdmmain.h"
 #include "tdmvalidacii.h"
 
@@ -52,7 +53,7 @@ QList<CreationStep> creationSteps()
         // TfmRDirekcii
         // TfmKid
         // TdmReport
-        // TdmIE
+        {QStringLiteral("TdmIE"), [] { return new xml::TdmIE; }},
         {QStringLiteral("TfmDeklaraciaEdit"),
          [] { return new declaration::TfmDeklaraciaEdit(fmDeklaracii()); }},
         {QStringLiteral("TfmGreshki"), [] { return new declaration::TfmGreshki; }},

@@ -99,6 +99,7 @@ private slots:
                                   QStringLiteral("TfmUpravlavashtEdit"),
                                   QStringLiteral("TfmKidEdit"),
                                   QStringLiteral("TfmCAS4Edit"),
+                                  QStringLiteral("TdmIE"),
                                   QStringLiteral("TfmDeklaraciaEdit"),
                                   QStringLiteral("TfmGreshki"),
                                   QStringLiteral("TfmInfoButonText"),

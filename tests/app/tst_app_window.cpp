@@ -132,14 +132,14 @@ private slots:
         QTest::newRow("exit") << "miIzhod" << true;
         QTest::newRow("remote support") << "miOtdalechenDostap" << true;
         QTest::newRow("about") << "miZaProgramata" << true;
+        QTest::newRow("signing") << "miPodpisvane" << true;
+        QTest::newRow("import from XML") << "miImportXML" << true;
         for (const char *pending : {"miKid",
                                     "miCAS",
                                     "miGradove",
-                                    "miPodpisvane",
                                     "miPrintBlankaDeklaracia",
                                     "miPrintBlankaUvedomlenie",
                                     "miRabotenVariant",
-                                    "miImportXML",
                                     "miRDirekcii"})
             QTest::newRow(pending) << pending << false;
     }
