@@ -248,8 +248,8 @@ private slots:
 
             if (!shotsFolder().isEmpty()) {
                 QDir().mkpath(shotsFolder());
-                QVERIFY(grid->parentWidget()->grab().save(shotsFolder() +
-                                                          "/subdivisions-grid.png"));
+                QVERIFY(
+                    grid->parentWidget()->grab().save(shotsFolder() + "/subdivisions-grid.png"));
                 QVERIFY(form().grab().save(shotsFolder() + "/section-ii.png"));
             }
 
@@ -259,8 +259,9 @@ private slots:
             QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge, y));
             QTest::mouseMove(header->viewport(), QPoint(edge + 60, y));
             QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge + 60, y));
-            QVERIFY2(header->sectionSize(0) > before,
-                     qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(header->sectionSize(0))));
+            QVERIFY2(
+                header->sectionSize(0) > before,
+                qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(header->sectionSize(0))));
             QTest::mouseClick(form().btnCancel(), Qt::LeftButton);
         });
         form().EditItem(11);
@@ -282,8 +283,8 @@ private slots:
             QCOMPARE(middle(), kPink);
 
             edit->setEnabled(false);
-            const QColor disabled = QApplication::palette(edit).color(QPalette::Disabled,
-                                                                      QPalette::Base);
+            const QColor disabled =
+                QApplication::palette(edit).color(QPalette::Disabled, QPalette::Base);
             QVERIFY(disabled != kPink);
             QCOMPARE(middle(), disabled);
 
@@ -479,8 +480,9 @@ private slots:
         QVERIFY(d.AddItem(17) > 0);
         QCOMPARE(shown, a49 + kEmoji);
         const QString stored =
-            scalar(db(),
-                   QStringLiteral("select DLAJNOST from I_UPRAVLIAVASHTI where DEKLARACIA_CODE = 17"))
+            scalar(
+                db(),
+                QStringLiteral("select DLAJNOST from I_UPRAVLIAVASHTI where DEKLARACIA_CODE = 17"))
                 .toString();
         QCOMPARE(stored, a49 + kEmoji);
     }
