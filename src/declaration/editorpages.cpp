@@ -1,5 +1,7 @@
 // The page table of the declaration editor: the one place that names the pages.
 #include "editorpage.h"
+#include "pageappendix1.h"
+#include "pageappendix2.h"
 #include "pagesectioni.h"
 #include "pagesectionii.h"
 
@@ -19,6 +21,8 @@ const std::vector<PageMaker> &editorPages()
     static const std::vector<PageMaker> pages = {
         &make<PageSectionI>,
         &make<PageSectionII>,
+        &make<PageAppendix1>,
+        &make<PageAppendix2>,
     };
     return pages;
 }

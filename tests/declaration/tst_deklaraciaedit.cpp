@@ -197,22 +197,24 @@ class TestDeklaraciaEdit : public QObject
     void buildTestPages()
     {
         TfmDeklaraciaEdit &f = form();
-        // Page 0 is the form's own "Раздел І": every control used below is there.
+        // Page 0 is the form's own "Раздел І": every control used below is there. The
+        // pages made here for the frame's sake carry names of their own, so that they never
+        // stand in for the real controls of later pages.
         {
             PageBuilder b(f, 3);
-            b.beginItem(QStringLiteral("grpIV26"), QStringLiteral("26. Лични предпазни средства"));
-            b.yesNo(QStringLiteral("rdpnlIV_2_LPS"), QStringLiteral("IV_2_LPS"), 19);
+            b.beginItem(QStringLiteral("grpFake"), QStringLiteral("26. Лични предпазни средства"));
+            b.yesNo(QStringLiteral("rdFakeAnswer"), QStringLiteral("IV_2_LPS"), 19);
             b.beginRow();
-            b.count(QStringLiteral("edtIV_2_LPS_BROI"),
+            b.count(QStringLiteral("edtFakeCount"),
                     QStringLiteral("IV_2_LPS_BROI"),
                     20,
                     QStringLiteral("Брой"));
-            b.count(QStringLiteral("edtIV_2_POVECHE_OT_1_LPS"),
+            b.count(QStringLiteral("edtFakeMoreThanOne"),
                     QStringLiteral("IV_2_POVECHE_OT_1_LPS"),
                     21,
                     QStringLiteral("Повече от едно"));
             b.endRow();
-            b.memo(QStringLiteral("memIV_3"),
+            b.memo(QStringLiteral("memFakeNotes"),
                    QStringLiteral("IV_3_TEHN_SREDSTVA"),
                    33,
                    QStringLiteral("Технически средства"),
@@ -226,26 +228,27 @@ class TestDeklaraciaEdit : public QObject
         }
         {
             PageBuilder b(f, 6);
-            QCheckBox *sw = b.check(QStringLiteral("chkPrilojenie3"),
+            QCheckBox *sw = b.check(QStringLiteral("chkFakeSwitch"),
                                     QStringLiteral("P3_PRIL_E_POPULNENO"),
                                     257,
                                     QStringLiteral("Попълва се приложение №3"));
-            QWidget *panel = b.beginPanel(QStringLiteral("pnlP3"));
-            b.yesNo(QStringLiteral("rgP3_1"), kPanelColumns[0], 256);
-            b.yesNo(QStringLiteral("rgP3_2"), kPanelColumns[1], 258);
-            b.yesNo(QStringLiteral("rgP3_3"), kPanelColumns[2], 259);
+            QWidget *panel = b.beginPanel(QStringLiteral("pnlFakePanel"));
+            b.yesNo(QStringLiteral("rgFake_1"), kPanelColumns[0], 256);
+            b.yesNo(QStringLiteral("rgFake_2"), kPanelColumns[1], 258);
+            b.yesNo(QStringLiteral("rgFake_3"), kPanelColumns[2], 259);
             b.beginRow();
-            b.yesNo(QStringLiteral("rgP3_4"), kPanelColumns[3], 254);
-            b.count(QStringLiteral("edtP3_4"), kPanelColumns[4], 255, QStringLiteral("Брой"));
+            b.yesNo(QStringLiteral("rgFake_4"), kPanelColumns[3], 254);
+            b.count(QStringLiteral("edtFake_4"), kPanelColumns[4], 255, QStringLiteral("Брой"));
             b.endRow();
             b.beginRow();
-            b.yesNo(QStringLiteral("rgP3_5"), kPanelColumns[5], 263);
-            b.count(QStringLiteral("edtP3_5"), kPanelColumns[6], 131, QStringLiteral("Брой"));
+            b.yesNo(QStringLiteral("rgFake_5"), kPanelColumns[5], 263);
+            b.count(QStringLiteral("edtFake_5"), kPanelColumns[6], 131, QStringLiteral("Брой"));
             b.endRow();
             b.check(
-                QStringLiteral("chkP3_Zona0"), kPanelColumns[7], 265, QStringLiteral("Зона 0/20"));
-            b.edit(QStringLiteral("edtP3_Kontrol"), kPanelColumns[8], 0, QStringLiteral("Контрол"));
-            b.memo(QStringLiteral("memP3_Drugi"), kPanelColumns[9], 269, QStringLiteral("Други"));
+                QStringLiteral("chkFakeZone"), kPanelColumns[7], 265, QStringLiteral("Зона 0/20"));
+            b.edit(
+                QStringLiteral("edtFake_Kontrol"), kPanelColumns[8], 0, QStringLiteral("Контрол"));
+            b.memo(QStringLiteral("memFakeOther"), kPanelColumns[9], 269, QStringLiteral("Други"));
             b.end();
             auto *binding = static_cast<CheckBinding *>(f.bindings().byControl(sw));
             binding->onClick([this, panel](bool checked) {
@@ -371,7 +374,7 @@ private slots:
             qobject_cast<const CharacterLimitValidator *>(w<QLineEdit>("edtI_EIK")->validator());
         QVERIFY(limit);
         QCOMPARE(limit->limit(), 13);
-        QCOMPARE(w<QGroupBox>("rdpnlIV_2_LPS")->property("fieldCode").toInt(), 19);
+        QCOMPARE(w<QGroupBox>("rdFakeAnswer")->property("fieldCode").toInt(), 19);
         QCOMPARE(w<QTableView>("grdUpravliavashti")->property("fieldCode").toInt(), 166);
     }
 
@@ -575,7 +578,7 @@ private slots:
             TfmDeklaraciaEdit &f = form();
             fill(w("edtIImeUL"), QStringLiteral("Ново"));
             f.pcRazdeli()->setCurrentIndex(6);
-            QTest::mouseClick(w("chkPrilojenie3"), Qt::LeftButton);
+            QTest::mouseClick(w("chkFakeSwitch"), Qt::LeftButton);
             QTest::mouseClick(f.btnSave(), Qt::LeftButton);
             QVERIFY(f.isVisible());
             QCOMPARE(stored(QStringLiteral("DEKLARACIA"), QStringLiteral("I_NAIMENOVANIE_UL"), 7)
@@ -732,26 +735,26 @@ private slots:
         whenShown([&] {
             TfmDeklaraciaEdit &f = form();
             f.pcRazdeli()->setCurrentIndex(6);
-            QVERIFY(w("pnlP3")->isEnabled());
-            QCOMPARE(w<QLineEdit>("edtP3_4")->text(), QStringLiteral("5"));
+            QVERIFY(w("pnlFakePanel")->isEnabled());
+            QCOMPARE(w<QLineEdit>("edtFake_4")->text(), QStringLiteral("5"));
             const int before = f.changedFieldsCount;
-            QTest::mouseClick(w("chkPrilojenie3"), Qt::LeftButton);
+            QTest::mouseClick(w("chkFakeSwitch"), Qt::LeftButton);
             // Ten cleared columns and the switch itself.
             QCOMPARE(f.changedFieldsCount, before + 11);
-            QVERIFY(!w("pnlP3")->isEnabled());
-            QVERIFY(!w("edtP3_4")->isEnabled());
-            QVERIFY(!w<QRadioButton>("rgP3_1_1")->isChecked());
+            QVERIFY(!w("pnlFakePanel")->isEnabled());
+            QVERIFY(!w("edtFake_4")->isEnabled());
+            QVERIFY(!w<QRadioButton>("rgFake_1_1")->isChecked());
             for (const QString &c : kPanelColumns) {
                 const QVariant v = f.qryDataEdit2()->value(c);
                 QVERIFY2(v.isNull() || v == QVariant(false), qPrintable(c));
             }
-            QVERIFY(w<QLineEdit>("edtP3_4")->text().isEmpty());
-            QVERIFY(w<QPlainTextEdit>("memP3_Drugi")->toPlainText().isEmpty());
+            QVERIFY(w<QLineEdit>("edtFake_4")->text().isEmpty());
+            QVERIFY(w<QPlainTextEdit>("memFakeOther")->toPlainText().isEmpty());
 
             // Switching on clears nothing.
-            QTest::mouseClick(w("chkPrilojenie3"), Qt::LeftButton);
+            QTest::mouseClick(w("chkFakeSwitch"), Qt::LeftButton);
             QCOMPARE(f.changedFieldsCount, before + 12);
-            QVERIFY(w("edtP3_4")->isEnabled());
+            QVERIFY(w("edtFake_4")->isEnabled());
             m_dialogs.answers = {Dialogs::Yes};
             QTest::mouseClick(f.btnCancel(), Qt::LeftButton);
         });
@@ -774,7 +777,7 @@ private slots:
             f.pcRazdeli()->setCurrentIndex(6);
             // The 51st change falls inside the cascade of the switch.
             f.changedFieldsCount = 45;
-            QTest::mouseClick(w("chkPrilojenie3"), Qt::LeftButton);
+            QTest::mouseClick(w("chkFakeSwitch"), Qt::LeftButton);
             QVERIFY(f.Timer1()->isActive());
             // Saved as it stood before the click: the earlier edit, none of the cascade.
             QCOMPARE(stored(QStringLiteral("DEKLARACIA"), QStringLiteral("I_NAIMENOVANIE_UL"), 26)
@@ -804,8 +807,8 @@ private slots:
     {
         insertDeclaration(10, {}, {{kPanelColumns[4], 7}});
         form().OpenDeklaracia(10);
-        QVERIFY(!w("pnlP3")->isEnabled());
-        QCOMPARE(w<QLineEdit>("edtP3_4")->text(), QStringLiteral("7"));
+        QVERIFY(!w("pnlFakePanel")->isEnabled());
+        QCOMPARE(w<QLineEdit>("edtFake_4")->text(), QStringLiteral("7"));
         QCOMPARE(form().qryDataEdit2()->value(kPanelColumns[4]).toInt(), 7);
         QVERIFY(!form().qryDataEdit2()->isModified());
         form().CloseDeklaracia();
@@ -880,11 +883,11 @@ private slots:
         whenShown([&] {
             TfmDeklaraciaEdit &f = form();
             f.pcRazdeli()->setCurrentIndex(3);
-            auto *group = w<QGroupBox>("rdpnlIV_2_LPS");
-            auto *broi = w<QLineEdit>("edtIV_2_LPS_BROI");
-            auto *poveche = w<QLineEdit>("edtIV_2_POVECHE_OT_1_LPS");
+            auto *group = w<QGroupBox>("rdFakeAnswer");
+            auto *broi = w<QLineEdit>("edtFakeCount");
+            auto *poveche = w<QLineEdit>("edtFakeMoreThanOne");
             const QColor normalBase = w<QLineEdit>("edtIVhod")->palette().color(QPalette::Base);
-            QVERIFY(w<QRadioButton>("rdpnlIV_2_LPS_1")->isChecked());
+            QVERIFY(w<QRadioButton>("rdFakeAnswer_1")->isChecked());
             QCOMPARE(broi->palette().color(QPalette::Base), kPink);
             QCOMPARE(poveche->palette().color(QPalette::Base), kPink);
             QCOMPARE(group->palette().color(QPalette::Window), kPink);
@@ -900,7 +903,7 @@ private slots:
             QVERIFY(!group->autoFillBackground());
 
             // Answering "НЕ" leaves both counts free again.
-            QTest::mouseClick(w("rdpnlIV_2_LPS_2"), Qt::LeftButton);
+            QTest::mouseClick(w("rdFakeAnswer_2"), Qt::LeftButton);
             erase(broi);
             QCOMPARE(f.qryDataEdit()->value(QStringLiteral("IV_2_LPS")).toInt(), 2);
             QTest::mouseClick(f.btnOK(), Qt::LeftButton);
@@ -916,8 +919,8 @@ private slots:
         whenShown([&] {
             TfmDeklaraciaEdit &f = form();
             f.pcRazdeli()->setCurrentIndex(3);
-            auto *group = w<QGroupBox>("rdpnlIV_2_LPS");
-            focusOn(w("edtIV_2_LPS_BROI"));
+            auto *group = w<QGroupBox>("rdFakeAnswer");
+            focusOn(w("edtFakeCount"));
             QTextDocument *doc = f.reValidacii()->document();
             QCOMPARE(doc->blockCount(), 1);
             QCOMPARE(doc->firstBlock().text(), kText21);
@@ -925,8 +928,8 @@ private slots:
             // Entering a field does not change its marks.
             QCOMPARE(group->palette().color(QPalette::Window), kPink);
 
-            type(w("edtIV_2_LPS_BROI"), QStringLiteral("3"));
-            focusOn(w<QRadioButton>("rdpnlIV_2_LPS_1"));
+            type(w("edtFakeCount"), QStringLiteral("3"));
+            focusOn(w<QRadioButton>("rdFakeAnswer_1"));
             // The group's rules: the violated one first, in red, then the satisfied one.
             QCOMPARE(doc->blockCount(), 2);
             QCOMPARE(doc->firstBlock().text(), kText23);
@@ -962,7 +965,7 @@ private slots:
         insertDeclaration(17);
         whenShown([&] {
             form().pcRazdeli()->setCurrentIndex(3);
-            auto *edit = w<QLineEdit>("edtIV_2_LPS_BROI");
+            auto *edit = w<QLineEdit>("edtFakeCount");
             fill(edit, typed);
             QCOMPARE(edit->text(), shown);
             QCOMPARE(form().qryDataEdit()->value(QStringLiteral("IV_2_LPS_BROI")).toLongLong(),
@@ -1118,10 +1121,10 @@ private slots:
         QTest::addColumn<QString>("focused");
         QTest::addColumn<int>("delta");
         QTest::addColumn<int>("moved");
-        QTest::newRow("up one notch") << QStringLiteral("edtIV_2_LPS_BROI") << 120 << -60;
-        QTest::newRow("down one notch") << QStringLiteral("edtIV_2_LPS_BROI") << -120 << 60;
-        QTest::newRow("truncated toward zero") << QStringLiteral("edtIV_2_LPS_BROI") << -25 << 12;
-        QTest::newRow("memo scrolls itself") << QStringLiteral("memIV_3") << -120 << 0;
+        QTest::newRow("up one notch") << QStringLiteral("edtFakeCount") << 120 << -60;
+        QTest::newRow("down one notch") << QStringLiteral("edtFakeCount") << -120 << 60;
+        QTest::newRow("truncated toward zero") << QStringLiteral("edtFakeCount") << -25 << 12;
+        QTest::newRow("memo scrolls itself") << QStringLiteral("memFakeNotes") << -120 << 0;
     }
     void wheelScrollsThePage()
     {
@@ -1167,11 +1170,11 @@ private slots:
             f.pcRazdeli()->setCurrentIndex(6);
             f.pcRazdeli()->setCurrentIndex(3);
             QCOMPARE(f.pageArea(3)->verticalScrollBar()->value(), 0);
-            f.setPageFocusControl(3, QStringLiteral("edtIV_2_LPS_BROI"));
+            f.setPageFocusControl(3, QStringLiteral("edtFakeCount"));
             f.pcRazdeli()->setCurrentIndex(6);
-            QCOMPARE(QApplication::focusWidget(), w("chkPrilojenie3"));
+            QCOMPARE(QApplication::focusWidget(), w("chkFakeSwitch"));
             f.pcRazdeli()->setCurrentIndex(3);
-            QCOMPARE(QApplication::focusWidget(), w("edtIV_2_LPS_BROI"));
+            QCOMPARE(QApplication::focusWidget(), w("edtFakeCount"));
             QTest::mouseClick(f.btnCancel(), Qt::LeftButton);
         });
         form().EditItem(23);
