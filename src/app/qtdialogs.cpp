@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 
 namespace kesp::app {
 
@@ -52,6 +55,24 @@ QString QtDialogs::displayText(const QString &text)
     return out;
 }
 
+void QtDialogs::keepLinesWhole(QMessageBox &box)
+{
+    // A box wraps its text at about half the screen's width; the program breaks its lines
+    // itself, so each line is kept whole while it fits the screen.
+    auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    if (!label)
+        return;
+    const QFontMetrics metrics(label->font());
+    int widest = 0;
+    for (const QString &line : box.text().split(QLatin1Char('\n')))
+        widest = qMax(widest, metrics.horizontalAdvance(line));
+    // Room for the icon, the margins and the frame.
+    int room = 800;
+    if (const QScreen *screen = box.screen())
+        room = screen->availableGeometry().width() - 160;
+    label->setMinimumWidth(qMin(widest + metrics.averageCharWidth(), room));
+}
+
 QWidget *QtDialogs::ownerWindow()
 {
     if (QWidget *modal = QApplication::activeModalWidget())
@@ -67,6 +88,7 @@ Dialogs::Button QtDialogs::message(
     box.setWindowTitle(titleOr(title));
     box.setTextFormat(Qt::PlainText);
     box.setText(displayText(text));
+    keepLinesWhole(box);
     QMessageBox::StandardButtons standard;
     for (const auto &[ours, qt] : kButtons)
         if (buttons & ours)

@@ -2,6 +2,7 @@
 
 #include "dialogs.h"
 
+class QMessageBox;
 class QWidget;
 
 namespace kesp::app {
@@ -26,6 +27,8 @@ public:
     static QString displayText(const QString &text);
     // The window a box belongs to: the open modal window, else the active one.
     static QWidget *ownerWindow();
+    // Widens the box so that no line of its text wraps while it fits on the screen.
+    static void keepLinesWhole(QMessageBox &box);
 };
 
 } // namespace kesp::app

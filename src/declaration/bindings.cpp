@@ -1,5 +1,6 @@
 #include "bindings.h"
 
+#include "characters.h"
 #include "columncatalogue.h"
 #include "datasetroutines.h"
 #include "listmodel.h"
@@ -102,8 +103,11 @@ LineEditBinding::LineEditBinding(
     switch (kind) {
     case Kind::Text:
         if (const storage::ColumnDef *c = storage::ColumnCatalogue::find(rows->table(), column);
-            c && c->length > 0)
-            edit->setMaxLength(c->length);
+            c && c->length > 0) {
+            // The column's length counts characters; an emoji is two units of the edit.
+            edit->setMaxLength(CharacterLimitValidator::unitsFor(c->length));
+            edit->setValidator(new CharacterLimitValidator(c->length, edit));
+        }
         break;
     case Kind::Integer:
         edit->setValidator(new QIntValidator(edit));

@@ -5,9 +5,43 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTableView>
 
+#include <algorithm>
+
 namespace kesp::declaration {
+
+namespace {
+// The narrowest a list's name column gets, and the widest any other column starts.
+constexpr int kUsableNameWidth = 180;
+constexpr int kNarrowestCap = 80;
+} // namespace
+
+void fitColumns(QTableView *grid)
+{
+    grid->resizeColumnsToContents();
+    const QVariant nameColumn = grid->property("nameColumn");
+    if (!nameColumn.isValid())
+        return;
+    QHeaderView *header = grid->horizontalHeader();
+    const int name = nameColumn.toInt();
+    if (name < 0 || name >= header->count())
+        return;
+    const int view = grid->viewport()->width();
+    const int cap = qMax(kNarrowestCap, view / 3);
+    int others = 0;
+    for (int i = 0; i < header->count(); ++i) {
+        if (i == name || header->isSectionHidden(i))
+            continue;
+        const int width = qMin(header->sectionSize(i), cap);
+        header->resizeSection(i, width);
+        others += width;
+    }
+    const int usable = qMax(kUsableNameWidth, view / 3);
+    const int content = qMin(header->sectionSize(name), qMax(usable, view / 2));
+    header->resizeSection(name, std::max({usable, view - others, content}));
+}
 
 DetailList::DetailList(const QString &name,
                        const QString &keyColumn,
@@ -49,10 +83,9 @@ void DetailList::attach(QTableView *grid,
         grid->horizontalHeader()->setStretchLastSection(true);
         grid->setProperty("fieldCode", fieldCode);
         // Columns as wide as their titles and texts; the last takes the rest.
-        grid->resizeColumnsToContents();
-        connect(m_model, &QAbstractItemModel::modelReset, grid, [grid] {
-            grid->resizeColumnsToContents();
-        });
+        fitColumns(grid);
+        connect(m_model, &QAbstractItemModel::modelReset, grid, [grid] { fitColumns(grid); });
+        grid->viewport()->installEventFilter(this);
     }
     updateButtons();
 }
@@ -76,6 +109,17 @@ void DetailList::selectKey(const QVariant &key)
     if (row < 0)
         row = 0;
     m_grid->setCurrentIndex(m_model->index(row, 0));
+}
+
+bool DetailList::eventFilter(QObject *watched, QEvent *event)
+{
+    // The columns follow the grid's width as the window is laid out.
+    if (m_grid && watched == m_grid->viewport() && event->type() == QEvent::Resize) {
+        const auto *resize = static_cast<QResizeEvent *>(event);
+        if (resize->size().width() != resize->oldSize().width())
+            fitColumns(m_grid);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void DetailList::updateButtons()

@@ -32,6 +32,11 @@ struct RowDialogCalls
 // empty for another name. The editor wires each list with it when it is made.
 RowDialogCalls rowDialogOfList(const QString &listName);
 
+// Sizes a grid's columns to their contents, each at most a third of the view; the name
+// column (the grid's property "nameColumn", when set) takes what the others leave and never
+// less than a usable width. Every column can still be widened by hand.
+void fitColumns(QTableView *grid);
+
 // One of the declaration's six lists: its query, the grid a page shows it in, the grid's
 // three buttons and the group that holds them.
 class DetailList : public QObject
@@ -72,6 +77,9 @@ public:
     void selectKey(const QVariant &key);
     // "Редактиране..." and "Изтриване..." are enabled only while the list has rows.
     void updateButtons();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QString m_keyColumn;

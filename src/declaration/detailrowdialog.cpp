@@ -2,6 +2,7 @@
 
 #include "bindings.h"
 
+#include "characters.h"
 #include "columncatalogue.h"
 #include "datasetroutines.h"
 #include "dialogs.h"
@@ -42,6 +43,8 @@ const QString kDeleteQuestion =
     QStringLiteral("Моля, потвърдете изтриването на избрания в таблицата елемент!");
 const QString kRowGone = QStringLiteral(
     "Избраният елемент вече не съществува в базата данни - възможно е да е бил изтрит.");
+const QString kNoSuchEntry =
+    QStringLiteral("В списъка няма елемент \"%1\". Изберете елемент от падащия списък.");
 const QString kInfoHint = QStringLiteral("Помощна информация");
 
 DetailRowDialog::InfoHook g_infoHook;
@@ -204,6 +207,8 @@ void DetailRowDialog::store(QWidget *from, const QString &column, const QVariant
 void DetailRowDialog::bindText(QLineEdit *edit, const QString &column)
 {
     m_lengthLimited.append({edit, column});
+    // Limited to the column's length in characters when the row is opened.
+    edit->setValidator(new CharacterLimitValidator(std::numeric_limits<short>::max(), edit));
     bindShow(edit, column, [edit](const QVariant &v) {
         const QString text = v.isNull() ? QString() : v.toString();
         if (edit->text() != text)
@@ -319,7 +324,12 @@ void DetailRowDialog::openRow(int key)
         if (length <= 0)
             if (const storage::ColumnDef *c = storage::ColumnCatalogue::find(m_table, column))
                 length = c->length;
-        edit->setMaxLength(length > 0 ? length : 32767);
+        if (length <= 0)
+            length = std::numeric_limits<short>::max();
+        edit->setMaxLength(qMin(CharacterLimitValidator::unitsFor(length),
+                                int(std::numeric_limits<short>::max())));
+        if (auto *limit = edit->findChild<CharacterLimitValidator *>())
+            limit->setLimit(length);
     }
     beforeOpen();
     storage::SetParamValue(*m_row, QStringLiteral("PK_CODE"), key);
@@ -409,8 +419,14 @@ bool DetailRowDialog::acceptRow()
 {
     // The control being edited hands over its value first.
     m_btnOK->setFocus();
-    for (RegisterCombo *combo : findChildren<RegisterCombo *>())
-        combo->commitTyped();
+    for (RegisterCombo *combo : findChildren<RegisterCombo *>()) {
+        if (!combo->commitTyped()) {
+            dialogs().error(kNoSuchEntry.arg(combo->currentText().trimmed()));
+            combo->setFocus();
+            combo->lineEdit()->selectAll();
+            return false;
+        }
+    }
     try {
         checkTypedValues();
         storage::CheckRequiredFields(*m_row);

@@ -176,6 +176,9 @@ void TfmDeklaraciaEdit::focusChanged(QWidget *, QWidget *now)
             enterField(fc);
     });
     m_inFocusChange = false;
+    // Leaving the field may have switched the new one off (item 8's "НЕ"), moving the focus on.
+    if (QWidget *focus = QApplication::focusWidget(); focus && focus != now)
+        focusChanged(now, focus);
 }
 
 void TfmDeklaraciaEdit::enterField(FieldControl *fc)

@@ -9,8 +9,25 @@
 #include "rowsource.h"
 
 #include <QAbstractItemView>
+#include <QMouseEvent>
 
 namespace kesp::declaration {
+
+DoubleClickWatch::DoubleClickWatch(QWidget *watched)
+    : QObject(watched)
+{
+    watched->installEventFilter(this);
+}
+
+bool DoubleClickWatch::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parent() && event->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        emit doubleClicked();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 EditorLists::EditorLists(TfmDeklaraciaEdit &editor)
     : QObject(&editor)
@@ -51,7 +68,10 @@ DetailList *EditorLists::attach(const QString &name,
     l->attach(grid, add, edit, remove, group, fieldCode);
     if (grid) {
         m_editor.registerFieldControl(grid, fieldCode, MarkKind::Box);
-        connect(grid, &QAbstractItemView::doubleClicked, this, [this, l] {
+        // The whole grid, not only its rows: the view's own double-click signal never
+        // fires on an empty list or below the last row.
+        auto *doubleClicks = new DoubleClickWatch(grid->viewport());
+        connect(doubleClicks, &DoubleClickWatch::doubleClicked, this, [this, l] {
             command(l, Command::DoubleClick);
         });
     }

@@ -10,6 +10,20 @@ namespace kesp::declaration {
 
 class TfmDeklaraciaEdit;
 
+// Reports a left double click anywhere on a widget (a grid's viewport), row or no row.
+class DoubleClickWatch : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DoubleClickWatch(QWidget *watched);
+
+signals:
+    void doubleClicked();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
 // The declaration's six lists as the editor shows them: their models, the grids and
 // buttons the pages attach them to, their row dialogs and the commands of the buttons.
 class EditorLists : public QObject

@@ -28,13 +28,13 @@ FieldControls::add(QWidget *control, int fieldCode, MarkKind kind)
     fc->normalAutoFill = control->autoFillBackground();
     switch (normalRole(kind)) {
     case NormalRole::Window:
-        fc->normalColour = control->palette().color(QPalette::Base);
+        fc->normalColour = control->palette().color(QPalette::Active, QPalette::Base);
         break;
     case NormalRole::ButtonFace:
-        fc->normalColour = control->palette().color(QPalette::Window);
+        fc->normalColour = control->palette().color(QPalette::Active, QPalette::Window);
         break;
     case NormalRole::WindowText:
-        fc->normalColour = control->palette().color(QPalette::WindowText);
+        fc->normalColour = control->palette().color(QPalette::Active, QPalette::WindowText);
         break;
     case NormalRole::Unchanged:
         break;
@@ -71,20 +71,26 @@ void FieldControls::colour(Control &fc, bool marked)
         return;
     const QColor markColour(rgb.red, rgb.green, rgb.blue);
     QPalette p = w->palette();
+    // Only the enabled looks change: a disabled control keeps the disabled palette, and
+    // shows its mark again when it is enabled.
+    const auto set = [&p](QPalette::ColorRole role, const QColor &colour) {
+        p.setColor(QPalette::Active, role, colour);
+        p.setColor(QPalette::Inactive, role, colour);
+    };
     switch (fc.kind) {
     case MarkKind::Box:
-        p.setColor(QPalette::Base, marked ? markColour : fc.normalColour);
+        set(QPalette::Base, marked ? markColour : fc.normalColour);
         // A closed drop-down list paints its face with the button colour.
         if (w->inherits("QComboBox"))
-            p.setColor(QPalette::Button,
-                       marked ? markColour : QApplication::palette(w).color(QPalette::Button));
+            set(QPalette::Button,
+                marked ? markColour : QApplication::palette(w).color(QPalette::Button));
         break;
     case MarkKind::Panel:
-        p.setColor(QPalette::Window, marked ? markColour : fc.normalColour);
+        set(QPalette::Window, marked ? markColour : fc.normalColour);
         w->setAutoFillBackground(marked || fc.normalAutoFill);
         break;
     case MarkKind::OfficeCheckBox:
-        p.setColor(QPalette::WindowText, marked ? markColour : fc.normalColour);
+        set(QPalette::WindowText, marked ? markColour : fc.normalColour);
         break;
     case MarkKind::Other:
         return;

@@ -57,14 +57,17 @@ inline qint64 countOf(const storage::RowSource *rows, const QString &column)
     return v.isNull() ? 0 : v.toLongLong();
 }
 
-// A list's grid: its name column takes the width the other columns leave, and Tab moves
-// on to the next control instead of from cell to cell.
+// A list's grid: its name column takes the width the other columns leave (never less than
+// a usable width, and the user may widen it), and Tab moves on to the next control instead
+// of from cell to cell.
 inline void tidyGrid(QTableView *grid, int column)
 {
     grid->setTabKeyNavigation(false);
     QHeaderView *header = grid->horizontalHeader();
     header->setStretchLastSection(false);
-    header->setSectionResizeMode(column, QHeaderView::Stretch);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    grid->setProperty("nameColumn", column);
+    fitColumns(grid);
 }
 
 // A check box whose caption is too long for one line gets it as a wrapping label beside

@@ -28,6 +28,7 @@ RegisterCombo::RegisterCombo(QWidget *parent)
             emit keyChosen(m_keys.value(index));
     });
     connect(lineEdit(), &QLineEdit::editingFinished, this, &RegisterCombo::commitTyped);
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { setRefused(false); });
 }
 
 void RegisterCombo::setRegister(const storage::ListModel *list,
@@ -74,21 +75,68 @@ void RegisterCombo::showKey(const QVariant &key)
     setCurrentIndex(entry);
     // Also drops text typed over the same entry.
     setEditText(itemText(entry));
+    // A long name shows from its beginning.
+    lineEdit()->setCursorPosition(0);
+    setRefused(false);
     m_updating = false;
 }
 
-void RegisterCombo::commitTyped()
+bool RegisterCombo::commitTyped()
 {
     const QString typed = currentText();
     const int current = currentIndex();
-    if (typed == itemText(current))
-        return;
-    int entry = typed.trimmed().isEmpty() ? 0 : findText(typed, Qt::MatchFixedString);
-    if (entry < 0)
-        entry = current;
+    if (typed == itemText(current)) {
+        setRefused(false);
+        // Passed through: the name shows from its beginning again.
+        if (!hasFocus())
+            lineEdit()->setCursorPosition(0);
+        return true;
+    }
+    const int entry = typed.trimmed().isEmpty() ? 0 : entryOfTyped(typed);
+    if (entry < 0) {
+        setRefused(true);
+        return false;
+    }
+    setRefused(false);
     if (entry != current)
         setCurrentIndex(entry); // announces the choice
     setEditText(itemText(entry));
+    lineEdit()->setCursorPosition(0);
+    return true;
+}
+
+int RegisterCombo::entryOfTyped(const QString &typed) const
+{
+    const int exact = findText(typed, Qt::MatchFixedString);
+    if (exact >= 0)
+        return exact;
+    // What the search pop-up offers: the entries that contain the text.
+    const QString wanted = typed.trimmed();
+    int found = -1;
+    for (int i = 1; i < count(); ++i) {
+        if (!itemText(i).contains(wanted, Qt::CaseInsensitive))
+            continue;
+        if (found >= 0)
+            return -1;
+        found = i;
+    }
+    return found;
+}
+
+void RegisterCombo::setRefused(bool refused)
+{
+    if (refused == m_refused)
+        return;
+    m_refused = refused;
+    QPalette p = lineEdit()->palette();
+    if (refused)
+        p.setColor(QPalette::Text, Qt::red);
+    else
+        p.setColor(QPalette::Text, palette().color(QPalette::Text));
+    lineEdit()->setPalette(p);
+    lineEdit()->setToolTip(refused ? QStringLiteral("Няма такъв елемент в списъка - изберете "
+                                                    "от падащия списък.")
+                                   : QString());
 }
 
 } // namespace kesp::declaration

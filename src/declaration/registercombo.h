@@ -13,8 +13,9 @@ namespace kesp::declaration {
 
 // A drop-down list over one field of a reference register. The first entry stands for
 // "nothing chosen". Typing narrows a pop-up to the entries that contain the typed text,
-// ignoring letter case (Cyrillic too); typed text that names no entry is dropped when
-// the list is left, so the list only ever holds a register row or nothing.
+// ignoring letter case (Cyrillic too). Leaving the list takes the entry the typed text
+// names, or the one entry that contains it; a text that names no single entry is refused:
+// it stays, in red, and the choice stays as it was.
 class RegisterCombo : public QComboBox
 {
     Q_OBJECT
@@ -35,9 +36,12 @@ public:
     // Shows the row of a key (nothing chosen for null or an unknown key); announces nothing.
     void showKey(const QVariant &key);
 
-    // Takes the typed text: an entry of exactly that text (any letter case) is chosen,
-    // blank text chooses nothing, any other text gives way to the current entry.
-    void commitTyped();
+    // Takes the typed text: an entry of exactly that text (any letter case), else the only
+    // entry that contains it, is chosen; blank text chooses nothing. False when the text
+    // names no single entry: it is refused and left in the list for the user to correct.
+    bool commitTyped();
+    // True while the list shows a refused text.
+    bool isRefused() const { return m_refused; }
 
 signals:
     // The user chose another entry (by list, keys, pop-up or typed text).
@@ -51,6 +55,10 @@ private:
     QVector<QVariant> m_keys; // per entry; entry 0 is "nothing"
     QHash<qlonglong, int> m_entryOfKey;
     bool m_updating = false;
+    bool m_refused = false;
+
+    int entryOfTyped(const QString &typed) const;
+    void setRefused(bool refused);
 };
 
 } // namespace kesp::declaration

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -102,6 +103,40 @@ private slots:
         if (defaultButton == Dialogs::Yes)
             QCOMPARE(seenDefault, QStringLiteral("Да"));
         QCOMPARE(answer, result);
+    }
+
+    // The editor's cancel question keeps its lines whole: "промени" does not wrap alone.
+    void linesOfAQuestionStayWhole()
+    {
+        const QString question =
+            QStringLiteral("Излизането с \"Отказ\" ще доведе до загуба на последните промени\n\rв "
+                           "текущия Раздел/Приложение!\n\r\n\rСигурни ли сте, че желаете да "
+                           "излезете от прозореца?");
+        int room = -1;
+        int widest = 0;
+        int lineHeight = 0;
+        int height = 0;
+        QTimer::singleShot(0, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+            if (label) {
+                const QFontMetrics metrics(label->font());
+                for (const QString &line : box->text().split(QLatin1Char('\n')))
+                    widest = qMax(widest, metrics.horizontalAdvance(line));
+                room = label->contentsRect().width();
+                lineHeight = metrics.lineSpacing();
+                height = label->heightForWidth(label->width());
+            }
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        QtDialogs boxes;
+        boxes.message(Dialogs::Icon::Question, question, Dialogs::Yes | Dialogs::No, Dialogs::No);
+        QVERIFY2(room >= widest, qPrintable(QStringLiteral("%1 < %2").arg(room).arg(widest)));
+        // Four lines: two of the warning, the empty one and the question.
+        QVERIFY2(height < 5 * lineHeight,
+                 qPrintable(QStringLiteral("%1 for lines of %2").arg(height).arg(lineHeight)));
     }
 
     void fileDialogsSpeakBulgarian()

@@ -1,4 +1,5 @@
 #include "bindings.h"
+#include "characters.h"
 #include "database.h"
 #include "dialogs.h"
 #include "fmdeklaraciaedit.h"
@@ -360,7 +361,12 @@ private slots:
 
         // Every bound control carries its field code; the catalogue limits text lengths.
         QCOMPARE(w<QLineEdit>("edtI_EIK")->property("fieldCode").toInt(), 3);
-        QCOMPARE(w<QLineEdit>("edtI_EIK")->maxLength(), 13);
+        // The length counts characters: room for two units each, the validator keeps 13.
+        QCOMPARE(w<QLineEdit>("edtI_EIK")->maxLength(), 26);
+        auto *limit =
+            qobject_cast<const CharacterLimitValidator *>(w<QLineEdit>("edtI_EIK")->validator());
+        QVERIFY(limit);
+        QCOMPARE(limit->limit(), 13);
         QCOMPARE(w<QGroupBox>("rdpnlIV_2_LPS")->property("fieldCode").toInt(), 19);
         QCOMPARE(w<QTableView>("grdUpravliavashti")->property("fieldCode").toInt(), 166);
     }

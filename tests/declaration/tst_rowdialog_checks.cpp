@@ -180,19 +180,27 @@ private slots:
             QVERIFY(o.contains(typed, Qt::CaseInsensitive));
     }
 
-    void typedTextThatNamesNothingIsDropped()
+    // A typed text that names no entry is not dropped in silence: it stays, refused, and
+    // "OK" says so and saves nothing.
+    void typedTextThatNamesNothingIsRefused()
     {
         TfmKidEdit d;
         QString shown;
+        bool refused = false;
         whileShown(d, [&] {
             typeInto(d.lcbKod()->lineEdit(), QStringLiteral("99.99"));
             d.lcbKod()->completer()->popup()->hide();
             clickOK(d);
             shown = d.lcbKod()->currentText();
+            refused = d.lcbKod()->isRefused();
         });
         QCOMPARE(d.AddItem(1), -1);
-        QCOMPARE(shown, kNone);
-        QCOMPARE(fx().dialogs.texts(), QStringList{"Полето 'КИД код' трябва да има стойност!"});
+        QCOMPARE(shown, QStringLiteral("99.99"));
+        QVERIFY(refused);
+        QCOMPARE(fx().dialogs.texts(),
+                 QStringList{"В списъка няма елемент \"99.99\". Изберете елемент от падащия "
+                             "списък."});
+        QVERIFY(fx().rows("II_KID").isEmpty());
     }
 
     void activityOncePerDeclaration()

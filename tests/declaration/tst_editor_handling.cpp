@@ -1,0 +1,492 @@
+// How the declaration editor and its row dialogs behave in a person's hands: double clicks
+// on the lists, widths of the list columns, type-ahead in the look-ups, the look of disabled
+// marked controls, the rule strip after a question, and text lengths in characters.
+
+#include "characters.h"
+#include "database.h"
+#include "dialogs.h"
+#include "fmdeklaraciaedit.h"
+#include "fmkidedit.h"
+#include "fmpodrazdelenia.h"
+#include "fmupravlavashtedit.h"
+#include "rowdialogdriver.h"
+#include "rowsource.h"
+#include "tablewriter.h"
+#include "tdmmain.h"
+#include "tdmvalidacii.h"
+#include "testdb.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QStyleFactory>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+using namespace kesp;
+using namespace kesp::declaration;
+using namespace kesp::storage;
+
+namespace {
+
+const QColor kPink(255, 230, 242);
+const QString kEmoji = QStringLiteral("\U0001F600");
+
+QString emoji(int n)
+{
+    return kEmoji.repeated(n);
+}
+
+// Where screenshots go when a person wants to look at them.
+QString shotsFolder()
+{
+    return qEnvironmentVariable("KESP_SHOTS");
+}
+
+} // namespace
+
+class TestEditorHandling : public QObject
+{
+    Q_OBJECT
+
+    test::TestFiles m_files;
+    int m_fileNo = 0;
+    RecordingDialogs m_dialogs;
+    std::unique_ptr<TdmMain> m_dm;
+    std::unique_ptr<rules::TdmValidacii> m_engine;
+    std::unique_ptr<TfmUpravlavashtEdit> m_managers;
+    std::unique_ptr<TfmKidEdit> m_activities;
+    std::unique_ptr<TfmPodrazdelenia> m_subdivisions;
+    std::unique_ptr<TfmDeklaraciaEdit> m_form;
+
+    TfmDeklaraciaEdit &form() { return *m_form; }
+    QSqlDatabase db() const { return m_dm->database(); }
+
+    template<typename T = QWidget> T *w(const QString &name)
+    {
+        T *found = m_form->findChild<T *>(name);
+        if (!found)
+            qWarning("no control %s", qPrintable(name));
+        return found;
+    }
+
+    void insertDeclaration(int code, const QVariantMap &values = {})
+    {
+        QVariantMap v1 = values;
+        v1.insert(QStringLiteral("DEKLARACIA_CODE"), code);
+        v1.insert(QStringLiteral("DOCUMENT_TYPE"), 1);
+        v1.insert(QStringLiteral("GODINA"), 2010);
+        insertRow(db(), QStringLiteral("DEKLARACIA"), v1);
+        insertRow(db(), QStringLiteral("DEKLARACIA2"), {{QStringLiteral("DEKLARACIA_CODE"), code}});
+    }
+    void insertManager(int code, const QString &name)
+    {
+        insertRow(db(),
+                  QStringLiteral("I_UPRAVLIAVASHTI"),
+                  {{QStringLiteral("DEKLARACIA_CODE"), code},
+                   {QStringLiteral("IMENA"), name},
+                   {QStringLiteral("DLAJNOST"), QStringLiteral("Управител")},
+                   {QStringLiteral("TELEFON"), QStringLiteral("056 123 456")},
+                   {QStringLiteral("TIP_DLAJNOST"), 3},
+                   {QStringLiteral("IS_PODAVASHT"), 1}});
+    }
+    QVariant stored(const QString &column, int code)
+    {
+        return scalar(
+            db(),
+            QStringLiteral("select %1 from DEKLARACIA where DEKLARACIA_CODE = ?").arg(column),
+            {code});
+    }
+
+    // The script runs once the window is up; a window it left open is closed after it.
+    void whenShown(QWidget *window, std::function<void()> script)
+    {
+        QTimer::singleShot(0, this, [this, window, script] { poll(window, script, 0); });
+    }
+    void poll(QWidget *window, const std::function<void()> &script, int attempt)
+    {
+        if (!window->isVisible()) {
+            if (attempt < 400)
+                QTimer::singleShot(5, this, [this, window, script, attempt] {
+                    poll(window, script, attempt + 1);
+                });
+            return;
+        }
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        script();
+        if (window->isVisible()) {
+            if (auto *d = qobject_cast<QDialog *>(window); d && window != m_form.get())
+                d->reject();
+            else
+                window->hide();
+        }
+    }
+    void focusOn(QWidget *widget)
+    {
+        widget->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(QApplication::focusWidget(), widget);
+    }
+    void showPage(int page)
+    {
+        form().pcRazdeli()->setCurrentIndex(page);
+        QApplication::processEvents();
+    }
+    void click(const QString &name)
+    {
+        auto *b = w<QAbstractButton>(name);
+        QVERIFY(b);
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
+    }
+    QString strip() { return form().reValidacii()->toPlainText(); }
+
+private slots:
+    void initTestCase()
+    {
+        // Fusion honours palettes, which the marking relies on.
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    }
+
+    void init()
+    {
+        m_dialogs = RecordingDialogs();
+        setDialogs(&m_dialogs);
+        m_dm = std::make_unique<TdmMain>(
+            m_files.delivered(QStringLiteral("KESP%1.ddb").arg(++m_fileNo)));
+        m_engine = std::make_unique<rules::TdmValidacii>(db());
+        m_engine->UpdatePravila();
+        m_engine->UpdatePoletaPravila();
+        m_managers = std::make_unique<TfmUpravlavashtEdit>();
+        m_activities = std::make_unique<TfmKidEdit>();
+        m_subdivisions = std::make_unique<TfmPodrazdelenia>();
+        m_form = std::make_unique<TfmDeklaraciaEdit>();
+    }
+
+    void cleanup()
+    {
+        m_form.reset();
+        m_subdivisions.reset();
+        m_activities.reset();
+        m_managers.reset();
+        m_engine.reset();
+        m_dm.reset();
+        setDialogs(nullptr);
+    }
+
+    // A double click anywhere on a list's grid: on an empty list it adds a row, on a list
+    // with rows it edits the current one, also below the last row.
+    void doubleClickOnTheList_data()
+    {
+        QTest::addColumn<int>("managers");
+        QTest::addColumn<bool>("belowRows");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("empty list") << 0 << true << QStringLiteral("Добавяне");
+        QTest::newRow("on a row") << 1 << false << QStringLiteral("Редактиране");
+        QTest::newRow("below the last row") << 1 << true << QStringLiteral("Редактиране");
+    }
+    void doubleClickOnTheList()
+    {
+        QFETCH(int, managers);
+        QFETCH(bool, belowRows);
+        QFETCH(QString, caption);
+        insertDeclaration(10);
+        for (int i = 0; i < managers; ++i)
+            insertManager(10, QStringLiteral("Иван Петров %1").arg(i + 1));
+        QString seen;
+        whenShown(m_form.get(), [&] {
+            auto *grid = w<QTableView>(QStringLiteral("grdUpravliavashti"));
+            QCOMPARE(grid->model()->rowCount(), managers);
+            QPoint at(grid->viewport()->width() / 2, grid->viewport()->height() - 4);
+            if (!belowRows)
+                at = grid->visualRect(grid->model()->index(0, 0)).center();
+            else if (managers > 0)
+                QVERIFY(!grid->indexAt(at).isValid());
+            whenShown(m_managers.get(), [&] { seen = m_managers->windowTitle(); });
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseClick(form().btnCancel(), Qt::LeftButton);
+        });
+        form().EditItem(10);
+        QCOMPARE(seen, caption);
+    }
+
+    // The subdivisions' name column keeps a usable width beside a long head and address,
+    // and the user can widen it by dragging its edge.
+    void subdivisionNameColumnStaysUsable()
+    {
+        insertDeclaration(11, {{QStringLiteral("II_IS_PODRAZDELENIA"), 1}});
+        insertRow(db(),
+                  QStringLiteral("II_PODRAZDELENIEA"),
+                  {{QStringLiteral("DEKLARACIA_CODE"), 11},
+                   {QStringLiteral("NAIMENOVANIE"), QStringLiteral("Клон Варна - Западна зона")},
+                   {QStringLiteral("BROI_NAETI_LICA"), 48},
+                   {QStringLiteral("OBLAST_CODE"), 3},
+                   {QStringLiteral("ADRES"),
+                    QStringLiteral("гр. Варна, ж.к. Владислав Варненчик, бул. Сливница 185")},
+                   {QStringLiteral("DEINOST_KID"), QStringLiteral("41.20")},
+                   {QStringLiteral("RAKOVODITEL"),
+                    QStringLiteral("Константин Христов Константинов-Стефанов, 0888 123 456, "
+                                   "k.konstantinov@chernomorets-stroi.bg")}});
+        whenShown(m_form.get(), [&] {
+            showPage(1);
+            auto *grid = w<QTableView>(QStringLiteral("grdIIPoddelenia"));
+            form().pageArea(1)->ensureWidgetVisible(grid);
+            QApplication::processEvents();
+            QHeaderView *header = grid->horizontalHeader();
+            const int before = header->sectionSize(0);
+            QVERIFY2(before >= 180, qPrintable(QString::number(before)));
+            QCOMPARE(header->sectionResizeMode(0), QHeaderView::Interactive);
+
+            if (!shotsFolder().isEmpty()) {
+                QDir().mkpath(shotsFolder());
+                QVERIFY(
+                    grid->parentWidget()->grab().save(shotsFolder() + "/subdivisions-grid.png"));
+                QVERIFY(form().grab().save(shotsFolder() + "/section-ii.png"));
+            }
+
+            // Dragging the edge between the first two titles widens the name column.
+            const int edge = header->sectionViewportPosition(0) + before - 1;
+            const int y = header->height() / 2;
+            QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge, y));
+            QTest::mouseMove(header->viewport(), QPoint(edge + 60, y));
+            QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge + 60, y));
+            QVERIFY2(
+                header->sectionSize(0) > before,
+                qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(header->sectionSize(0))));
+            QTest::mouseClick(form().btnCancel(), Qt::LeftButton);
+        });
+        form().EditItem(11);
+    }
+
+    // A control the rules marked shows the disabled look while it is off, and its mark
+    // again when it is on.
+    void disabledMarkedControlLooksDisabled()
+    {
+        insertDeclaration(12);
+        whenShown(m_form.get(), [&] {
+            showPage(1);
+            auto *edit = w<QLineEdit>(QStringLiteral("edtIINaimenovanie"));
+            QVERIFY(edit->text().isEmpty());
+            QCOMPARE(edit->palette().color(QPalette::Base), kPink);
+            const auto middle = [edit] {
+                return edit->grab().toImage().pixelColor(edit->width() / 2, edit->height() / 2);
+            };
+            QCOMPARE(middle(), kPink);
+
+            edit->setEnabled(false);
+            const QColor disabled =
+                QApplication::palette(edit).color(QPalette::Disabled, QPalette::Base);
+            QVERIFY(disabled != kPink);
+            QCOMPARE(middle(), disabled);
+
+            edit->setEnabled(true);
+            QCOMPARE(middle(), kPink);
+            QTest::mouseClick(form().btnCancel(), Qt::LeftButton);
+        });
+        form().EditItem(12);
+    }
+
+    // After item 8's "НЕ" question the rule strip lists the rules of the control that has
+    // the focus, not those of the subdivision list that was switched off under it.
+    void ruleStripFollowsTheFocusAfterTheQuestion()
+    {
+        insertDeclaration(13, {{QStringLiteral("II_IS_PODRAZDELENIA"), 1}});
+        insertRow(db(),
+                  QStringLiteral("II_PODRAZDELENIEA"),
+                  {{QStringLiteral("DEKLARACIA_CODE"), 13},
+                   {QStringLiteral("NAIMENOVANIE"), QStringLiteral("Клон Варна")},
+                   {QStringLiteral("OBLAST_CODE"), 3}});
+        whenShown(m_form.get(), [&] {
+            showPage(1);
+            auto *grid = w<QTableView>(QStringLiteral("grdIIPoddelenia"));
+            auto *size = w(QStringLiteral("grII_PERSONAL_BROI_1"));
+            // What the strip shows in each of the two places.
+            focusOn(size);
+            const QString sizeRules = strip();
+            focusOn(grid);
+            const QString listRules = strip();
+            QVERIFY(sizeRules != listRules);
+
+            m_dialogs.answers = {Dialogs::Yes};
+            click(QStringLiteral("cbIIPoddelenia_2"));
+            QCOMPARE(m_dialogs.shown.size(), 1);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(!grid->isEnabled());
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            QVERIFY2(focus->objectName().startsWith(QLatin1String("grII_PERSONAL_BROI")),
+                     qPrintable(focus->objectName()));
+            QCOMPARE(strip(), sizeRules);
+            m_dialogs.answers = {Dialogs::Yes};
+            QTest::mouseClick(form().btnCancel(), Qt::LeftButton);
+        });
+        form().EditItem(13);
+    }
+
+    // A text column of 50 takes 50 characters through the editor, emoji too; a paste at the
+    // limit drops whole characters and the stored text is valid.
+    void textLengthsCountCharacters_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("kept");
+        const QString a49(49, QLatin1Char('a'));
+        QTest::newRow("50 emoji") << QString() << emoji(50) << emoji(50);
+        QTest::newRow("51 emoji") << QString() << emoji(51) << emoji(50);
+        QTest::newRow("two emoji after 49") << a49 << emoji(2) << a49 + kEmoji;
+        QTest::newRow("an emoji after 50") << a49 + "b" << kEmoji << a49 + "b";
+    }
+    void textLengthsCountCharacters()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, pasted);
+        QFETCH(QString, kept);
+        insertDeclaration(14);
+        whenShown(m_form.get(), [&] {
+            auto *edit = w<QLineEdit>(QStringLiteral("edtITelefon"));
+            focusOn(edit);
+            test::typeText(edit, before);
+            QApplication::clipboard()->setText(pasted);
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(edit->text(), kept);
+            QTest::mouseClick(form().btnOK(), Qt::LeftButton);
+        });
+        QVERIFY(form().EditItem(14));
+        const QString stored = this->stored(QStringLiteral("I_TELEFON"), 14).toString();
+        QCOMPARE(stored, kept);
+        QCOMPARE(withoutBrokenCharacters(stored), stored);
+        QVERIFY(characterCount(stored) <= 50);
+    }
+
+    // Typing part of a name into a row dialog's look-up and leaving it with Tab chooses the
+    // one entry that contains it; a text that names no single entry stays, marked, chooses
+    // nothing and stops "OK" with a message.
+    void typeAheadInARowDialog_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QVariant>("region");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("one match") << "Вар" << QVariant(3) << "Варна";
+        QTest::newRow("any letter case") << "вАРН" << QVariant(3) << "Варна";
+        QTest::newRow("no match") << "Хххх" << QVariant() << "Хххх";
+        QTest::newRow("more than one") << "а" << QVariant() << "а";
+    }
+    void typeAheadInARowDialog()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QVariant, region);
+        QFETCH(QString, shown);
+        insertDeclaration(15);
+        TfmPodrazdelenia &d = *m_subdivisions;
+        RegisterCombo *list = test::combo(d, "lcbOblast");
+        bool refused = false;
+        QVariant stored;
+        QStringList messages;
+        test::whileShown(d, [&] {
+            d.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&d));
+            list->setFocus(Qt::TabFocusReason);
+            QVERIFY(list->hasFocus());
+            test::typeInto(list->lineEdit(), typed);
+            // Keys go to the search pop-up while it is open, as the window system sends them.
+            QWidget *keys = QApplication::activePopupWidget();
+            QTest::keyClick(keys ? keys : QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(!list->hasFocus());
+            QCOMPARE(list->currentText(), shown);
+            refused = list->isRefused();
+            stored = d.qryDataEdit().value(QStringLiteral("OBLAST_CODE"));
+            m_dialogs.clear();
+            test::clickOK(d);
+            messages = m_dialogs.texts();
+        });
+        d.AddItem(15);
+        QCOMPARE(refused, region.isNull());
+        QCOMPARE(stored.isNull(), region.isNull());
+        if (!region.isNull())
+            QCOMPARE(stored.toInt(), region.toInt());
+        // "OK" on a refused text names it before any other check.
+        if (region.isNull()) {
+            QVERIFY(!messages.isEmpty());
+            QVERIFY2(messages.first().contains(typed), qPrintable(messages.first()));
+        }
+    }
+
+    // A long activity name shows from its beginning in the dialog, also after the user
+    // has passed through the list.
+    void longActivityNameShowsFromItsBeginning()
+    {
+        insertDeclaration(16);
+        const QVariant kid = scalar(db(),
+                                    QStringLiteral("select KID_CODE from KID where length(KOD) = 5 "
+                                                   "order by length(NAIMENOVANIE) desc limit 1"));
+        QVERIFY(!kid.isNull());
+        insertRow(db(),
+                  QStringLiteral("II_KID"),
+                  {{QStringLiteral("II_KID_CODE"), 1},
+                   {QStringLiteral("DEKLARACIA_CODE"), 16},
+                   {QStringLiteral("KID_CODE"), kid}});
+        TfmKidEdit &d = *m_activities;
+        RegisterCombo *name = test::combo(d, "lcbNaimenovanie");
+        int atOpening = -1;
+        int afterPassing = -1;
+        bool longer = false;
+        test::whileShown(d, [&] {
+            d.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&d));
+            longer = name->lineEdit()->fontMetrics().horizontalAdvance(name->currentText()) >
+                     name->lineEdit()->width();
+            atOpening = name->lineEdit()->cursorPosition();
+            name->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(name, Qt::Key_Tab);
+            afterPassing = name->lineEdit()->cursorPosition();
+        });
+        d.EditItem(1);
+        QVERIFY(longer);
+        QCOMPARE(atOpening, 0);
+        QCOMPARE(afterPassing, 0);
+    }
+
+    // A paste at a row dialog's limit keeps whole characters only, and the row stores them.
+    void rowDialogPasteAtTheLimit()
+    {
+        insertDeclaration(17);
+        TfmUpravlavashtEdit &d = *m_managers;
+        QLineEdit *post = test::edit(d, "edtDlajnost");
+        const QString a49(49, QLatin1Char('a'));
+        QString shown;
+        test::whileShown(d, [&] {
+            d.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&d));
+            test::typeInto(d, "edtImena", QStringLiteral("Иван Петров"));
+            test::typeInto(d, "edtTelefon", QStringLiteral("02 123 456"));
+            test::clickBox(
+                d.findChild<QAbstractButton *>(QStringLiteral("rbUpravliavashtIPredstavliavasht")));
+            post->setFocus(Qt::TabFocusReason);
+            test::typeInto(post, a49);
+            QApplication::clipboard()->setText(emoji(2));
+            QTest::keyClick(post, Qt::Key_V, Qt::ControlModifier);
+            shown = post->text();
+            test::clickOK(d);
+        });
+        QVERIFY(d.AddItem(17) > 0);
+        QCOMPARE(shown, a49 + kEmoji);
+        const QString stored =
+            scalar(
+                db(),
+                QStringLiteral("select DLAJNOST from I_UPRAVLIAVASHTI where DEKLARACIA_CODE = 17"))
+                .toString();
+        QCOMPARE(stored, a49 + kEmoji);
+    }
+};
+
+QTEST_MAIN(TestEditorHandling)
+#include "tst_editor_handling.moc"
