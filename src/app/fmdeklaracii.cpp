@@ -2,10 +2,16 @@
 
 #include "application.h"
 #include "documentregister.h"
+#include "fmcas.h"
+#include "fmgradove.h"
+#include "fmkid.h"
+#include "fmnewversion.h"
+#include "fmrdirekcii.h"
 #include "fmsplash.h"
 #include "icons.h"
 #include "tdmmain.h"
 #include "tdmvalidacii.h"
+#include "updatecheck.h"
 
 #include <QGroupBox>
 #include <QTableView>
@@ -120,6 +126,19 @@ TfmDeklaracii::TfmDeklaracii(QWidget *parent)
                 QStringLiteral("Отпечатване на работен вариант на избраното уведомление..."));
     });
 
+    m_updateCheck = new UpdateCheck(this);
+    // Queued: the notice waits for the user, the network's handler should not.
+    connect(
+        m_updateCheck,
+        &UpdateCheck::newReleaseFound,
+        this,
+        [](const QString &text) {
+            if (TfmNewVersion *notice = fmNewVersion())
+                notice->ShowSpecial(QStringLiteral("Налична е нова версия на софтуера КЕСП+ (") +
+                                    text + QStringLiteral(")."));
+        },
+        Qt::QueuedConnection);
+
     // The client area is fixed; the menu bar comes on top of it.
     setFixedSize(kClientSize.width(), kClientSize.height() + menuBar()->sizeHint().height());
     centreOnScreen(this);
@@ -204,18 +223,24 @@ void TfmDeklaracii::buildMenu()
     connect(miIzhod, &QAction::triggered, this, &QWidget::close);
     connect(miOtdalechenDostap, &QAction::triggered, this, &TfmDeklaracii::miOtdalechenDostapClick);
     connect(miZaProgramata, &QAction::triggered, this, &TfmDeklaracii::miZaProgramataClick);
+    const auto showRegister = [this](QAction *item, auto window) {
+        connect(item, &QAction::triggered, this, [window] {
+            if (QDialog *w = window())
+                w->exec();
+        });
+    };
+    showRegister(miKid, &registers::fmKid);
+    showRegister(miCAS, &registers::fmCAS);
+    showRegister(miGradove, &registers::fmGradove);
+    showRegister(miRDirekcii, &registers::fmRDirekcii);
 
     // Their windows and flows come with the register, the printing, the XML
-    // interchange, the signing and the reference registers.
-    for (QAction *pending : {miKid,
-                             miCAS,
-                             miGradove,
-                             miPodpisvane,
+    // interchange and the signing.
+    for (QAction *pending : {miPodpisvane,
                              miPrintBlankaDeklaracia,
                              miPrintBlankaUvedomlenie,
                              miRabotenVariant,
-                             miImportXML,
-                             miRDirekcii})
+                             miImportXML})
         pending->setEnabled(false);
 }
 
@@ -330,6 +355,16 @@ void TfmDeklaracii::FormShow()
             w->setFocus();
             break;
         }
+    }
+    OnlineUpdate();
+}
+
+void TfmDeklaracii::OnlineUpdate()
+{
+    // Whatever goes wrong here leaves the window as it is.
+    try {
+        m_updateCheck->start();
+    } catch (...) {
     }
 }
 

@@ -15,6 +15,7 @@ namespace kesp::app {
 
 class DocumentEditor;
 class DocumentRegister;
+class UpdateCheck;
 
 // The main window: the document register, the main menu and the command buttons.
 // Closing it ends the program.
@@ -50,6 +51,11 @@ public:
 
     // The register of documents shown in the window.
     DocumentRegister &documentRegister() const { return *m_register; }
+
+    // Asks the update server for a newer release without holding the window up; a
+    // newer one is announced in the new-version notice, any failure is silent.
+    void OnlineUpdate();
+    UpdateCheck &updateCheck() const { return *m_updateCheck; }
 
     // Remote support, with the folder it looks in and the way it opens the program.
     RemoteSupport &remoteSupport() { return m_remoteSupport; }
@@ -102,6 +108,7 @@ private:
     QWidget *m_grid = nullptr;
     RemoteSupport m_remoteSupport;
     DocumentRegister *m_register = nullptr;
+    UpdateCheck *m_updateCheck = nullptr;
 };
 
 // The main window; null before start-up made it.

@@ -7,6 +7,8 @@
 #include "testdb.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -132,17 +134,44 @@ private slots:
         QTest::newRow("exit") << "miIzhod" << true;
         QTest::newRow("remote support") << "miOtdalechenDostap" << true;
         QTest::newRow("about") << "miZaProgramata" << true;
-        for (const char *pending : {"miKid",
-                                    "miCAS",
-                                    "miGradove",
-                                    "miPodpisvane",
+        for (const char *reg : {"miKid", "miCAS", "miGradove", "miRDirekcii"})
+            QTest::newRow(reg) << reg << true;
+        for (const char *pending : {"miPodpisvane",
                                     "miPrintBlankaDeklaracia",
                                     "miPrintBlankaUvedomlenie",
                                     "miRabotenVariant",
-                                    "miImportXML",
-                                    "miRDirekcii"})
+                                    "miImportXML"})
             QTest::newRow(pending) << pending << false;
     }
+    void registerMenuItemsOpenTheirWindows_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("КИД") << "miKid"
+                             << "fmKid";
+        QTest::newRow("CAS") << "miCAS"
+                             << "fmCAS";
+        QTest::newRow("ЕКАТТЕ") << "miGradove"
+                                << "fmGradove";
+        QTest::newRow("directorates") << "miRDirekcii"
+                                      << "fmRDirekcii";
+    }
+    void registerMenuItemsOpenTheirWindows()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, dialog);
+        QString shown;
+        QTimer::singleShot(0, window(), [&] {
+            if (auto *w = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                shown = w->objectName();
+                QTest::keyClick(w, Qt::Key_Escape);
+            }
+        });
+        window()->findChild<QAction *>(item)->trigger();
+        QCOMPARE(shown, dialog);
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
     void menuItemsEnabledOnlyWhereTheyWork()
     {
         QFETCH(QString, name);
