@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -83,11 +84,15 @@ private slots:
         QVERIFY(shownText().contains(contains));
     }
 
+    // Every place of the editor, the row dialogs and the notification editor that has an
+    // info button: codes 1 to 44, 55 and 56.
     void everyCodeOfTheseButtonsHasText_data()
     {
         QTest::addColumn<int>("code");
-        for (int code : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 37, 38, 39})
+        for (int code = 1; code <= 44; ++code)
             QTest::addRow("%d", code) << code;
+        QTest::addRow("55") << 55;
+        QTest::addRow("56") << 56;
     }
     void everyCodeOfTheseButtonsHasText()
     {
@@ -98,7 +103,7 @@ private slots:
         // Decoded from code page 1251, not shown as escapes or replacement marks.
         QVERIFY(!text.contains(QLatin1String("\\'")));
         QVERIFY(!text.contains(QChar(0xFFFD)));
-        QVERIFY(text.contains(QStringLiteral("се")));
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("[а-я]{4} [а-я]{2}"))));
     }
 
     void underlinedGuidanceLine()
@@ -120,11 +125,14 @@ private slots:
     {
         QTest::addColumn<int>("code");
         QTest::newRow("no row") << 999;
-        QTest::newRow("row without text") << 12;
+        QTest::newRow("row without text") << 998;
     }
     void missingRowOrEmptyTextShowsEmptyBox()
     {
         QFETCH(int, code);
+        storage::exec(m_dm->database(),
+                      QStringLiteral("insert into INFO_BUTONI (INFO_BUTON_CODE, INFO_TEXT) "
+                                     "values (998, 'Без текст')"));
         m_form->load(7);
         QVERIFY(!shownText().isEmpty());
         QTimer::singleShot(0, m_form.get(), [this] {
