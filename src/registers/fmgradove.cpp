@@ -18,6 +18,7 @@ RegisterDef TfmGradove::definition()
     def.caption = QStringLiteral("Регистър на населените места (ЕКАТТЕ)...");
     def.size = QSize(720, 560);
     // Outer joins: a settlement shows also when its district or municipality is missing.
+    // Rows that tie on the sorted column keep district, municipality, name order.
     def.sql = QStringLiteral(
         "select g.GRAD_CODE, g.TIP_CODE, g.NAIMENOVANIE as NAIMENOVANIE, g.OBLAST_CODE, "
         "g.OBSHTINA_CODE, o.NAIMENOVANIE as OBLAST, ob.NAIMENOVANIE as OBSHTINA "
@@ -25,7 +26,7 @@ RegisterDef TfmGradove::definition()
         "left join OBLASTI o on o.OBLAST_CODE = g.OBLAST_CODE "
         "left join OBSHTINI ob on ob.OBSHTINA_CODE = g.OBSHTINA_CODE "
         "where (:KOD is null or g.OBLAST_CODE = :KOD) "
-        "order by g.GRAD_CODE");
+        "order by o.NAIMENOVANIE, ob.NAIMENOVANIE, g.NAIMENOVANIE");
     def.columns = {
         {QStringLiteral("Област"), QStringLiteral("o.NAIMENOVANIE"), QStringLiteral("OBLAST"), 200},
         {QStringLiteral("Община"),

@@ -4,6 +4,7 @@
 #include "tdmmain.h"
 #include "testdb.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -11,6 +12,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QTimer>
 
 using namespace kesp;
@@ -119,6 +121,25 @@ private slots:
                     b.begin().fragment().charFormat().fontUnderline());
         }
         QVERIFY(found);
+    }
+
+    void listItemsStartUnderEachOther()
+    {
+        m_form->load(43);
+        QTextDocument *doc = m_form->edtText()->document();
+        doc->setTextWidth(400);
+        int items = 0;
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+            const QTextBlockFormat f = b.blockFormat();
+            const int tab = b.text().indexOf(QLatin1Char('\t'));
+            if (f.textIndent() >= 0 || tab < 0)
+                continue;
+            ++items;
+            doc->documentLayout()->blockBoundingRect(b);
+            // The item's text begins where its further lines begin: at the indent.
+            QCOMPARE(b.layout()->lineAt(0).cursorToX(tab + 1), f.leftMargin());
+        }
+        QVERIFY(items > 5);
     }
 
     void missingRowOrEmptyTextShowsEmptyBox_data()
