@@ -8,7 +8,7 @@ PACKAGES=(
     build-essential cmake ninja-build ccache pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-translations-l10n
     libgl-dev fonts-liberation2 libssl-dev libbenchmark-dev
-    sqlite3 xvfb xauth unrtf clang-format
+    libsqlite3-dev sqlite3 xvfb xauth unrtf clang-format
 )
 
 install_missing() {

@@ -1,12 +1,21 @@
 #include "application.h"
+#include "databaselocation.h"
+#include "dialogs.h"
+#include "errors.h"
 #include "startup.h"
-#include "tdmmain.h"
 
 int main(int argc, char **argv)
 {
     kesp::app::Application app(argc, argv);
+    QString database;
+    try {
+        database = kesp::storage::prepareDatabase(kesp::storage::DatabasePlaces::ofThisProgram());
+    } catch (const kesp::Error &e) {
+        kesp::dialogs().error(e.message());
+        return 1;
+    }
     kesp::app::Startup startup;
-    if (!startup.run(kesp::storage::TdmMain::defaultDatabasePath()))
+    if (!startup.run(database))
         return 1;
     return startup.exec();
 }

@@ -5,6 +5,7 @@
 #include "qtdialogs.h"
 
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QProxyStyle>
 #include <QScreen>
 #include <QStyleFactory>
@@ -85,8 +86,13 @@ Application::Application(int &argc, char **argv)
     : QApplication(argc, argv)
     , m_dialogs(std::make_unique<QtDialogs>())
 {
+    // Month and day names, the first day of the week and number forms are Bulgarian
+    // whatever the machine's language.
+    QLocale::setDefault(QLocale(QLocale::Bulgarian, QLocale::Bulgaria));
     // Fusion honours palettes, which the field marking relies on.
     setStyle(new ProgramStyle);
+    // Lets the desktop join the windows to the menu entry and its icon.
+    setDesktopFileName(QStringLiteral("local.kesp.KESP"));
     installBulgarianTranslation(this);
     setDialogs(m_dialogs.get());
 }

@@ -2,10 +2,12 @@
 
 #include "dialogs.h"
 #include "documenteditor.h"
+#include "errors.h"
 #include "tdmmain.h"
 
+#include "datebox.h"
+
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDateTime>
 #include <QEvent>
 #include <QGridLayout>
@@ -43,22 +45,16 @@ QSqlDatabase database()
     return storage::dmMain() ? storage::dmMain()->database() : QSqlDatabase();
 }
 
-QDateEdit *makeDateBox(const QString &name, QWidget *parent)
+DateBox *makeDateBox(const QString &name, QWidget *parent)
 {
-    auto *box = new QDateEdit(parent);
+    auto *box = new DateBox(parent);
     box->setObjectName(name);
-    box->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    box->setCalendarPopup(true);
-    // The lowest date stands for an empty box and is shown as nothing.
-    box->setMinimumDate(DocumentRegister::emptyDate());
-    box->setSpecialValueText(QStringLiteral(" "));
-    box->setDate(DocumentRegister::emptyDate());
     return box;
 }
 
-QVariant dateBound(const QDateEdit *box, int addDays)
+QVariant dateBound(const DateBox *box, int addDays)
 {
-    if (box->date() <= DocumentRegister::emptyDate())
+    if (!box->date().isValid())
         return QVariant();
     return QDateTime(box->date().addDays(addDays), QTime(0, 0))
         .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -214,12 +210,13 @@ void DocumentRegister::buildFilter()
     // Enter anywhere in the filter searches, as the window's default button.
     for (QLineEdit *e : {edtIme, edtEIK})
         connect(e, &QLineEdit::returnPressed, this, &DocumentRegister::btnMyApplyFilterClick);
+    // The date boxes too, also with a date typed only in part, which is then named.
     for (QWidget *w : {static_cast<QWidget *>(cbDocumentType),
                        static_cast<QWidget *>(cbGodina),
                        static_cast<QWidget *>(lcbOblast),
                        static_cast<QWidget *>(lcbGrad),
-                       static_cast<QWidget *>(edtDataOt),
-                       static_cast<QWidget *>(edtDataDo)})
+                       static_cast<QWidget *>(edtDataOt->lineEdit()),
+                       static_cast<QWidget *>(edtDataDo->lineEdit())})
         w->installEventFilter(this);
 }
 
@@ -231,6 +228,8 @@ void DocumentRegister::buildGrid()
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Whole rows are chosen, never cells: Tab and Shift+Tab leave the grid.
+    m_grid->setTabKeyNavigation(false);
     m_grid->setSortingEnabled(false);
     m_grid->setAlternatingRowColors(true);
     m_grid->setWordWrap(false);
@@ -273,16 +272,7 @@ void DocumentRegister::buildGrid()
              return t.isValid() ? t.toString(QStringLiteral("dd.MM.yyyy г.")) : QString();
          }},
     });
-    const int widths[] = {53, 76, 217, 87, 118, 121, 121};
-    for (int i = 0; i < 7; ++i)
-        m_grid->setColumnWidth(i, widths[i]);
-    // The kind must read whole in this platform's font; the name column gives way.
-    const int kindWidth =
-        m_grid->fontMetrics().horizontalAdvance(QStringLiteral("Уведомление")) + 12;
-    if (kindWidth > widths[1]) {
-        m_grid->setColumnWidth(1, kindWidth);
-        m_grid->setColumnWidth(2, widths[2] - (kindWidth - widths[1]));
-    }
+    fitColumnWidths();
 
     connect(m_grid->horizontalHeader(),
             &QHeaderView::sectionClicked,
@@ -293,6 +283,49 @@ void DocumentRegister::buildGrid()
             this,
             &DocumentRegister::currentChanged);
     m_grid->viewport()->installEventFilter(this);
+}
+
+void DocumentRegister::fitColumnWidths(int sortedSection)
+{
+    // The widths of the form, as far as this platform's font lets every title read whole
+    // (the sorted one with its arrow beside it) and the kind and date read whole; what a
+    // column needs more is taken from columns with room to spare, so the grid keeps the
+    // form's width where the font allows.
+    const int widths[] = {53, 76, 217, 87, 118, 121, 121};
+    constexpr int count = int(std::size(widths));
+    QHeaderView *header = m_grid->horizontalHeader();
+    const bool indicatorShown = header->isSortIndicatorShown();
+    int needed[count];
+    header->setSortIndicatorShown(false);
+    for (int i = 0; i < count; ++i)
+        needed[i] = header->sectionSizeHint(i);
+    if (sortedSection >= 0 && sortedSection < count) {
+        header->setSortIndicatorShown(true);
+        needed[sortedSection] = header->sectionSizeHint(sortedSection);
+    }
+    header->setSortIndicatorShown(indicatorShown);
+    const QFontMetrics fm = m_grid->fontMetrics();
+    needed[1] = qMax(needed[1], fm.horizontalAdvance(QStringLiteral("Уведомление")) + 12);
+    needed[6] = qMax(needed[6], fm.horizontalAdvance(QStringLiteral("00.00.0000 г.")) + 12);
+
+    int result[count];
+    int missing = 0;
+    for (int i = 0; i < count; ++i) {
+        result[i] = qMax(widths[i], needed[i]);
+        missing += result[i] - widths[i];
+    }
+    // The name column gives first, then the others, never below what they need.
+    for (int i : {2, 5, 4, 3, 0, 6, 1}) {
+        if (result[i] != widths[i])
+            continue;
+        const int give = qMin(missing, result[i] - needed[i]);
+        if (give > 0) {
+            result[i] -= give;
+            missing -= give;
+        }
+    }
+    for (int i = 0; i < count; ++i)
+        m_grid->setColumnWidth(i, result[i]);
 }
 
 bool DocumentRegister::eventFilter(QObject *watched, QEvent *event)
@@ -367,8 +400,10 @@ void DocumentRegister::openGridData()
     m_gridData.setParam(QStringLiteral("DATA_DO"), dateBound(edtDataDo, 1));
     // Every opening returns to the statement's order; the filter stays.
     m_gridData.sortByField(QString(), Qt::AscendingOrder);
-    if (m_grid)
+    if (m_grid) {
         m_grid->horizontalHeader()->setSortIndicatorShown(false);
+        fitColumnWidths();
+    }
     m_gridData.open();
     if (m_grid && m_gridData.rowCount() > 0)
         m_grid->selectRow(0);
@@ -423,12 +458,26 @@ void DocumentRegister::headerClicked(int section)
     m_gridData.sortByField(field, order);
     m_grid->horizontalHeader()->setSortIndicatorShown(true);
     m_grid->horizontalHeader()->setSortIndicator(section, order);
+    fitColumnWidths(section);
     if (!selected.isNull())
         selectCode(selected.toInt());
 }
 
 void DocumentRegister::btnMyApplyFilterClick()
 {
+    // A date typed only in part would silently widen the search: say so instead.
+    for (DateBox *box : {edtDataOt, edtDataDo}) {
+        if (box->hasInvalidText()) {
+            dialogs().message(Dialogs::Icon::Warning,
+                              QStringLiteral("\"%1\" не е дата. Въведете датата във вида "
+                                             "ден.месец.година, например 12.12.2026.")
+                                  .arg(box->lineEdit()->text().trimmed()),
+                              Dialogs::Ok);
+            box->setFocus(Qt::OtherFocusReason);
+            box->lineEdit()->selectAll();
+            return;
+        }
+    }
     Criteria c;
     c.documentType = cbDocumentType->currentIndex();
     c.year = cbGodina->currentIndex() > 0 ? cbGodina->currentText().toInt() : 0;
@@ -446,8 +495,8 @@ void DocumentRegister::btnMyClearClick()
     cbGodina->setCurrentIndex(0);
     edtIme->clear();
     edtEIK->clear();
-    edtDataOt->setDate(emptyDate());
-    edtDataDo->setDate(emptyDate());
+    edtDataOt->clear();
+    edtDataDo->clear();
     lcbOblast->setCurrentIndex(0);
     lcbGrad->setCurrentIndex(-1);
 }
@@ -531,6 +580,9 @@ void DocumentRegister::deleteDocument()
     if (editor) {
         try {
             editor->DeleteItem(code);
+        } catch (const RowGoneError &e) {
+            // Already deleted by another copy of the program: say so, not "related items".
+            dialogs().message(Dialogs::Icon::Error, e.message(), Dialogs::Ok);
         } catch (const std::exception &) {
             dialogs().message(Dialogs::Icon::Error, kDeleteRefused, Dialogs::Ok);
         }

@@ -11,12 +11,12 @@
 #include <QTableView>
 
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
 class QPushButton;
 
 namespace kesp::app {
 
+class DateBox;
 class DocumentEditor;
 
 // The register of documents in the main window: the list of every document with its
@@ -76,13 +76,13 @@ public:
     QLineEdit *edtEIK = nullptr;
     QComboBox *lcbOblast = nullptr;
     QComboBox *lcbGrad = nullptr;
-    QDateEdit *edtDataOt = nullptr;
-    QDateEdit *edtDataDo = nullptr;
+    DateBox *edtDataOt = nullptr;
+    DateBox *edtDataDo = nullptr;
     QPushButton *btnMyApplyFilter = nullptr;
     QPushButton *btnMyClear = nullptr;
 
-    // An empty date box holds this date.
-    static QDate emptyDate() { return QDate(1900, 1, 1); }
+    // What an empty date box gives: no date.
+    static QDate emptyDate() { return QDate(); }
 
 signals:
     // After every opening and when the document type changes: whether the row commands apply.
@@ -93,6 +93,8 @@ signals:
 private:
     void buildFilter();
     void buildGrid();
+    // Column widths; the sorted column has room for its arrow.
+    void fitColumnWidths(int sortedSection = -1);
     void fillOblasti();
     void lcbOblastChange();
     void headerClicked(int section);

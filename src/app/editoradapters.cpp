@@ -2,16 +2,10 @@
 
 #include "detailrowdialog.h"
 #include "documentregister.h"
-#include "fmcas11edit.h"
-#include "fmcas4edit.h"
 #include "fmdeklaraciaedit.h"
 #include "fmdeklaracii.h"
 #include "fmeik.h"
 #include "fminfobutontext.h"
-#include "fmkidedit.h"
-#include "fmpochivkiedit.h"
-#include "fmpodrazdelenia.h"
-#include "fmupravlavashtedit.h"
 #include "fmuvedomlenieedit.h"
 #include "rowsource.h"
 
@@ -108,18 +102,6 @@ void connectStartupObjects()
     editor->importHook = [](int newCode) {
         return fmEIK() ? fmEIK()->ImportDeklaracia(newCode) : false;
     };
-    if (fmUpravlavashtEdit())
-        editor->setRowDialog(QStringLiteral("qryUpravliavashti"), fmUpravlavashtEdit());
-    if (fmKidEdit())
-        editor->setRowDialog(QStringLiteral("qryKID"), fmKidEdit());
-    if (fmPodrazdelenia())
-        editor->setRowDialog(QStringLiteral("qryPodrazdelenia"), fmPodrazdelenia());
-    if (fmPochivkiEdit())
-        editor->setRowDialog(QStringLiteral("qryPochivki"), fmPochivkiEdit());
-    if (fmCAS4Edit())
-        editor->setRowDialog(QStringLiteral("qryHimAg"), fmCAS4Edit());
-    if (fmCAS11Edit())
-        editor->setRowDialog(QStringLiteral("qryMuta"), fmCAS11Edit());
 
     if (TfmDeklaracii *main = fmDeklaracii()) {
         // Lives as long as the process, like the objects it joins.

@@ -2,8 +2,11 @@
 
 #include "application.h"
 #include "splashpicture.h"
+#include "tdmmain.h"
 
 #include <QBitmap>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -55,6 +58,11 @@ TfmSplash::~TfmSplash()
 
 void TfmSplash::FromAbout()
 {
+    // The file in use is known only once the database is open; the shape stays the same.
+    if (const storage::TdmMain *dm = storage::dmMain()) {
+        m_databaseFile = QDir::toNativeSeparators(QFileInfo(dm->path()).absoluteFilePath());
+        m_picture = splashPicture(appVersion(), m_databaseFile);
+    }
     isAbout = true;
     exec();
 }

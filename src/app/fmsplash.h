@@ -23,6 +23,9 @@ public:
     // True exactly while the window is shown as the About window.
     bool isAbout = false;
 
+    // The database file the About window names; empty before it was first shown.
+    QString databaseFile() const { return m_databaseFile; }
+
     static constexpr QSize kWindowSize{314, 465};
     static constexpr QSize kPictureSize{306, 458};
 
@@ -38,6 +41,7 @@ private:
     QPoint pictureOrigin() const;
 
     QImage m_picture;
+    QString m_databaseFile;
     bool m_lasting;
 };
 

@@ -62,7 +62,7 @@ void paintEmblem(QPainter &p, const QPointF &centre, qreal size)
 
 } // namespace
 
-QImage splashPicture(const QString &version)
+QImage splashPicture(const QString &version, const QString &databaseFile)
 {
     const QSize size(306, 458);
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -116,6 +116,19 @@ QImage splashPicture(const QString &version)
     p.drawText(QRectF(16, 308, size.width() - 32, 48),
                Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
                QStringLiteral("Декларация по чл. 15 от ЗКЕСП"));
+
+    if (!databaseFile.isEmpty()) {
+        p.setPen(QColor(226, 238, 246));
+        p.setFont(font(11, QFont::Bold));
+        p.drawText(QRectF(16, 338, size.width() - 32, 16),
+                   Qt::AlignHCenter | Qt::AlignTop,
+                   QStringLiteral("База от данни:"));
+        // A path has few blanks: it may break anywhere.
+        p.setFont(font(11, QFont::Normal));
+        p.drawText(QRectF(16, 355, size.width() - 32, 56),
+                   Qt::AlignHCenter | Qt::AlignTop | Qt::TextWrapAnywhere,
+                   databaseFile);
+    }
 
     if (!version.isEmpty()) {
         p.setPen(QColor(255, 255, 255, 220));

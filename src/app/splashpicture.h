@@ -6,7 +6,8 @@
 namespace kesp::app {
 
 // The picture of the splash and About window: 306 x 458, transparent outside its
-// rounded shape, carrying the program's name and the given version text.
-QImage splashPicture(const QString &version);
+// rounded shape, carrying the program's name and the given version text. The About
+// window also names the database file in use, so that a user knows what to back up.
+QImage splashPicture(const QString &version, const QString &databaseFile = QString());
 
 } // namespace kesp::app

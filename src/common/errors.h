@@ -35,6 +35,21 @@ public:
     using Error::Error;
 };
 
+// The engine could not take the write lock in time: another program holds it.
+class DatabaseBusyError : public DatabaseError
+{
+public:
+    using DatabaseError::DatabaseError;
+};
+
+// A write changed no row: the document or list row was deleted meanwhile, normally by
+// another copy of the program on the same file. Nothing of the write was stored.
+class RowGoneError : public DatabaseError
+{
+public:
+    using DatabaseError::DatabaseError;
+};
+
 // A value does not fit its column (too long, wrong kind).
 class ValueError : public Error
 {

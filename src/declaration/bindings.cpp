@@ -1,6 +1,7 @@
 #include "bindings.h"
 
 #include "columncatalogue.h"
+#include "datasetroutines.h"
 #include "listmodel.h"
 #include "rowsource.h"
 
@@ -19,24 +20,8 @@
 
 namespace kesp::declaration {
 
-namespace {
-
-bool sameValue(const QVariant &a, const QVariant &b)
-{
-    const bool an = a.isNull() || !a.isValid();
-    const bool bn = b.isNull() || !b.isValid();
-    if (an || bn)
-        return an == bn;
-    return a == b;
-}
-
-bool isEditing(const storage::RowSource *rows)
-{
-    return rows && (rows->state() == storage::RowSource::State::Edit ||
-                    rows->state() == storage::RowSource::State::Insert);
-}
-
-} // namespace
+using storage::isEditing;
+using storage::sameValue;
 
 // ---------------------------------------------------------------------------------------
 
@@ -228,11 +213,8 @@ void MemoBinding::show(const QVariant &value)
 
 // ---------------------------------------------------------------------------------------
 
-CheckBinding::CheckBinding(QCheckBox *check,
-                           storage::RowSource *rows,
-                           const QString &column,
-                           int fieldCode,
-                           rules::MarkKind kind)
+CheckBinding::CheckBinding(
+    QCheckBox *check, storage::RowSource *rows, const QString &column, int fieldCode, MarkKind kind)
     : Binding(check, rows, column, fieldCode)
     , m_kind(kind)
 {

@@ -52,7 +52,7 @@ public:
     storage::RowSource *rows() const { return m_rows; }
     QString column() const { return m_column; }
     int fieldCode() const { return m_fieldCode; }
-    virtual rules::MarkKind markKind() const { return rules::MarkKind::Box; }
+    virtual MarkKind markKind() const { return MarkKind::Box; }
     // True for a control whose inner buttons take the focus (a radio group).
     virtual bool ownsChildFocus() const { return false; }
 
@@ -154,9 +154,9 @@ public:
                  storage::RowSource *rows,
                  const QString &column,
                  int fieldCode,
-                 rules::MarkKind kind = rules::MarkKind::OfficeCheckBox);
+                 MarkKind kind = MarkKind::OfficeCheckBox);
     QCheckBox *check() const;
-    rules::MarkKind markKind() const override { return m_kind; }
+    MarkKind markKind() const override { return m_kind; }
     void clearColumn() override;
     bool isPending() const override { return false; }
 
@@ -168,7 +168,7 @@ protected:
 
 private:
     void clicked(bool checked);
-    rules::MarkKind m_kind;
+    MarkKind m_kind;
     std::vector<std::function<void(bool)>> m_clickReactions;
 };
 
@@ -191,7 +191,7 @@ public:
                  const QList<Choice> &choices,
                  int columns = 1);
     QGroupBox *group() const;
-    rules::MarkKind markKind() const override { return rules::MarkKind::Panel; }
+    MarkKind markKind() const override { return MarkKind::Panel; }
     bool ownsChildFocus() const override { return true; }
     bool isPending() const override;
 

@@ -28,6 +28,10 @@ struct RowDialogCalls
     std::function<bool(int key)> DeleteItem;
 };
 
+// The calls to the row dialog of one of the six lists by its name (qryUpravliavashti, ...);
+// empty for another name. The editor wires each list with it when it is made.
+RowDialogCalls rowDialogOfList(const QString &listName);
+
 // One of the declaration's six lists: its query, the grid a page shows it in, the grid's
 // three buttons and the group that holds them.
 class DetailList : public QObject

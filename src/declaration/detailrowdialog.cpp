@@ -1,5 +1,7 @@
 #include "detailrowdialog.h"
 
+#include "bindings.h"
+
 #include "columncatalogue.h"
 #include "datasetroutines.h"
 #include "dialogs.h"
@@ -43,24 +45,6 @@ const QString kRowGone = QStringLiteral(
 const QString kInfoHint = QStringLiteral("Помощна информация");
 
 DetailRowDialog::InfoHook g_infoHook;
-
-// Counts take digits only, and no more than a 32-bit column holds.
-class CountValidator : public QValidator
-{
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override
-    {
-        if (input.isEmpty())
-            return Acceptable;
-        for (const QChar ch : std::as_const(input))
-            if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
-                return Invalid;
-        bool ok = false;
-        const qulonglong v = input.toULongLong(&ok);
-        return ok && v <= qulonglong(std::numeric_limits<int>::max()) ? Acceptable : Invalid;
-    }
-};
 
 QString selectStatement(const QString &table, const QList<QPair<QString, QString>> &required)
 {

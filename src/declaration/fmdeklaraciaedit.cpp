@@ -5,13 +5,16 @@
 #include "datasetroutines.h"
 #include "declarationdocument.h"
 #include "dialogs.h"
+#include "editorlists.h"
+#include "editorpage.h"
 #include "editortexts.h"
 #include "errors.h"
+#include "fieldcontrols.h"
 #include "fmgreshki.h"
 #include "listmodel.h"
-#include "pagesectioni.h"
-#include "pagesectionii.h"
 #include "rowsource.h"
+#include "rulestrip.h"
+#include "saveindicator.h"
 #include "tablewriter.h"
 #include "tdmmain.h"
 #include "tdmvalidacii.h"
@@ -51,7 +54,6 @@ TfmDeklaraciaEdit *g_fmDeklaraciaEdit = nullptr;
 
 constexpr int kClientWidth = 920;
 constexpr int kClientHeight = 698;
-const QColor kStripBackground(255, 255, 210);
 const QString kCode = QStringLiteral("DEKLARACIA_CODE");
 
 // Narrower tab padding, so that the nine captions fit the window's width.
@@ -72,12 +74,6 @@ public:
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
 };
-
-bool editing(const RowSource *rows)
-{
-    return rows &&
-           (rows->state() == RowSource::State::Edit || rows->state() == RowSource::State::Insert);
-}
 
 // Controls a wheel message is left to: they scroll their own content.
 bool scrollsItself(const QWidget *w)
@@ -158,15 +154,20 @@ TfmDeklaraciaEdit::TfmDeklaraciaEdit(QWidget *parent)
             CountFieldChange();
     });
 
-    buildLists();
+    m_fields = new FieldControls(this);
+    connect(m_fields, &FieldControls::controlDestroyed, this, [this](FieldControls::Control *gone) {
+        if (m_currentField == gone)
+            m_currentField = nullptr;
+    });
+    m_lists = new EditorLists(*this);
     buildWindow();
     connectRows();
     connectRules();
     connect(qApp, &QApplication::focusChanged, this, &TfmDeklaraciaEdit::focusChanged);
     for (int i = 0; i < PageCount; ++i)
         m_focusControls[i] = texts::kPages[i].focusControl;
-    buildSectionIPage(*this);
-    buildSectionIIPage(*this);
+    for (PageMaker make : editorPages())
+        m_pageList.push_back(make(*this));
 
     g_fmDeklaraciaEdit = this;
 }
@@ -181,24 +182,10 @@ TfmDeklaraciaEdit::~TfmDeklaraciaEdit()
     // The controls outlive this object's members while QWidget deletes them: nothing of
     // theirs may call back.
     disconnect(m_pages, nullptr, this, nullptr);
-    for (const auto &fc : m_fieldControls)
-        if (fc->widget)
-            disconnect(fc->widget, nullptr, this, nullptr);
+    m_fields->disconnectAll(this);
+    m_fields->disconnectAll(m_fields);
     // Bindings go before the controls they watch.
     m_bindings.reset();
-}
-
-void TfmDeklaraciaEdit::buildLists()
-{
-    const QSqlDatabase db = m_document->database();
-    for (const auto &d : storage::DeclarationDocument::detailLists()) {
-        auto *list = new DetailList(
-            QLatin1String(d.name), QLatin1String(d.key), QLatin1String(d.sql), db, this);
-        m_lists.push_back(list);
-        connect(list->model(), &QAbstractItemModel::modelReset, this, [this, list] {
-            afterListOpened(list);
-        });
-    }
 }
 
 void TfmDeklaraciaEdit::buildWindow()
@@ -243,26 +230,9 @@ void TfmDeklaraciaEdit::buildWindow()
     layout->addWidget(m_pages, 1);
 
     // The information strip: the rules of the focused field.
-    auto *strip = new QFrame(this);
-    strip->setObjectName(QStringLiteral("pnlValidacii"));
-    strip->setFrameShape(QFrame::StyledPanel);
-    strip->setFixedHeight(78);
-    auto *stripLayout = new QHBoxLayout(strip);
-    stripLayout->setContentsMargins(6, 4, 4, 4);
-    m_stripLabel = new QLabel(texts::kStripLines.join(QLatin1Char('\n')), strip);
-    m_stripLabel->setObjectName(QStringLiteral("lblValidacii"));
-    m_stripLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    stripLayout->addWidget(m_stripLabel);
-    m_reValidacii = new QTextEdit(strip);
-    m_reValidacii->setObjectName(QStringLiteral("reValidacii"));
-    // Read-only rather than disabled, so the texts stay readable and can be copied.
-    m_reValidacii->setReadOnly(true);
-    m_reValidacii->setFocusPolicy(Qt::ClickFocus);
-    QPalette pal = m_reValidacii->palette();
-    pal.setColor(QPalette::Base, kStripBackground);
-    m_reValidacii->setPalette(pal);
-    stripLayout->addWidget(m_reValidacii, 1);
-    layout->addWidget(strip);
+    m_strip = new RuleStrip(this);
+    m_reValidacii = m_strip->text();
+    layout->addWidget(m_strip);
 
     auto *bottom = new QHBoxLayout;
     bottom->setSpacing(8);
@@ -284,22 +254,12 @@ void TfmDeklaraciaEdit::buildWindow()
     m_btnSave->setAutoDefault(true);
     m_btnSave->setDefault(true);
 
-    m_imgSaveStat = new QLabel(this);
-    m_imgSaveStat->setObjectName(QStringLiteral("imgSaveStat"));
-    m_imgSaveStat->setPixmap(style()->standardIcon(QStyle::SP_DialogSaveButton).pixmap(20, 20));
-    m_imgSaveStat->setFixedSize(22, 22);
-    m_imgSaveStat->hide();
-    m_JvLabel1 = new QLabel(this);
-    m_JvLabel1->setObjectName(QStringLiteral("JvLabel1"));
-    QFont bold = m_JvLabel1->font();
-    bold.setBold(true);
-    m_JvLabel1->setFont(bold);
-    m_JvLabel1->hide();
+    m_saveIndicator = new SaveIndicator(this, viTimer);
 
     bottom->addWidget(m_btnValidate);
     bottom->addSpacing(12);
-    bottom->addWidget(m_imgSaveStat);
-    bottom->addWidget(m_JvLabel1);
+    bottom->addWidget(m_saveIndicator->picture());
+    bottom->addWidget(m_saveIndicator->label());
     bottom->addStretch(1);
     bottom->addWidget(m_btnSave);
     bottom->addWidget(m_btnOK);
@@ -312,16 +272,9 @@ void TfmDeklaraciaEdit::buildWindow()
     connect(m_btnCancel, &QPushButton::clicked, this, &TfmDeklaraciaEdit::btnCancelClick);
     m_btnCancel->installEventFilter(this);
 
-    m_timer1 = new QTimer(this);
-    m_timer1->setObjectName(QStringLiteral("Timer1"));
-    m_timer2 = new QTimer(this);
-    m_timer2->setObjectName(QStringLiteral("Timer2"));
-    m_timer3 = new QTimer(this);
-    m_timer3->setObjectName(QStringLiteral("Timer3"));
-    m_timer3->setInterval(100);
-    connect(m_timer1, &QTimer::timeout, this, &TfmDeklaraciaEdit::Timer1Timer);
-    connect(m_timer2, &QTimer::timeout, this, &TfmDeklaraciaEdit::Timer2Timer);
-    connect(m_timer3, &QTimer::timeout, this, &TfmDeklaraciaEdit::Timer3Timer);
+    connect(Timer1(), &QTimer::timeout, this, &TfmDeklaraciaEdit::Timer1Timer);
+    connect(Timer2(), &QTimer::timeout, this, &TfmDeklaraciaEdit::Timer2Timer);
+    connect(Timer3(), &QTimer::timeout, this, &TfmDeklaraciaEdit::Timer3Timer);
 }
 
 void TfmDeklaraciaEdit::connectRows()
@@ -352,6 +305,9 @@ void TfmDeklaraciaEdit::connectRows()
             const auto steps = m_loadSteps.value(rows);
             for (const auto &step : steps)
                 step();
+            if (rows == m_qryDataEdit)
+                for (EditorPage *page : m_pageList)
+                    page->loaded();
         });
     }
     connect(m_qryDataEdit, &RowSource::stateChanged, this, [this](RowSource::State s) {
@@ -387,24 +343,21 @@ void TfmDeklaraciaEdit::connectRules()
         return;
     e->setDocument(m_document);
     m_marksConnection = connect(
-        &e->fieldMarks(), &rules::FieldMarks::markedChanged, this, &TfmDeklaraciaEdit::recolour);
-    for (const auto &fc : m_fieldControls)
-        colour(*fc, fc->fieldCode > 0 && e->fieldMarks().isMarked(fc->fieldCode));
+        &e->fieldMarks(), &rules::FieldMarks::markedChanged, m_fields, &FieldControls::recolour);
+    m_fields->recolourAll(
+        [e](int fieldCode) { return fieldCode > 0 && e->fieldMarks().isMarked(fieldCode); });
 }
 
 // --- Row sources and lists ----------------------------------------------------------------
 
 DetailList *TfmDeklaraciaEdit::list(const QString &name) const
 {
-    for (DetailList *l : m_lists)
-        if (l->name() == name)
-            return l;
-    return nullptr;
+    return m_lists->list(name);
 }
 
 QList<DetailList *> TfmDeklaraciaEdit::lists() const
 {
-    return QList<DetailList *>(m_lists.begin(), m_lists.end());
+    return QList<DetailList *>(m_lists->all().begin(), m_lists->all().end());
 }
 
 void TfmDeklaraciaEdit::setRowDialog(const QString &listName, RowDialogCalls dialog)
@@ -421,21 +374,7 @@ DetailList *TfmDeklaraciaEdit::attachList(const QString &name,
                                           QWidget *group,
                                           int fieldCode)
 {
-    DetailList *l = list(name);
-    if (!l)
-        return nullptr;
-    l->attach(grid, add, edit, remove, group, fieldCode);
-    if (grid) {
-        registerFieldControl(grid, fieldCode, rules::MarkKind::Box);
-        connect(grid, &QAbstractItemView::doubleClicked, this, [this, l] { listCommand(l, 3); });
-    }
-    if (add)
-        connect(add, &QPushButton::clicked, this, [this, l] { listCommand(l, 0); });
-    if (edit)
-        connect(edit, &QPushButton::clicked, this, [this, l] { listCommand(l, 1); });
-    if (remove)
-        connect(remove, &QPushButton::clicked, this, [this, l] { listCommand(l, 2); });
-    return l;
+    return m_lists->attach(name, grid, add, edit, remove, group, fieldCode);
 }
 
 RowSource *TfmDeklaraciaEdit::rowsOfColumn(const QString &column) const
@@ -458,37 +397,17 @@ void TfmDeklaraciaEdit::editStep()
     RowSource *rows = m_qryDataEdit;
     if (rows->value(QStringLiteral("DOCUMENT_TYPE")).isNull())
         rows->setValue(QStringLiteral("DOCUMENT_TYPE"), 1);
-    openLists();
-    const QVariant podrazdelenia = rows->value(QStringLiteral("II_IS_PODRAZDELENIA"));
-    for (DetailList *l : m_lists) {
-        if (!l->group())
-            continue;
-        const bool on = l->name() != QLatin1String("qryPodrazdelenia") ||
-                        (!podrazdelenia.isNull() && podrazdelenia.toInt() == 1);
-        EnableGroup(l->group(), on, rows);
-    }
-    // A stored 0 means "not answered"; an empty value is left alone, so that opening
-    // changes nothing.
-    if (!podrazdelenia.isNull() && podrazdelenia.toInt() == 0)
-        rows->setValue(QStringLiteral("II_IS_PODRAZDELENIA"), QVariant());
-}
-
-void TfmDeklaraciaEdit::openLists()
-{
-    for (DetailList *l : m_lists)
-        refreshList(l->name());
+    m_lists->refreshAll();
+    for (DetailList *l : m_lists->all())
+        if (l->group())
+            EnableGroup(l->group(), true, rows);
+    for (EditorPage *page : m_pageList)
+        page->editStarted();
 }
 
 void TfmDeklaraciaEdit::refreshList(const QString &name)
 {
-    DetailList *l = list(name);
-    if (!l)
-        return;
-    const QVariant key = l->currentKey();
-    const QVariant code = m_document->code();
-    storage::SetParamValue(*l->model(), QStringLiteral("DEKLARACIA_CODE"), code);
-    storage::RefreshQuery(*l->model());
-    l->selectKey(key);
+    m_lists->refresh(name);
 }
 
 void TfmDeklaraciaEdit::updateListButtons(const QString &name)
@@ -497,66 +416,12 @@ void TfmDeklaraciaEdit::updateListButtons(const QString &name)
         l->updateButtons();
 }
 
-void TfmDeklaraciaEdit::afterListOpened(DetailList *list)
-{
-    if (list->model()->isOpen() && m_qryDataEdit->isOpen() && m_qryDataEdit2->isOpen()) {
-        try {
-            RecheckFieldRules(list->fieldCode(), true);
-        } catch (const Error &e) {
-            showError(e.message());
-        }
-    }
-    list->updateButtons();
-    list->selectKey(QVariant());
-}
-
-void TfmDeklaraciaEdit::listCommand(DetailList *list, int command)
-{
-    runUserAction([this, list, command] {
-        if (!m_qryDataEdit->isOpen())
-            return;
-        const RowDialogCalls &dialog = list->rowDialog();
-        const int code = m_qryDataEdit->value(kCode).toInt();
-        int action = command;
-        if (action == 3) // double click
-            action = list->model()->isEmpty() ? 0 : 1;
-        QVariant key;
-        switch (action) {
-        case 0:
-            if (!dialog.AddItem || (list->addButton() && !list->addButton()->isEnabled()))
-                return;
-            key = dialog.AddItem(code);
-            break;
-        case 1:
-            key = list->currentKey();
-            if (key.isNull() || !dialog.EditItem)
-                return;
-            dialog.EditItem(key.toInt());
-            break;
-        case 2:
-            key = list->currentKey();
-            if (key.isNull() || !dialog.DeleteItem)
-                return;
-            dialog.DeleteItem(key.toInt());
-            key = QVariant();
-            break;
-        default:
-            return;
-        }
-        refreshList(list->name());
-        list->selectKey(key);
-    });
-}
-
 void TfmDeklaraciaEdit::CloseDataSets()
 {
     for (const char *name : {"qryGradove", "qryObshtina", "qryOblasti"})
         if (storage::ListModel *m = m_dataSets.value(QLatin1String(name)))
             m->close();
-    for (const char *name :
-         {"qryUpravliavashti", "qryKID", "qryPodrazdelenia", "qryHimAg", "qryMuta", "qryPochivki"})
-        if (DetailList *l = list(QLatin1String(name)))
-            l->model()->close();
+    m_lists->closeAll();
 }
 
 void TfmDeklaraciaEdit::CloseDeklaracia()
@@ -586,11 +451,11 @@ void TfmDeklaraciaEdit::AddItem(int &code)
     try {
         code = m_document->create();
         // The lists need the declaration's code, which a new row does not have yet.
-        for (DetailList *l : m_lists)
+        for (DetailList *l : m_lists->all())
             if (l->group())
                 l->group()->setEnabled(false);
         if (importHook && importHook(code))
-            openLists();
+            m_lists->refreshAll();
         m_document->open(code);
         m_document->edit();
     } catch (...) {
@@ -786,48 +651,49 @@ void TfmDeklaraciaEdit::showError(const QString &message)
 
 // --- Automatic-save indicator ----------------------------------------------------------------
 
+QLabel *TfmDeklaraciaEdit::imgSaveStat() const
+{
+    return m_saveIndicator->picture();
+}
+
+QLabel *TfmDeklaraciaEdit::JvLabel1() const
+{
+    return m_saveIndicator->label();
+}
+
+QTimer *TfmDeklaraciaEdit::Timer1() const
+{
+    return m_saveIndicator->timer1();
+}
+
+QTimer *TfmDeklaraciaEdit::Timer2() const
+{
+    return m_saveIndicator->timer2();
+}
+
+QTimer *TfmDeklaraciaEdit::Timer3() const
+{
+    return m_saveIndicator->timer3();
+}
+
 void TfmDeklaraciaEdit::StartSaveIndicator(int interval1, int interval2)
 {
-    m_timer1->setInterval(interval1);
-    m_timer2->setInterval(interval2);
-    m_timer1->start();
+    m_saveIndicator->start(interval1, interval2);
 }
 
 void TfmDeklaraciaEdit::Timer1Timer()
 {
-    if (!m_timer2->isActive()) {
-        m_timer2->start();
-        QPalette p = m_JvLabel1->palette();
-        p.setColor(QPalette::WindowText, QColor(255, 0, 0));
-        m_JvLabel1->setPalette(p);
-        viTimer = 0;
-        m_timer3->start();
-        m_JvLabel1->setText(texts::kAutoSaveText);
-        m_JvLabel1->show();
-    }
-    m_imgSaveStat->setVisible(m_imgSaveStat->isHidden());
+    m_saveIndicator->blink();
 }
 
 void TfmDeklaraciaEdit::Timer2Timer()
 {
-    m_timer1->stop();
-    m_imgSaveStat->hide();
-    m_JvLabel1->hide();
-    m_timer2->stop();
+    m_saveIndicator->finish();
 }
 
 void TfmDeklaraciaEdit::Timer3Timer()
 {
-    ++viTimer;
-    if (viTimer > 11) {
-        QPalette p = m_JvLabel1->palette();
-        p.setColor(QPalette::WindowText, QColor(qMax(0, 247 - 13 * (viTimer - 11)), 0, 0));
-        m_JvLabel1->setPalette(p);
-    }
-    if (viTimer >= 30) {
-        m_JvLabel1->hide();
-        m_timer3->stop();
-    }
+    m_saveIndicator->fadeStep();
 }
 
 // --- Commands ---------------------------------------------------------------------------------
@@ -854,7 +720,7 @@ void TfmDeklaraciaEdit::btnOKClick()
     suppressChangeCount = true;
     try {
         m_bindings->commitAll();
-        if (editing(m_qryDataEdit)) {
+        if (storage::isEditing(m_qryDataEdit)) {
             storage::CheckRequiredFields(*m_qryDataEdit);
             // Saved before the window closes: a failure keeps the window and the input.
             SaveDeklaracia();
@@ -883,7 +749,7 @@ void TfmDeklaraciaEdit::reject()
     }
     leaveCurrentField();
     runUserAction([this] { m_bindings->commitAll(); });
-    if (editing(m_qryDataEdit) && !ConfirmCancel())
+    if (storage::isEditing(m_qryDataEdit) && !ConfirmCancel())
         return;
     closeWindow(Rejected);
 }
@@ -897,11 +763,7 @@ void TfmDeklaraciaEdit::closeWindow(int result)
     }
     m_shown = false;
     m_currentField = nullptr;
-    m_timer1->stop();
-    m_timer2->stop();
-    m_timer3->stop();
-    m_imgSaveStat->hide();
-    m_JvLabel1->hide();
+    m_saveIndicator->stop();
     qApp->removeEventFilter(this);
     QDialog::done(result);
 }
@@ -966,7 +828,7 @@ void TfmDeklaraciaEdit::showingWindow()
     suppressChangeCount = false;
     m_autoSaveDue = false;
     m_snapshotTaken = false;
-    m_reValidacii->clear();
+    m_strip->clear();
     m_shown = true;
     qApp->installEventFilter(this);
 
@@ -974,9 +836,8 @@ void TfmDeklaraciaEdit::showingWindow()
         m_pages->setCurrentIndex(0); // runs the page's show step
     else
         showPage(0);
-    for (const char *name : {"edtIImeUL", "edtIImenaFL"}) {
-        QWidget *w = control(QLatin1String(name));
-        if (w && w->isEnabled()) {
+    for (EditorPage *page : m_pageList) {
+        if (QWidget *w = page->windowFocus()) {
             w->setFocus(Qt::OtherFocusReason);
             break;
         }
@@ -1071,7 +932,7 @@ void TfmDeklaraciaEdit::EnableGroup(QWidget *control, bool state, RowSource *row
 {
     if (!control)
         return;
-    const bool clearing = !state && editing(rows);
+    const bool clearing = !state && storage::isEditing(rows);
     std::function<void(QWidget *)> walk = [&](QWidget *parent) {
         const QObjectList children = parent->children();
         for (QObject *o : children) {
@@ -1092,7 +953,7 @@ void TfmDeklaraciaEdit::EnableGroup(QWidget *control, bool state, RowSource *row
         ClearControlField(control);
     if (state) {
         // A list switched on offers "Редактиране..." and "Изтриване..." only with rows.
-        for (DetailList *l : m_lists)
+        for (DetailList *l : m_lists->all())
             if (l->group() && (l->group() == control || control->isAncestorOf(l->group())))
                 l->updateButtons();
     }
@@ -1100,7 +961,7 @@ void TfmDeklaraciaEdit::EnableGroup(QWidget *control, bool state, RowSource *row
 
 void TfmDeklaraciaEdit::ClearControlField(QWidget *control)
 {
-    if (Binding *b = m_bindings->byControl(control); b && editing(b->rows()))
+    if (Binding *b = m_bindings->byControl(control); b && storage::isEditing(b->rows()))
         b->clearColumn();
     RecheckControlRules(control);
 }
@@ -1120,31 +981,14 @@ int TfmDeklaraciaEdit::fieldCodeOf(const QWidget *control)
 void TfmDeklaraciaEdit::RecheckFieldRules(int PoleCode, bool Svetvai)
 {
     if (!Svetvai)
-        m_reValidacii->clear();
+        m_strip->clear();
     rules::TdmValidacii *e = engine();
     if (!e)
         return;
     const auto list = e->RecheckFieldRules(PoleCode, Svetvai);
     if (Svetvai || !list)
         return;
-    QTextCursor cursor(m_reValidacii->document());
-    bool first = true;
-    auto addLine = [&](const QString &text, const QColor &colour) {
-        if (!first)
-            cursor.insertBlock();
-        first = false;
-        QTextCharFormat format;
-        format.setForeground(colour);
-        cursor.insertText(text, format);
-    };
-    for (const auto &entry : list->violated)
-        addLine(entry.text,
-                QColor(rules::ViolatedRuleText.red,
-                       rules::ViolatedRuleText.green,
-                       rules::ViolatedRuleText.blue));
-    for (const auto &entry : list->satisfied)
-        addLine(entry.text, palette().color(QPalette::WindowText));
-    m_reValidacii->moveCursor(QTextCursor::Start);
+    m_strip->show(*list);
 }
 
 void TfmDeklaraciaEdit::RecheckControlRules(QWidget *control)
@@ -1164,90 +1008,20 @@ void TfmDeklaraciaEdit::ValidationOnExit(QWidget *control)
     RecheckControlRules(control);
 }
 
-void TfmDeklaraciaEdit::registerFieldControl(QWidget *control, int fieldCode, rules::MarkKind kind)
+void TfmDeklaraciaEdit::registerFieldControl(QWidget *control, int fieldCode, MarkKind kind)
 {
     if (!control)
         return;
-    control->setProperty("fieldCode", fieldCode);
-    if (FieldControl *existing = m_fieldByWidget.value(control)) {
-        existing->fieldCode = fieldCode;
-        existing->kind = kind;
-        return;
-    }
-    auto fc = std::make_unique<FieldControl>();
-    fc->widget = control;
-    fc->fieldCode = fieldCode;
-    fc->kind = kind;
-    fc->normalAutoFill = control->autoFillBackground();
-    switch (rules::normalRole(kind)) {
-    case rules::NormalRole::Window:
-        fc->normalColour = control->palette().color(QPalette::Base);
-        break;
-    case rules::NormalRole::ButtonFace:
-        fc->normalColour = control->palette().color(QPalette::Window);
-        break;
-    case rules::NormalRole::WindowText:
-        fc->normalColour = control->palette().color(QPalette::WindowText);
-        break;
-    case rules::NormalRole::Unchanged:
-        break;
-    }
-    m_fieldByWidget.insert(control, fc.get());
-    connect(control, &QObject::destroyed, this, [this, control] {
-        FieldControl *gone = m_fieldByWidget.take(control);
-        if (m_currentField == gone)
-            m_currentField = nullptr;
-    });
-    m_fieldControls.push_back(std::move(fc));
-    if (m_engine && fieldCode > 0 && fieldCode <= rules::TdmValidacii::FieldCount &&
+    const auto [entry, isNew] = m_fields->add(control, fieldCode, kind);
+    if (isNew && m_engine && fieldCode > 0 && fieldCode <= rules::FieldCount &&
         m_engine->fieldMarks().isMarked(fieldCode))
-        colour(*m_fieldControls.back(), true);
-}
-
-void TfmDeklaraciaEdit::recolour(int fieldCode, bool marked)
-{
-    for (const auto &fc : m_fieldControls)
-        if (fc->fieldCode == fieldCode)
-            colour(*fc, marked);
-}
-
-void TfmDeklaraciaEdit::colour(FieldControl &fc, bool marked)
-{
-    QWidget *w = fc.widget;
-    if (!w)
-        return;
-    rules::Rgb rgb{};
-    if (!rules::markedColour(fc.kind, &rgb))
-        return;
-    const QColor markColour(rgb.red, rgb.green, rgb.blue);
-    QPalette p = w->palette();
-    switch (fc.kind) {
-    case rules::MarkKind::Box:
-        p.setColor(QPalette::Base, marked ? markColour : fc.normalColour);
-        // A closed drop-down list paints its face with the button colour.
-        if (w->inherits("QComboBox"))
-            p.setColor(QPalette::Button,
-                       marked ? markColour : QApplication::palette(w).color(QPalette::Button));
-        break;
-    case rules::MarkKind::Panel:
-        p.setColor(QPalette::Window, marked ? markColour : fc.normalColour);
-        w->setAutoFillBackground(marked || fc.normalAutoFill);
-        break;
-    case rules::MarkKind::OfficeCheckBox:
-        p.setColor(QPalette::WindowText, marked ? markColour : fc.normalColour);
-        break;
-    case rules::MarkKind::Other:
-        return;
-    }
-    w->setPalette(p);
-    w->setProperty("marked", marked);
-    w->update();
+        m_fields->colour(*entry, true);
 }
 
 TfmDeklaraciaEdit::FieldControl *TfmDeklaraciaEdit::fieldControlOf(const QWidget *widget)
 {
     for (const QWidget *w = widget; w; w = w->parentWidget()) {
-        if (FieldControl *fc = m_fieldByWidget.value(w)) {
+        if (FieldControl *fc = m_fields->of(w)) {
             if (w == widget)
                 return fc;
             const Binding *b = m_bindings->byControl(w);

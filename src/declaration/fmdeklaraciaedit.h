@@ -3,6 +3,7 @@
 #include "bindings.h"
 #include "declarationdocument.h"
 #include "detaillist.h"
+#include "fieldcontrols.h"
 #include "markcolours.h"
 
 #include <QDialog>
@@ -42,8 +43,14 @@ namespace kesp::declaration {
 // by itself after every 51 changes, marks the fields of violated rules, lists the rules of
 // the focused field and runs the full check.
 //
-// Pages build their controls with PageBuilder (pagebuilder.h) and hook their logic in
-// through the page interface below.
+// The window knows its pages only through EditorPage (editorpage.h) and the page table;
+// pages build their controls with PageBuilder (pagebuilder.h) and hook their reactions in
+// through the calls below.
+class EditorLists;
+class EditorPage;
+class RuleStrip;
+class SaveIndicator;
+
 class TfmDeklaraciaEdit : public QDialog
 {
     Q_OBJECT
@@ -170,9 +177,7 @@ public:
     }
 
     // A control with a field code that shows no column (grids, list buttons, panels).
-    void registerFieldControl(QWidget *control,
-                              int fieldCode,
-                              rules::MarkKind kind = rules::MarkKind::Other);
+    void registerFieldControl(QWidget *control, int fieldCode, MarkKind kind = MarkKind::Other);
     // Adds a binding and registers its control for marking and the rule list.
     template<typename B> B *addBinding(std::unique_ptr<B> binding)
     {
@@ -229,11 +234,11 @@ public:
     QPushButton *btnSave() const { return m_btnSave; }
     QPushButton *btnOK() const { return m_btnOK; }
     QPushButton *btnCancel() const { return m_btnCancel; }
-    QLabel *imgSaveStat() const { return m_imgSaveStat; }
-    QLabel *JvLabel1() const { return m_JvLabel1; }
-    QTimer *Timer1() const { return m_timer1; }
-    QTimer *Timer2() const { return m_timer2; }
-    QTimer *Timer3() const { return m_timer3; }
+    QLabel *imgSaveStat() const;
+    QLabel *JvLabel1() const;
+    QTimer *Timer1() const;
+    QTimer *Timer2() const;
+    QTimer *Timer3() const;
 
     // The columns whose assignments are counted towards the automatic save.
     static const QSet<QString> &countedColumns();
@@ -246,33 +251,20 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    struct FieldControl
-    {
-        QPointer<QWidget> widget;
-        int fieldCode = 0;
-        rules::MarkKind kind = rules::MarkKind::Other;
-        QColor normalColour; // the role's colour before any mark
-        bool normalAutoFill = false;
-    };
+    using FieldControl = FieldControls::Control;
 
     void buildWindow();
-    void buildLists();
     void connectRows();
     void connectRules();
     rules::TdmValidacii *engine();
 
     void editStep();
-    void openLists();
-    void afterListOpened(DetailList *list);
-    void listCommand(DetailList *list, int command);
     void showPage(int index);
     void showingWindow();
     void markAllRules(); // EditItem step 2
     void closeWindow(int result);
     void leaveCurrentField();
 
-    void recolour(int fieldCode, bool marked);
-    void colour(FieldControl &fc, bool marked);
     FieldControl *fieldControlOf(const QWidget *widget);
     void focusChanged(QWidget *old, QWidget *now);
     void enterField(FieldControl *fc);
@@ -288,27 +280,23 @@ private:
     storage::DeclarationDocument *m_document;
     storage::RowSource *m_qryDataEdit;
     storage::RowSource *m_qryDataEdit2;
-    std::vector<DetailList *> m_lists;
+    EditorLists *m_lists = nullptr;
+    FieldControls *m_fields = nullptr;
+    std::vector<EditorPage *> m_pageList; // owned as QObjects by this window
     QHash<QString, QPointer<storage::ListModel>> m_dataSets;
     std::unique_ptr<BindingSet> m_bindings;
 
     QTabWidget *m_pages = nullptr;
     QScrollArea *m_areas[PageCount] = {};
     QString m_focusControls[PageCount];
+    RuleStrip *m_strip = nullptr;
     QTextEdit *m_reValidacii = nullptr;
-    QLabel *m_stripLabel = nullptr;
     QPushButton *m_btnValidate = nullptr;
     QPushButton *m_btnSave = nullptr;
     QPushButton *m_btnOK = nullptr;
     QPushButton *m_btnCancel = nullptr;
-    QLabel *m_imgSaveStat = nullptr;
-    QLabel *m_JvLabel1 = nullptr;
-    QTimer *m_timer1 = nullptr;
-    QTimer *m_timer2 = nullptr;
-    QTimer *m_timer3 = nullptr;
+    SaveIndicator *m_saveIndicator = nullptr;
 
-    std::vector<std::unique_ptr<FieldControl>> m_fieldControls;
-    QHash<const QWidget *, FieldControl *> m_fieldByWidget;
     FieldControl *m_currentField = nullptr;
     bool m_inFocusChange = false;
 

@@ -237,7 +237,7 @@ QCheckBox *PageBuilder::check(const QString &name,
                               const QString &column,
                               int fieldCode,
                               const QString &caption,
-                              rules::MarkKind kind)
+                              MarkKind kind)
 {
     auto *c = new QCheckBox(caption, container());
     c->setObjectName(name);

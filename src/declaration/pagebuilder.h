@@ -100,7 +100,7 @@ public:
                      const QString &column,
                      int fieldCode,
                      const QString &caption,
-                     rules::MarkKind kind = rules::MarkKind::OfficeCheckBox);
+                     MarkKind kind = MarkKind::OfficeCheckBox);
     QGroupBox *radio(const QString &name,
                      const QString &column,
                      int fieldCode,
@@ -164,7 +164,7 @@ public:
     QCheckBox *check(const QString &name,
                      const QString &column,
                      const QString &caption,
-                     rules::MarkKind kind = rules::MarkKind::OfficeCheckBox)
+                     MarkKind kind = MarkKind::OfficeCheckBox)
     {
         return check(name, column, codeOf(column), caption, kind);
     }

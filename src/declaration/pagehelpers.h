@@ -1,5 +1,6 @@
 #pragma once
 
+#include "datasetroutines.h"
 #include "detaillist.h"
 #include "pagebuilder.h"
 #include "rowsource.h"
@@ -42,27 +43,8 @@ inline void addressLines(PageBuilder &b,
     }
 }
 
-inline bool editing(const storage::RowSource *rows)
-{
-    return rows && (rows->state() == storage::RowSource::State::Edit ||
-                    rows->state() == storage::RowSource::State::Insert);
-}
-
-// Null, or a text with no characters.
-inline bool isEmptyValue(const QVariant &v)
-{
-    return v.isNull() || !v.isValid() ||
-           (v.typeId() == QMetaType::QString && v.toString().isEmpty());
-}
-
-inline bool sameValue(const QVariant &a, const QVariant &b)
-{
-    const bool an = isEmptyValue(a);
-    const bool bn = isEmptyValue(b);
-    if (an || bn)
-        return an == bn;
-    return a == b;
-}
+using storage::isEditing;
+using storage::isEmptyValue;
 
 // A count as the rules read it: empty is 0.
 inline qint64 countOf(const storage::RowSource *rows, const QString &column)
@@ -79,24 +61,6 @@ inline void tidyGrid(QTableView *grid, int column)
     QHeaderView *header = grid->horizontalHeader();
     header->setStretchLastSection(false);
     header->setSectionResizeMode(column, QHeaderView::Stretch);
-}
-
-// A list's row dialog reached through its process-wide accessor at the moment of the
-// call, so that the order in which the windows are created does not matter.
-template<auto Accessor> RowDialogCalls rowDialogOf()
-{
-    return RowDialogCalls{[](int code) {
-                              auto *d = Accessor();
-                              return d ? int(d->AddItem(code)) : -1;
-                          },
-                          [](int key) {
-                              auto *d = Accessor();
-                              return d ? bool(d->EditItem(key)) : false;
-                          },
-                          [](int key) {
-                              auto *d = Accessor();
-                              return d ? bool(d->DeleteItem(key)) : false;
-                          }};
 }
 
 } // namespace kesp::declaration::pages

@@ -2,7 +2,6 @@
 
 #include "columncatalogue.h"
 #include "fmdeklaraciaedit.h"
-#include "fmupravlavashtedit.h"
 #include "listmodel.h"
 #include "pagebuilder.h"
 #include "pagehelpers.h"
@@ -55,11 +54,6 @@ bool fits(const QString &column, const QVariant &value)
 
 } // namespace
 
-void buildSectionIPage(TfmDeklaraciaEdit &editor)
-{
-    new PageSectionI(editor);
-}
-
 PageSectionI::PageSectionI(TfmDeklaraciaEdit &editor)
     : QObject(&editor)
     , m_editor(editor)
@@ -76,7 +70,14 @@ PageSectionI::PageSectionI(TfmDeklaraciaEdit &editor)
     build();
     connectNames();
     connectSeatCopy();
-    editor.setRowDialog(QStringLiteral("qryUpravliavashti"), rowDialogOf<fmUpravlavashtEdit>());
+}
+
+QWidget *PageSectionI::windowFocus() const
+{
+    for (QWidget *w : {static_cast<QWidget *>(m_imeUL), static_cast<QWidget *>(m_imenaFL)})
+        if (w && w->isEnabled())
+            return w;
+    return nullptr;
 }
 
 void PageSectionI::build()
@@ -210,7 +211,7 @@ void PageSectionI::connectNames()
     // Erasing the natural person's name takes back "Чужденец".
     connect(m_imenaFL, &QLineEdit::textEdited, this, [this](const QString &text) {
         RowSource *rows = m_editor.qryDataEdit();
-        if (!text.isEmpty() || !editing(rows) || !rows->value(kChujdenec).toBool())
+        if (!text.isEmpty() || !isEditing(rows) || !rows->value(kChujdenec).toBool())
             return;
         m_editor.runUserAction([rows] { rows->setValue(kChujdenec, false); });
     });
@@ -221,12 +222,14 @@ void PageSectionI::connectNames()
         m_editor.onColumnChanged(
             QLatin1String(column), [this](const QVariant &, const QVariant &now) {
                 RowSource *rows = m_editor.qryDataEdit();
-                if (!editing(rows))
+                if (!isEditing(rows))
                     return;
                 const QVariant current = rows->value(kNaimenovanieII);
                 if (!current.isNull() && !current.toString().trimmed().isEmpty())
                     return;
-                if (sameValue(current, now) || !fits(kNaimenovanieII, now))
+                // An empty text and no value are the same name.
+                if (storage::sameValue(current, now) ||
+                    (isEmptyValue(current) && isEmptyValue(now)) || !fits(kNaimenovanieII, now))
                     return;
                 rows->setValue(kNaimenovanieII, now);
                 m_editor.RecheckFieldRules(9, true);
@@ -258,7 +261,7 @@ void PageSectionI::copyToSectionII(const QString &from,
                                    const QString &sameColumnII)
 {
     RowSource *rows = m_editor.qryDataEdit();
-    if (!editing(rows) || !isEmptyValue(rows->value(to)))
+    if (!isEditing(rows) || !isEmptyValue(rows->value(to)))
         return;
     // Municipality and place only follow within the same region and municipality.
     if (!sameColumnI.isEmpty() && countOf(rows, sameColumnI) != countOf(rows, sameColumnII))

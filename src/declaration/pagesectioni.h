@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editorpage.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -14,7 +16,7 @@ class TfmDeklaraciaEdit;
 // Page "Раздел І" of the declaration editor: the year, the employer (a legal entity or a
 // natural person), its identifier and seat, the managers and representatives, the contact
 // person. The employer's name and the parts of its seat are offered to section II.
-class PageSectionI : public QObject
+class PageSectionI : public QObject, public EditorPage
 {
     Q_OBJECT
 public:
@@ -23,6 +25,10 @@ public:
     explicit PageSectionI(TfmDeklaraciaEdit &editor);
 
     PlaceLookups *places() const { return m_places; }
+
+    // The window opens on the employer's name: the company's when it can be typed,
+    // otherwise the person's.
+    QWidget *windowFocus() const override;
 
 private:
     void build();
@@ -41,7 +47,5 @@ private:
     QPointer<QLineEdit> m_imenaFL;
     QPointer<QCheckBox> m_chujdenec;
 };
-
-void buildSectionIPage(TfmDeklaraciaEdit &editor);
 
 } // namespace kesp::declaration

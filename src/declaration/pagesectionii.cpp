@@ -4,8 +4,6 @@
 #include "database.h"
 #include "dialogs.h"
 #include "fmdeklaraciaedit.h"
-#include "fmkidedit.h"
-#include "fmpodrazdelenia.h"
 #include "listmodel.h"
 #include "pagebuilder.h"
 #include "pagehelpers.h"
@@ -115,11 +113,6 @@ template<std::size_t N> void countLines(PageBuilder &b, const Count (&counts)[N]
 
 } // namespace
 
-void buildSectionIIPage(TfmDeklaraciaEdit &editor)
-{
-    new PageSectionII(editor);
-}
-
 PageSectionII::PageSectionII(TfmDeklaraciaEdit &editor)
     : QObject(&editor)
     , m_editor(editor)
@@ -136,8 +129,6 @@ PageSectionII::PageSectionII(TfmDeklaraciaEdit &editor)
     build();
     connectSubdivisions();
     connectCounts();
-    editor.setRowDialog(QStringLiteral("qryKID"), rowDialogOf<fmKidEdit>());
-    editor.setRowDialog(kPodrazdeleniaList, rowDialogOf<fmPodrazdelenia>());
 }
 
 void PageSectionII::build()
@@ -224,8 +215,7 @@ void PageSectionII::build()
     tidyGrid(activities, 0);
     // The list's buttons belong to its field: entering them lists the field's rules.
     for (const char *name : {"btnAddKID", "btnEditKID", "btnDeleteKID"})
-        m_editor.registerFieldControl(
-            m_editor.control(QLatin1String(name)), 35, rules::MarkKind::Other);
+        m_editor.registerFieldControl(m_editor.control(QLatin1String(name)), 35, MarkKind::Other);
     b.end();
 
     b.beginItem(QStringLiteral("grpII8"),
@@ -345,7 +335,7 @@ void PageSectionII::connectSubdivisions()
             return;
         RowSource *rows = m_editor.qryDataEdit();
         DetailList *list = m_editor.list(kPodrazdeleniaList);
-        if (!editing(rows) || !list || !list->model()->isOpen() || list->model()->isEmpty())
+        if (!isEditing(rows) || !list || !list->model()->isOpen() || list->model()->isEmpty())
             return;
         if (!dialogs().confirm(kDeleteQuestion)) {
             m_poddelenia->setShownValue(1);
@@ -397,7 +387,23 @@ void PageSectionII::connectCounts()
             m_editor.RecheckFieldRules(PageBuilder::codeOf(kNaetiLica), true);
         });
     }
-    m_editor.onRowsLoaded(m_editor.qryDataEdit(), [this] { enableTrudoustroyavane(); });
+}
+
+void PageSectionII::loaded()
+{
+    enableTrudoustroyavane();
+}
+
+void PageSectionII::editStarted()
+{
+    RowSource *rows = m_editor.qryDataEdit();
+    const QVariant podrazdelenia = rows->value(kPodrazdelenia);
+    DetailList *list = m_editor.list(kPodrazdeleniaList);
+    if (list && list->group() && (podrazdelenia.isNull() || podrazdelenia.toInt() != 1))
+        m_editor.EnableGroup(list->group(), false, rows);
+    // An empty value is left alone, so that opening changes nothing.
+    if (!podrazdelenia.isNull() && podrazdelenia.toInt() == 0)
+        rows->setValue(kPodrazdelenia, QVariant());
 }
 
 void PageSectionII::countChanged(const QString &prefix,
@@ -406,7 +412,7 @@ void PageSectionII::countChanged(const QString &prefix,
                                  const QVariant &newValue)
 {
     RowSource *rows = m_editor.qryDataEdit();
-    if (m_reverting || !editing(rows))
+    if (m_reverting || !isEditing(rows))
         return;
     if (!newValue.isNull() && newValue.toLongLong() < 0) {
         rows->setValue(column, 0); // runs this again with 0
@@ -446,7 +452,7 @@ bool PageSectionII::UpdateNaetiTotal(const QString &prefix)
 void PageSectionII::UpdateNaetiLica()
 {
     RowSource *rows = m_editor.qryDataEdit();
-    if (!editing(rows))
+    if (!isEditing(rows))
         return;
     const qint64 sum = countOf(rows, kNaetiO) + countOf(rows, kDrLiceO);
     if (sum > kMaxCount) {
@@ -461,7 +467,7 @@ void PageSectionII::enableTrudoustroyavane()
     RowSource *rows = m_editor.qryDataEdit();
     const bool on =
         rows->isOpen() && !rows->isEmpty() && countOf(rows, kNaetiO) >= TrudoustroyavaneFrom;
-    if (!on && editing(rows) && m_trudoustroyavane->testAttribute(Qt::WA_Disabled)) {
+    if (!on && isEditing(rows) && m_trudoustroyavane->testAttribute(Qt::WA_Disabled)) {
         // Already off: nothing to empty unless a value got in by other means.
         bool filled = false;
         for (const Count &c : kTrudoustroyavane)

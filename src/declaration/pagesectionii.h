@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editorpage.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -16,7 +18,7 @@ class TfmDeklaraciaEdit;
 // Page "Раздел ІІ" of the declaration editor: the enterprise and its address, its head,
 // its economic activities and subdivisions, its size, the persons employed by group with
 // their totals, the places for re-assigned workers and the persons using certain rights.
-class PageSectionII : public QObject
+class PageSectionII : public QObject, public EditorPage
 {
     Q_OBJECT
 public:
@@ -27,6 +29,12 @@ public:
     explicit PageSectionII(TfmDeklaraciaEdit &editor);
 
     PlaceLookups *places() const { return m_places; }
+
+    // Item 11 follows the count of 10.1 as read.
+    void loaded() override;
+    // Item 8: the subdivisions' list is open only with "ДА"; a stored 0 means "not
+    // answered" and is shown as no answer.
+    void editStarted() override;
 
     // The group's total is men + women; false (and nothing changed) when it would not
     // fit a count.
@@ -51,7 +59,5 @@ private:
     QPointer<QWidget> m_trudoustroyavane;
     bool m_reverting = false;
 };
-
-void buildSectionIIPage(TfmDeklaraciaEdit &editor);
 
 } // namespace kesp::declaration

@@ -24,12 +24,6 @@ const QString kPlacesSql =
 const QString kOblastParam = QStringLiteral("OBLAST_CODE");
 const QString kObshtinaParam = QStringLiteral("OBSHTINA_CODE");
 
-bool editing(const RowSource *rows)
-{
-    return rows &&
-           (rows->state() == RowSource::State::Edit || rows->state() == RowSource::State::Insert);
-}
-
 ListModel *makeList(TfmDeklaraciaEdit &editor, const QString &name, const QString &sql)
 {
     auto *list = new ListModel(editor.qryDataEdit()->database(), &editor);
@@ -133,7 +127,7 @@ void PlaceLookups::rereadPlaces()
 void PlaceLookups::clearColumn(const QString &column, int fieldCode)
 {
     RowSource *rows = m_editor.qryDataEdit();
-    if (!editing(rows) || rows->value(column).isNull())
+    if (!storage::isEditing(rows) || rows->value(column).isNull())
         return;
     rows->setValue(column, QVariant());
     // The emptied field may now break its rules; its mark should say so at once.

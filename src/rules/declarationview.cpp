@@ -1,6 +1,7 @@
 #include "declarationview.h"
 
 #include "columncatalogue.h"
+#include "declarationdocument.h"
 #include "fieldmarks.h"
 #include "namedsql.h"
 #include "rowsource.h"
@@ -10,30 +11,6 @@
 #include <QSqlRecord>
 
 namespace kesp::rules {
-
-namespace {
-
-enum class Holder { None, First, Second };
-
-// Which of the two rows holds a column, from the catalogue; built once.
-Holder holderOf(const QString &column)
-{
-    static const QHash<QString, Holder> holders = [] {
-        QHash<QString, Holder> h;
-        for (const storage::ColumnDef &c : storage::ColumnCatalogue::all())
-            if (c.tableName() == QLatin1String("DEKLARACIA2"))
-                h.insert(c.columnName().toUpper(), Holder::Second);
-        // The first row wins for the columns both have (the document code).
-        for (const storage::ColumnDef &c : storage::ColumnCatalogue::all())
-            if (c.tableName() == QLatin1String("DEKLARACIA"))
-                h.insert(c.columnName().toUpper(), Holder::First);
-        return h;
-    }();
-    const auto it = holders.constFind(column.toUpper());
-    return it == holders.constEnd() ? Holder::None : *it;
-}
-
-} // namespace
 
 DetailRows::DetailRows(const QString &table,
                        const QSqlDatabase &db,
@@ -79,15 +56,15 @@ DeclarationView::DeclarationView(const storage::RowSource *deklaracia,
 QVariant DeclarationView::columnValue(const QString &column) const
 {
     const storage::RowSource *row = nullptr;
-    switch (holderOf(column)) {
-    case Holder::None:
-        throw InternalError(QStringLiteral("The declaration has no column %1.").arg(column));
-    case Holder::First:
+    switch (storage::DeclarationDocument::rowOfColumn(column)) {
+    case 0:
         row = m_deklaracia;
         break;
-    case Holder::Second:
+    case 1:
         row = m_deklaracia2;
         break;
+    default:
+        throw InternalError(QStringLiteral("The declaration has no column %1.").arg(column));
     }
     if (!row || !row->isOpen())
         return {};

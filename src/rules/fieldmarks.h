@@ -17,6 +17,10 @@ public:
     using Error::Error;
 };
 
+// The catalogue's rule codes run 1..RuleCount and its field codes 1..FieldCount.
+inline constexpr int RuleCount = 334;
+inline constexpr int FieldCount = 376;
+
 // Which rules currently mark each field as wrong. A field stays marked until every rule
 // that marked it is satisfied again, so the order of evaluation never changes the result.
 class FieldMarks : public QObject
@@ -24,9 +28,9 @@ class FieldMarks : public QObject
     Q_OBJECT
 public:
     static constexpr int FirstField = 1;
-    static constexpr int LastField = 376;
+    static constexpr int LastField = FieldCount;
     static constexpr int FirstRule = 1;
-    static constexpr int LastRule = 334;
+    static constexpr int LastRule = RuleCount;
 
     using RuleBits = std::bitset<256>;
 

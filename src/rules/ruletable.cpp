@@ -1,6 +1,7 @@
 #include "ruletable.h"
 
 #include "columncatalogue.h"
+#include "declarationdocument.h"
 #include "fieldmarks.h"
 
 #include <algorithm>
@@ -127,8 +128,7 @@ bool knownColumn(const QByteArray &name)
     const qsizetype dot = text.indexOf(QLatin1Char('.'));
     if (dot >= 0)
         return storage::ColumnCatalogue::find(text.left(dot), text.mid(dot + 1)) != nullptr;
-    return storage::ColumnCatalogue::find(QStringLiteral("DEKLARACIA"), text) ||
-           storage::ColumnCatalogue::find(QStringLiteral("DEKLARACIA2"), text);
+    return storage::DeclarationDocument::rowOfColumn(text) >= 0;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "declarationview.h"
+#include "fieldmarks.h"
 
 #include <QByteArray>
 
@@ -91,7 +92,7 @@ class RuleSet
 {
 public:
     static constexpr int FirstRule = 1;
-    static constexpr int LastRule = 334;
+    static constexpr int LastRule = RuleCount;
 
     static const RuleSet &instance();
 

@@ -49,8 +49,8 @@ class TdmValidacii : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int RuleCount = 334;
-    static constexpr int FieldCount = 376;
+    static constexpr int RuleCount = rules::RuleCount;
+    static constexpr int FieldCount = rules::FieldCount;
     static constexpr int MaxRulesPerField = 80;
 
     // Uses the connection of dmMain() when no database is given.

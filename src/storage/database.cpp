@@ -26,20 +26,67 @@ bool looksLikeSqlite(const QString &path)
     return f.read(16) == QByteArray("SQLite format 3\0", 16);
 }
 
-void applyConnectionSettings(QSqlDatabase &db)
+// How long a statement waits for another program's lock: briefly while the program
+// starts, so that it never sits unseen; longer once it runs, where a save of another
+// copy is worth waiting for.
+constexpr int kStartBusyTimeoutMs = 2000;
+constexpr int kBusyTimeoutMs = 10000;
+
+void runPragma(const QSqlDatabase &db, const QString &pragma)
 {
-    // Another copy of the program may use the same file: wait for its locks instead of failing.
-    for (const char *pragma : {"PRAGMA busy_timeout = 10000",
-                               "PRAGMA foreign_keys = ON",
-                               "PRAGMA journal_mode = WAL",
-                               "PRAGMA synchronous = NORMAL"}) {
-        QSqlQuery q(db);
-        if (!q.exec(QString::fromLatin1(pragma)))
-            throw DatabaseOpenError(q.lastError().text());
-    }
+    QSqlQuery q(db);
+    if (!q.exec(pragma))
+        throwEngineFailure(db, q.lastError());
+}
+
+// Settings that change nothing in the file.
+void applyReadSettings(const QSqlDatabase &db, int busyTimeoutMs)
+{
+    runPragma(db, QStringLiteral("PRAGMA busy_timeout = %1").arg(busyTimeoutMs));
+    runPragma(db, QStringLiteral("PRAGMA foreign_keys = ON"));
+}
+
+// The rollback journal keeps the database one file: once a write is committed it stands
+// in KESP.ddb itself, so a copy of that file alone, taken after a save or after a crash,
+// holds the save. Full sync makes the commit survive a power cut as well.
+void applyJournalSettings(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA journal_mode = DELETE")))
+        throwEngineFailure(db, q.lastError());
+    if (q.next() && q.value(0).toString().compare(QLatin1String("delete"), Qt::CaseInsensitive))
+        throw DatabaseBusyError(
+            QStringLiteral("Базата от данни %1 е отворена от друга програма, която не позволява "
+                           "промяна на начина на запис. Затворете другата програма и опитайте "
+                           "отново.")
+                .arg(QDir::toNativeSeparators(databaseFile(db))));
+    q.finish();
+    runPragma(db, QStringLiteral("PRAGMA synchronous = FULL"));
+}
+
+// Tables every release of the program's database has had; a file without them is another
+// program's database and is left untouched.
+bool isProgramDatabase(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("select count(*) from sqlite_master where type = 'table' and "
+                               "upper(name) in ('DEKLARACIA', 'DEKLARACIA2', 'OBLASTI', "
+                               "'GRADOVE', 'PRAVILA', 'INFO_BUTONI')")))
+        throwEngineFailure(db, q.lastError());
+    return q.next() && q.value(0).toInt() == 6;
+}
+
+bool mentions(const QString &text, const char *words)
+{
+    return text.contains(QLatin1String(words), Qt::CaseInsensitive);
 }
 
 } // namespace
+
+QString openFailureMessage(const QString &path, const QString &reason)
+{
+    return openFailure(path, reason);
+}
 
 QSqlDatabase openDatabase(const QString &path, const QString &connectionName)
 {
@@ -65,7 +112,8 @@ QSqlDatabase openDatabase(const QString &path, const QString &connectionName)
     QUrl url = QUrl::fromLocalFile(fi.absoluteFilePath());
     url.setQuery(QStringLiteral("mode=rw"));
     db.setDatabaseName(url.toString(QUrl::FullyEncoded));
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=10000"));
+    db.setConnectOptions(
+        QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kStartBusyTimeoutMs));
     if (!db.open()) {
         const QString reason = db.lastError().text();
         db = QSqlDatabase();
@@ -73,17 +121,26 @@ QSqlDatabase openDatabase(const QString &path, const QString &connectionName)
         throw DatabaseOpenError(openFailure(path, reason));
     }
     try {
-        applyConnectionSettings(db);
-        QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("select count(*) from sqlite_master")) || !q.next())
-            throw DatabaseOpenError(q.lastError().text());
-    } catch (const DatabaseOpenError &e) {
+        applyReadSettings(db, kStartBusyTimeoutMs);
+        // Nothing is written before the file is known to be ours.
+        if (!isProgramDatabase(db))
+            throw DatabaseOpenError(QStringLiteral("файлът не е база от данни на КЕСП+."));
+        applyJournalSettings(db);
+        runPragma(db, QStringLiteral("PRAGMA busy_timeout = %1").arg(kBusyTimeoutMs));
+    } catch (const Error &e) {
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
         throw DatabaseOpenError(openFailure(path, e.message()));
     }
     return db;
+}
+
+void setStartBusyTimeout(const QSqlDatabase &db, bool starting)
+{
+    runPragma(db,
+              QStringLiteral("PRAGMA busy_timeout = %1")
+                  .arg(starting ? kStartBusyTimeoutMs : kBusyTimeoutMs));
 }
 
 QSqlDatabase createDatabase(const QString &path, const QString &connectionName)
@@ -101,7 +158,8 @@ QSqlDatabase createDatabase(const QString &path, const QString &connectionName)
     db.setDatabaseName(path);
     if (!db.open())
         throw DatabaseOpenError(db.lastError().text());
-    applyConnectionSettings(db);
+    applyReadSettings(db, kBusyTimeoutMs);
+    applyJournalSettings(db);
     return db;
 }
 
@@ -115,15 +173,96 @@ void closeDatabase(const QString &connectionName)
     QSqlDatabase::removeDatabase(connectionName);
 }
 
+QString databaseFile(const QSqlDatabase &db)
+{
+    const QString name = db.databaseName();
+    if (name.startsWith(QLatin1String("file:")))
+        return QUrl(name).toLocalFile();
+    return name;
+}
+
+QString documentGoneMessage(const QSqlDatabase &db)
+{
+    return QStringLiteral(
+               "Промените не са записани: документът е изтрит от друг потребител на тази база "
+               "от данни (например от друго копие на КЕСП+, отворено със същия файл).\n\r"
+               "Въведените данни остават в прозореца; документът вече не съществува във файла "
+               "%1.")
+        .arg(QDir::toNativeSeparators(databaseFile(db)));
+}
+
+QString rowGoneMessage(const QSqlDatabase &db)
+{
+    return QStringLiteral(
+               "Промените не са записани: редът е изтрит от друг потребител на тази база от "
+               "данни (например от друго копие на КЕСП+, отворено със същия файл).\n\r"
+               "Редът вече не съществува във файла %1.")
+        .arg(QDir::toNativeSeparators(databaseFile(db)));
+}
+
+QString engineFailureMessage(const QSqlDatabase &db, const QSqlError &error)
+{
+    const QString file = QDir::toNativeSeparators(databaseFile(db));
+    const QString raw = error.databaseText().trimmed();
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    QString message;
+    if ((ok && (code == 5 || code == 6)) || mentions(raw, "locked"))
+        message = QStringLiteral("Базата от данни %1 е заета от друга програма (например друго "
+                                 "копие на КЕСП+, което записва в момента). Затворете другата "
+                                 "програма или изчакайте малко и опитайте отново.")
+                      .arg(file);
+    else if ((ok && code == 13) || mentions(raw, "disk is full"))
+        message = QStringLiteral("Няма достатъчно свободно място на диска за базата от данни %1. "
+                                 "Освободете място на диска и опитайте отново.")
+                      .arg(file);
+    else if ((ok && (code == 11 || code == 26)) || mentions(raw, "malformed") ||
+             mentions(raw, "not a database"))
+        message = QStringLiteral("Файлът на базата от данни %1 е повреден. Затворете програмата и "
+                                 "възстановете файла от резервно копие.")
+                      .arg(file);
+    else if (mentions(raw, "no such table") || mentions(raw, "no such column") ||
+             mentions(raw, "has no column"))
+        message = QStringLiteral("В базата от данни %1 липсва таблица или колона, която "
+                                 "програмата използва. Възстановете файла от резервно копие.")
+                      .arg(file);
+    else if ((ok && (code == 3 || code == 8 || code == 10 || code == 14)) ||
+             mentions(raw, "readonly") || mentions(raw, "I/O error") ||
+             mentions(raw, "unable to open"))
+        message = QStringLiteral("Файлът на базата от данни %1 не може да бъде прочетен или "
+                                 "записан. Проверете дали файлът и папката му са достъпни за "
+                                 "запис и дали дискът е на място, и опитайте отново.")
+                      .arg(file);
+    else
+        message = QStringLiteral("Грешка при работа с базата от данни %1.").arg(file);
+    if (!raw.isEmpty())
+        message += QStringLiteral("\n\r(") + raw + QLatin1Char(')');
+    return message;
+}
+
+void throwEngineFailure(const QSqlDatabase &db, const QSqlError &error)
+{
+    const QString raw = error.databaseText();
+    // The only relation of the file ties a document's rows to it: a list row or second row
+    // refused by it belongs to a document that is gone.
+    if (mentions(raw, "FOREIGN KEY constraint failed"))
+        throw RowGoneError(documentGoneMessage(db));
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    if ((ok && (code == 5 || code == 6)) || mentions(raw, "locked"))
+        throw DatabaseBusyError(engineFailureMessage(db, error));
+    throw DatabaseError(engineFailureMessage(db, error));
+}
+
 QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &params)
 {
     QSqlQuery q(db);
     if (!q.prepare(sql))
-        throw DatabaseError(q.lastError().text() + QStringLiteral("\n") + sql);
+        throwEngineFailure(db, q.lastError());
     for (const auto &p : params)
         q.addBindValue(p);
     if (!q.exec())
-        throw DatabaseError(q.lastError().text() + QStringLiteral("\n") + sql);
+        throwEngineFailure(db, q.lastError());
     return q;
 }
 
@@ -154,7 +293,7 @@ WriteTransaction::WriteTransaction(const QSqlDatabase &db)
     // Already inside a transaction of this connection: join it.
     if (q.lastError().text().contains(QLatin1String("within a transaction")))
         return;
-    throw DatabaseError(q.lastError().text());
+    throwEngineFailure(m_db, q.lastError());
 }
 
 WriteTransaction::~WriteTransaction()
@@ -169,7 +308,7 @@ void WriteTransaction::commit()
         return;
     QSqlQuery q(m_db);
     if (!q.exec(QStringLiteral("COMMIT")))
-        throw DatabaseError(q.lastError().text());
+        throwEngineFailure(m_db, q.lastError());
     m_done = true;
 }
 

@@ -1,18 +1,39 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
 
 namespace kesp::storage {
 
-// Opens an existing database file and never creates one. Throws DatabaseOpenError
-// whose text names the file and the reason.
+// Opens an existing database file of this program and never creates one. Throws
+// DatabaseOpenError whose text names the file and the reason; a file that is not this
+// program's database is refused before anything is written to it.
 QSqlDatabase openDatabase(const QString &path, const QString &connectionName);
+// While the program starts, a lock held by another program is waited for only briefly.
+void setStartBusyTimeout(const QSqlDatabase &db, bool starting);
 // Creates a new, empty file for the builder; refuses an existing one.
 QSqlDatabase createDatabase(const QString &path, const QString &connectionName);
 void closeDatabase(const QString &connectionName);
+// The text of the one box that refuses a database file: the file and the reason.
+QString openFailureMessage(const QString &path, const QString &reason);
+
+// The file behind a connection, as the user knows it.
+QString databaseFile(const QSqlDatabase &db);
+
+// One message for a failure of the engine on this file, in words a user can act on: what
+// happened, the file, what to do. The engine's own words follow on a second line; the
+// statement never does.
+QString engineFailureMessage(const QSqlDatabase &db, const QSqlError &error);
+// Throws the matching error: DatabaseBusyError for a held lock, RowGoneError when a list
+// row's document is gone, else DatabaseError; each with engineFailureMessage.
+[[noreturn]] void throwEngineFailure(const QSqlDatabase &db, const QSqlError &error);
+
+// The messages of a write that found its row deleted meanwhile.
+QString documentGoneMessage(const QSqlDatabase &db);
+QString rowGoneMessage(const QSqlDatabase &db);
 
 // Runs one statement with positional parameters; throws DatabaseError on failure.
 QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &params = {});
@@ -32,6 +53,7 @@ public:
     WriteTransaction(const WriteTransaction &) = delete;
     WriteTransaction &operator=(const WriteTransaction &) = delete;
 
+    // Commits; a failure throws and leaves the transaction to be rolled back.
     void commit();
     void rollback();
     // True when this object opened the transaction (a nested one joins the outer).

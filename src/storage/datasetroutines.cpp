@@ -56,6 +56,24 @@ void RefreshQuery(ListModel &list)
     list.refresh();
 }
 
+bool isEditing(const RowSource *rows)
+{
+    return rows &&
+           (rows->state() == RowSource::State::Edit || rows->state() == RowSource::State::Insert);
+}
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    return a == b;
+}
+
+bool isEmptyValue(const QVariant &v)
+{
+    return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+}
+
 bool IsDataSetEmpty(const RowSource &rows)
 {
     return rows.isEmpty();

@@ -21,6 +21,12 @@ void RefreshQuery(RowSource &rows);
 void RefreshQuery(ListModel &list);
 
 bool IsDataSetEmpty(const RowSource &rows);
+// The current row is being edited or inserted (false for none).
+bool isEditing(const RowSource *rows);
+// Two column values alike; null equals only null (an invalid value counts as null).
+bool sameValue(const QVariant &a, const QVariant &b);
+// Null, or a text with no characters.
+bool isEmptyValue(const QVariant &v);
 bool IsDataSetEmpty(const ListModel &list);
 
 // Sets every occurrence of the named parameter.

@@ -9,6 +9,7 @@
 #include "tablewriter.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QSqlQuery>
 
 namespace kesp::storage {
@@ -35,19 +36,6 @@ const char *const kPersonnelGroups[] = {
 // Address texts whose surrounding quotes are dropped before every save.
 const char *const kQuotedColumns[] = {
     "I_JILISHTEN_KOMPLEKS", "I_ULICA", "II_JILISHTEN_KOMPLEKS", "II_ULICA"};
-
-bool editing(const RowSource *rows)
-{
-    return rows &&
-           (rows->state() == RowSource::State::Edit || rows->state() == RowSource::State::Insert);
-}
-
-bool sameValue(const QVariant &a, const QVariant &b)
-{
-    if (a.isNull() || b.isNull())
-        return a.isNull() == b.isNull();
-    return a == b;
-}
 
 QVariantMap rowValues(const RowSource *rows)
 {
@@ -259,7 +247,7 @@ bool DeclarationDocument::exists() const
 
 bool DeclarationDocument::isEditing() const
 {
-    return editing(m_first) && editing(m_second);
+    return storage::isEditing(m_first) && storage::isEditing(m_second);
 }
 
 bool DeclarationDocument::isModified() const
@@ -289,13 +277,32 @@ QVariant DeclarationDocument::code() const
     return m_first->isOpen() ? m_first->value(kCode) : QVariant();
 }
 
+int DeclarationDocument::rowOfColumn(const QString &column)
+{
+    static const QHash<QString, int> rows = [] {
+        QHash<QString, int> h;
+        for (const ColumnDef &c : ColumnCatalogue::all())
+            if (c.tableName() == kSecondTable)
+                h.insert(c.columnName().toUpper(), 1);
+        // The first row wins for the columns both have (the document code).
+        for (const ColumnDef &c : ColumnCatalogue::all())
+            if (c.tableName() == kFirstTable)
+                h.insert(c.columnName().toUpper(), 0);
+        return h;
+    }();
+    return rows.value(column.toUpper(), -1);
+}
+
 RowSource *DeclarationDocument::rowsOfColumn(const QString &column) const
 {
-    if (ColumnCatalogue::find(kFirstTable, column))
+    switch (rowOfColumn(column)) {
+    case 0:
         return m_first;
-    if (ColumnCatalogue::find(kSecondTable, column))
+    case 1:
         return m_second;
-    return nullptr;
+    default:
+        return nullptr;
+    }
 }
 
 QVariant DeclarationDocument::value(const QString &column) const
@@ -395,7 +402,7 @@ void DeclarationDocument::postBoth(bool takeCode)
         m_restoring = true;
         try {
             for (int i = 0; i < 2; ++i) {
-                if (!wasEditing[i] || editing(rows[i]) || !rows[i]->isOpen())
+                if (!wasEditing[i] || storage::isEditing(rows[i]) || !rows[i]->isOpen())
                     continue;
                 rows[i]->edit();
                 for (auto it = pending[i].cbegin(); it != pending[i].cend(); ++it)

@@ -102,6 +102,9 @@ public:
     // The row that holds a column (the first one for the code both share); nullptr for a
     // column neither table has.
     RowSource *rowsOfColumn(const QString &column) const;
+    // Which row holds a column, by the catalogue: 0 for DEKLARACIA (the code both share
+    // included), 1 for DEKLARACIA2, -1 for neither.
+    static int rowOfColumn(const QString &column);
     RowSource &first() const { return *m_first; }
     RowSource &second() const { return *m_second; }
     // The name a list or message shows for the obliged person: the company's name, or the

@@ -1,5 +1,6 @@
 #include "namedsql.h"
 
+#include "database.h"
 #include "errors.h"
 
 #include <QSqlError>
@@ -60,11 +61,11 @@ QSqlQuery NamedSql::exec(const QSqlDatabase &db) const
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(m_positional))
-        throw DatabaseError(q.lastError().text() + QStringLiteral("\n") + m_sql);
+        throwEngineFailure(db, q.lastError());
     for (int i = 0; i < m_occurrences.size(); ++i)
         q.bindValue(i, m_values.value(m_occurrences.at(i)));
     if (!q.exec())
-        throw DatabaseError(q.lastError().text() + QStringLiteral("\n") + m_sql);
+        throwEngineFailure(db, q.lastError());
     return q;
 }
 

@@ -191,7 +191,12 @@ void RowSource::post()
         if (keyCol >= 0)
             m_buffer[keyCol] = key;
     } else if (!values.isEmpty()) {
-        updateRow(m_db, m_table, m_rows.at(m_current).at(keyCol), values);
+        try {
+            updateRow(m_db, m_table, m_rows.at(m_current).at(keyCol), values);
+        } catch (const RowGoneError &) {
+            // A list row may have gone with its whole document: say which.
+            throw RowGoneError(rowGoneMessage(m_db, m_table, documentCode()));
+        }
     }
     tx.commit();
 
@@ -229,11 +234,21 @@ void RowSource::remove()
         return;
     const QVariant key = m_rows.at(m_current).at(fieldIndex(m_key));
     WriteTransaction tx(m_db);
-    exec(m_db, QStringLiteral("delete from %1 where %2 = ?").arg(m_table, m_key), {key});
+    if (exec(m_db, QStringLiteral("delete from %1 where %2 = ?").arg(m_table, m_key), {key})
+            .numRowsAffected() < 1)
+        throw RowGoneError(rowGoneMessage(m_db, m_table, documentCode()));
     tx.commit();
     m_rows.removeAt(m_current);
     m_current = qBound(0, m_current, qMax(0, int(m_rows.size()) - 1));
     emit currentChanged(m_current);
+}
+
+QVariant RowSource::documentCode() const
+{
+    const int col = fieldIndex(QStringLiteral("DEKLARACIA_CODE"));
+    if (col < 0 || m_current >= m_rows.size())
+        return {};
+    return m_rows.at(m_current).at(col);
 }
 
 void RowSource::setRequired(const QString &column, const QString &label)

@@ -59,7 +59,8 @@ public:
     // change before and after storing it; throws ValueError for an unknown or read-only column.
     void setValue(const QString &column, const QVariant &value);
     // Writes the changed columns in one transaction, after the length checks. On failure
-    // throws and the row stays in edit with its values.
+    // throws and the row stays in edit with its values; a row deleted meanwhile by another
+    // program is a RowGoneError, never a silent success.
     void post();
     void cancel();
     bool isModified() const { return !m_changed.isEmpty(); }
@@ -88,6 +89,8 @@ private:
     void setState(State s);
     int fieldIndex(const QString &column) const { return m_fieldIndex.value(column.toUpper(), -1); }
     void addField(const QString &name);
+    // The stored document code of the current row, when the query has one.
+    QVariant documentCode() const;
 
     QSqlDatabase m_db;
     QString m_table;

@@ -1,5 +1,6 @@
 #include "tablewriter.h"
 
+#include "characters.h"
 #include "columncatalogue.h"
 #include "database.h"
 #include "errors.h"
@@ -80,7 +81,8 @@ QVariant toStored(const QString &table, const QString &column, const QVariant &v
     case ColumnType::Blob:
         return value.toByteArray();
     default:
-        return value.toString();
+        // Half a character cannot be stored as UTF-8: it goes, never the whole text.
+        return withoutBrokenCharacters(value.toString());
     }
 }
 
@@ -91,7 +93,8 @@ void checkLengths(const QSqlDatabase &db, const QString &table, const QVariantMa
         if (!c || c->type != ColumnType::Text || it.value().isNull())
             continue;
         const int limit = declaredLength(db, table, it.key());
-        const int len = int(it.value().toString().size());
+        // Characters, as the file's own check counts them, not UTF-16 units.
+        const int len = characterCount(withoutBrokenCharacters(it.value().toString()));
         if (limit > 0 && len > limit)
             throw ValueError(QStringLiteral("Текстът в поле %1 е твърде дълъг: %2 знака при "
                                             "допустими най-много %3. Нищо не е записано.")
@@ -148,11 +151,29 @@ void updateRow(const QSqlDatabase &db,
     }
     params << key;
     WriteTransaction tx(db);
-    exec(db,
-         QStringLiteral("update %1 set %2 where %3 = ?")
-             .arg(table, sets.join(QStringLiteral(", ")), ColumnCatalogue::keyColumn(table)),
-         params);
+    const QSqlQuery q =
+        exec(db,
+             QStringLiteral("update %1 set %2 where %3 = ?")
+                 .arg(table, sets.join(QStringLiteral(", ")), ColumnCatalogue::keyColumn(table)),
+             params);
+    if (q.numRowsAffected() < 1)
+        throw RowGoneError(
+            rowGoneMessage(db, table, values.value(QStringLiteral("DEKLARACIA_CODE"))));
     tx.commit();
+}
+
+QString rowGoneMessage(const QSqlDatabase &db, const QString &table, const QVariant &documentCode)
+{
+    if (table == QLatin1String("DEKLARACIA") || table == QLatin1String("DEKLARACIA2"))
+        return documentGoneMessage(db);
+    // A list row whose whole document went is told as the document's loss.
+    if (!documentCode.isNull() &&
+        !scalar(db,
+                QStringLiteral("select 1 from DEKLARACIA where DEKLARACIA_CODE = ?"),
+                {documentCode})
+             .isValid())
+        return documentGoneMessage(db);
+    return rowGoneMessage(db);
 }
 
 QVariantMap currentRecord(const QString &table, const QSqlQuery &query)
@@ -181,7 +202,9 @@ void deleteDocument(const QSqlDatabase &db, int code)
     for (const QString &t : ColumnCatalogue::detailTables())
         exec(db, QStringLiteral("delete from %1 where DEKLARACIA_CODE = ?").arg(t), {code});
     exec(db, QStringLiteral("delete from DEKLARACIA2 where DEKLARACIA_CODE = ?"), {code});
-    exec(db, QStringLiteral("delete from DEKLARACIA where DEKLARACIA_CODE = ?"), {code});
+    if (exec(db, QStringLiteral("delete from DEKLARACIA where DEKLARACIA_CODE = ?"), {code})
+            .numRowsAffected() < 1)
+        throw RowGoneError(documentGoneMessage(db));
     tx.commit();
 }
 

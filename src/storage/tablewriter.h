@@ -23,7 +23,8 @@ int nextKey(const QSqlDatabase &db, const QString &table);
 // Inserts one row; a missing key is assigned as nextKey. Returns the key.
 // Lengths are checked first; nothing is stored on any failure.
 int insertRow(const QSqlDatabase &db, const QString &table, QVariantMap values);
-// Updates the given columns of the row with that key.
+// Updates the given columns of the row with that key. A row that is not there any more
+// (deleted by another program) is a RowGoneError, and nothing is written.
 void updateRow(const QSqlDatabase &db,
                const QString &table,
                const QVariant &key,
@@ -33,8 +34,12 @@ QVariantMap currentRecord(const QString &table, const QSqlQuery &query);
 // Reads one row by key, typed by the catalogue; empty when there is none.
 QVariantMap readRow(const QSqlDatabase &db, const QString &table, const QVariant &key);
 
+// The message of a write that found its row gone: the document's when the row is one of
+// the document's own two, or its document (when known) is gone too.
+QString rowGoneMessage(const QSqlDatabase &db, const QString &table, const QVariant &documentCode);
+
 // Deletes a document: its DEKLARACIA row, its DEKLARACIA2 row and all its list rows,
-// in one transaction.
+// in one transaction. A document that is not there is a RowGoneError.
 void deleteDocument(const QSqlDatabase &db, int code);
 
 } // namespace kesp::storage

@@ -16,6 +16,8 @@ namespace kesp::storage {
 namespace {
 TdmMain *g_dmMain = nullptr;
 int g_connectionCounter = 0;
+// The structure version of this release: the last upgrade step.
+constexpr int kCurrentVersion = 134;
 
 const QString kNotice = QStringLiteral(
     "За да функционира коректно програмният продукт КЕСП+, е необходимо обновяване на базата "
@@ -40,7 +42,19 @@ TdmMain::TdmMain(const QString &path, QObject *parent)
     setObjectName(QStringLiteral("dmMain"));
     openDatabase(path, m_connection);
     g_dmMain = this;
-    DataModuleCreate();
+    try {
+        // Another program's lock is waited for briefly at start; the program says why it
+        // cannot go on rather than sitting unseen.
+        setStartBusyTimeout(database(), true);
+        if (upgradeDue())
+            ensureWritable();
+        DataModuleCreate();
+        setStartBusyTimeout(database(), false);
+    } catch (...) {
+        g_dmMain = nullptr;
+        closeDatabase(m_connection);
+        throw;
+    }
 }
 
 TdmMain::~TdmMain()
@@ -125,6 +139,40 @@ void TdmMain::UpdatePravilaDB(const QList<TPraviloDB> &records)
             break;
         }
     }
+}
+
+bool TdmMain::upgradeDue()
+{
+    const QVariant version = databaseVersion();
+    return version.isNull() || version.toInt() < kCurrentVersion ||
+           !DBIsExistColumn(QStringLiteral("I_UPRAVLIAVASHTI"), QStringLiteral("IS_PODAVASHT")) ||
+           !hasInfoRow42();
+}
+
+bool TdmMain::hasInfoRow42()
+{
+    try {
+        return scalar(database(),
+                      QStringLiteral("select 1 from INFO_BUTONI where INFO_BUTON_CODE = 42"))
+            .isValid();
+    } catch (const Error &) {
+        return false;
+    }
+}
+
+void TdmMain::ensureWritable()
+{
+    QSqlQuery q(database());
+    if (q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        q.exec(QStringLiteral("ROLLBACK"));
+        return;
+    }
+    const QString reason = engineFailureMessage(database(), q.lastError());
+    throw DatabaseOpenError(
+        QStringLiteral("Базата от данни не може да бъде обновена сега.\n\r%1\n\r"
+                       "Затворете другото копие на КЕСП+ (или другата програма, която "
+                       "използва файла) и стартирайте програмата отново.")
+            .arg(reason));
 }
 
 QVariant TdmMain::databaseVersion() const
@@ -242,10 +290,12 @@ void TdmMain::DataModuleCreate()
             failureBox();
     }
 
-    // 3. Every start; the row normally exists already.
-    tryExec(db,
-            QStringLiteral("insert into INFO_BUTONI (INFO_BUTON_CODE, INFO_TEXT) values (42, "
-                           "'Раздел IV, част ІV, т. 35')"));
+    // 3. Every start; the row normally exists already, and then nothing is written, so a
+    // start needs no write lock.
+    if (!hasInfoRow42())
+        tryExec(db,
+                QStringLiteral("insert into INFO_BUTONI (INFO_BUTON_CODE, INFO_TEXT) values (42, "
+                               "'Раздел IV, част ІV, т. 35')"));
 
     // 4. Without a readable version there is nothing more to do safely.
     if (!DBIsExistTable(QStringLiteral("INTERNAL_VALUES"))) {

@@ -47,6 +47,11 @@ private:
         bool failed = false; // shows the error box
     };
 
+    // Whether this start has anything to write to the file.
+    bool upgradeDue();
+    bool hasInfoRow42();
+    // DatabaseOpenError, saying why, when another program holds the write lock.
+    void ensureWritable();
     void notice();
     void failureBox();
     void errorBox();

@@ -1,6 +1,12 @@
 #include "appmain.h"
 
+#include "dialogs.h"
 #include "fmsplash.h"
+#include "splashpicture.h"
+#include "tdmmain.h"
+#include "testdb.h"
+
+#include <QDir>
 
 #include <QTimer>
 
@@ -88,6 +94,37 @@ private slots:
             QVERIFY2(closedByAction, qPrintable(QString::number(round)));
             QVERIFY(!about.isAbout);
         }
+    }
+
+    void aboutNamesTheDatabaseFileInUse()
+    {
+        kesp::test::TestFiles files;
+        const QString path = files.delivered();
+        kesp::RecordingDialogs boxes;
+        kesp::setDialogs(&boxes);
+        kesp::storage::TdmMain dm(path);
+        TfmSplash about;
+        QString shown;
+        QTimer::singleShot(0, this, [&] {
+            shown = about.databaseFile();
+            about.done(0);
+        });
+        about.FromAbout();
+        kesp::setDialogs(nullptr);
+        QCOMPARE(shown, QDir::toNativeSeparators(path));
+
+        // The path is drawn between the title and the version, and nowhere else.
+        const QImage plain = splashPicture(QStringLiteral("2.11.0.1040"));
+        const QImage named = splashPicture(QStringLiteral("2.11.0.1040"), shown);
+        QCOMPARE(named.size(), plain.size());
+        QRect changed;
+        for (int y = 0; y < plain.height(); ++y)
+            for (int x = 0; x < plain.width(); ++x)
+                if (plain.pixel(x, y) != named.pixel(x, y))
+                    changed |= QRect(x, y, 1, 1);
+        QVERIFY(!changed.isEmpty());
+        QVERIFY2(changed.top() >= 330 && changed.bottom() < 414,
+                 qPrintable(QStringLiteral("%1..%2").arg(changed.top()).arg(changed.bottom())));
     }
 };
 

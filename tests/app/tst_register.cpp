@@ -1,6 +1,7 @@
 #include "appmain.h"
 
 #include "database.h"
+#include "datebox.h"
 #include "dialogs.h"
 #include "documenteditor.h"
 #include "documentregister.h"
@@ -10,13 +11,16 @@
 #include "testdb.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QComboBox>
-#include <QDateEdit>
+#include <QDir>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
+#include <QToolButton>
 
 using namespace kesp;
 using app::DocumentRegister;
@@ -289,6 +293,187 @@ private slots:
         reg().edtDataDo->setDate(QDate(2010, 6, 15));
         QTest::mouseClick(reg().btnMyApplyFilter, Qt::LeftButton);
         QCOMPARE(shownNames(), QStringList({QStringLiteral("Вечер"), QStringLiteral("Сутрин")}));
+    }
+
+    // Dates typed as a person types them, dots included, also over a date already there.
+    void typedDateRangeListsThoseDays_data()
+    {
+        QTest::addColumn<bool>("overExisting");
+        QTest::newRow("into empty boxes") << false;
+        QTest::newRow("over dates already there") << true;
+    }
+    void typedDateRangeListsThoseDays()
+    {
+        QFETCH(bool, overExisting);
+        const QStringList days{QStringLiteral("2026-12-10 23:59:59"),
+                               QStringLiteral("2026-12-11 00:00:00"),
+                               QStringLiteral("2026-12-12 18:30:00"),
+                               QStringLiteral("2026-12-13 00:00:00")};
+        for (int i = 0; i < days.size(); ++i)
+            addDocument(i + 1, 1, 2010, days.at(i).left(10), QString::number(i + 1), days.at(i));
+        show();
+        if (overExisting) {
+            reg().edtDataOt->setDate(QDate(2001, 1, 1));
+            reg().edtDataDo->setDate(QDate(2001, 1, 2));
+        }
+        auto typeDate = [](app::DateBox *box, const char *text) {
+            QLineEdit *edit = box->lineEdit();
+            edit->setFocus(Qt::MouseFocusReason);
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier); // over what is there
+            QTest::keyClicks(edit, QLatin1String(text));
+            QCOMPARE(edit->text(), QLatin1String(text));
+        };
+        typeDate(reg().edtDataOt, "11.12.2026");
+        typeDate(reg().edtDataDo, "12.12.2026");
+        QCOMPARE(reg().edtDataOt->date(), QDate(2026, 12, 11));
+        QCOMPARE(reg().edtDataDo->date(), QDate(2026, 12, 12));
+        // Enter in the box searches, as the window's default button.
+        QTest::keyClick(reg().edtDataDo->lineEdit(), Qt::Key_Return);
+        QCOMPARE(shownNames(),
+                 QStringList({QStringLiteral("2026-12-12"), QStringLiteral("2026-12-11")}));
+        if (const QByteArray dir = qgetenv("KESP_SHOTS_DIR"); !dir.isEmpty() && !overExisting) {
+            QTest::qWait(200);
+            QVERIFY(
+                m_window->grab().save(QDir(QString::fromLocal8Bit(dir))
+                                          .filePath(QStringLiteral("register-typed-dates.png"))));
+        }
+    }
+
+    void aPartDateIsRefusedNotIgnored()
+    {
+        addDocument(1,
+                    1,
+                    2010,
+                    QStringLiteral("Алфа"),
+                    QStringLiteral("1"),
+                    QStringLiteral("2026-12-12 10:00:00"));
+        addDocument(2,
+                    1,
+                    2010,
+                    QStringLiteral("Бета"),
+                    QStringLiteral("2"),
+                    QStringLiteral("2026-10-12 10:00:00"));
+        show();
+        reg().edtDataOt->setDate(QDate(2026, 12, 1));
+        QTest::mouseClick(reg().btnMyApplyFilter, Qt::LeftButton);
+        QCOMPARE(shownNames(), QStringList({QStringLiteral("Алфа")}));
+        // Letters cannot go in at all; a date typed in part is named, and the list stays.
+        QLineEdit *edit = reg().edtDataDo->lineEdit();
+        QTest::keyClicks(edit, QStringLiteral("ab31.13"));
+        QCOMPARE(edit->text(), QStringLiteral("31.13"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(m_boxes.texts().size(), 1);
+        QVERIFY2(m_boxes.texts().at(0).contains(QStringLiteral("\"31.13\" не е дата")),
+                 qPrintable(m_boxes.texts().at(0)));
+        QCOMPARE(shownNames(), QStringList({QStringLiteral("Алфа")}));
+    }
+
+    void tabGoesThroughEmptyDatesToTheGrid()
+    {
+        addDocument(1,
+                    1,
+                    2010,
+                    QStringLiteral("Алфа"),
+                    QStringLiteral("1"),
+                    QStringLiteral("2026-12-12 10:00:00"));
+        show();
+        QCOMPARE(QApplication::focusWidget(), reg().cbDocumentType);
+        QList<QWidget *> path;
+        for (int i = 0; i < 12 && QApplication::focusWidget() != reg().grid(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            path << QApplication::focusWidget();
+        }
+        QCOMPARE(path.count(reg().edtDataOt->lineEdit()), 1);
+        QCOMPARE(path.count(reg().edtDataDo->lineEdit()), 1);
+        QVERIFY(path.indexOf(reg().edtDataOt->lineEdit()) <
+                path.indexOf(reg().edtDataDo->lineEdit()));
+        QCOMPARE(QApplication::focusWidget(), reg().grid());
+        // And back again.
+        QList<QWidget *> back;
+        for (int i = 0; i < 12 && QApplication::focusWidget() != reg().cbDocumentType; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            back << QApplication::focusWidget();
+        }
+        QCOMPARE(back.count(reg().edtDataDo->lineEdit()), 1);
+        QCOMPARE(back.count(reg().edtDataOt->lineEdit()), 1);
+        QCOMPARE(QApplication::focusWidget(), reg().cbDocumentType);
+        QVERIFY(reg().edtDataOt->isEmpty() && reg().edtDataDo->isEmpty());
+    }
+
+    void theCalendarOpensAtTodayInBulgarian()
+    {
+        show();
+        const QByteArray shots = qgetenv("KESP_SHOTS_DIR");
+        // The machine's language is that of the test run (C); the program's is Bulgarian.
+        QCOMPARE(QLocale().language(), QLocale::Bulgarian);
+        QTest::mouseClick(reg().edtDataOt->calendarButton(), Qt::LeftButton);
+        QCalendarWidget *calendar = reg().edtDataOt->calendar();
+        QVERIFY(calendar->isVisible());
+        const QDate today = QDate::currentDate();
+        QCOMPARE(calendar->yearShown(), today.year());
+        QCOMPARE(calendar->monthShown(), today.month());
+        if (!shots.isEmpty()) {
+            QTest::qWait(200);
+            QVERIFY(calendar->window()->grab().save(
+                QDir(QString::fromLocal8Bit(shots))
+                    .filePath(QStringLiteral("register-calendar.png"))));
+        }
+        QCOMPARE(calendar->locale().language(), QLocale::Bulgarian);
+        QCOMPARE(calendar->firstDayOfWeek(), Qt::Monday);
+        auto *month = calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"));
+        QVERIFY(month);
+        const QLocale bg(QLocale::Bulgarian, QLocale::Bulgaria);
+        QVERIFY2(month->text() == bg.standaloneMonthName(today.month()) ||
+                     month->text() == bg.monthName(today.month()),
+                 qPrintable(month->text()));
+        // A day chosen in it goes into the box.
+        emit calendar->clicked(QDate(2026, 12, 12));
+        QVERIFY(!calendar->isVisible());
+        QCOMPARE(reg().edtDataOt->lineEdit()->text(), QStringLiteral("12.12.2026"));
+        // With a date in the box, the calendar opens at that date.
+        QTest::mouseClick(reg().edtDataOt->calendarButton(), Qt::LeftButton);
+        QCOMPARE(calendar->selectedDate(), QDate(2026, 12, 12));
+        calendar->window()->hide();
+    }
+
+    void everyTitleReadsWholeWithItsSortArrow()
+    {
+        addDocument(1,
+                    2,
+                    2010,
+                    QStringLiteral("Алфа"),
+                    QStringLiteral("1"),
+                    QStringLiteral("2026-12-12 10:00:00"));
+        show();
+        QHeaderView *header = reg().grid()->horizontalHeader();
+        for (int section = 0; section < 7; ++section) {
+            QTest::mouseClick(
+                header->viewport(),
+                Qt::LeftButton,
+                {},
+                QPoint(header->sectionViewportPosition(section) + 5, header->height() / 2));
+            QVERIFY(header->isSortIndicatorShown());
+            QVERIFY2(header->sectionSize(section) >= header->sectionSizeHint(section),
+                     qPrintable(QStringLiteral("%1: %2 < %3")
+                                    .arg(section)
+                                    .arg(header->sectionSize(section))
+                                    .arg(header->sectionSizeHint(section))));
+            if (const QByteArray dir = qgetenv("KESP_SHOTS_DIR"); !dir.isEmpty() && section == 2)
+                QVERIFY(reg().grid()->grab().save(
+                    QDir(QString::fromLocal8Bit(dir))
+                        .filePath(QStringLiteral("register-sorted-by-name.png"))));
+            // What the sorted column needs more comes from columns with room to spare:
+            // the grid still fits the window as the form's widths did.
+            QCOMPARE(reg().grid()->horizontalScrollBar()->maximum(), 0);
+        }
+        // Re-reading returns to the statement's order and the widths without the arrow.
+        reg().openGridData();
+        QVERIFY(!header->isSortIndicatorShown());
+        QCOMPARE(reg().grid()->horizontalScrollBar()->maximum(), 0);
+        int total = 0;
+        for (int section = 0; section < 6; ++section)
+            total += header->sectionSize(section);
+        QVERIFY2(total <= 53 + 76 + 217 + 87 + 118 + 121, qPrintable(QString::number(total)));
     }
 
     void clearingKeepsTheOldFilterButDropsTheDates()

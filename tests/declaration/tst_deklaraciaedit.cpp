@@ -597,6 +597,39 @@ private slots:
             1);
     }
 
+    // Two copies of the program on one file: the other deletes the declaration this one
+    // edits. Saving says so, keeps the window and the input, and nothing counts as saved.
+    void saveAfterAnotherCopyDeletedTheDocument()
+    {
+        insertDeclaration(8, {{QStringLiteral("I_NAIMENOVANIE_UL"), QStringLiteral("Старо")}});
+        const QString otherCopy = QStringLiteral("other-copy");
+        QSqlDatabase other = openDatabase(m_dm->path(), otherCopy);
+        bool stayedOpen = false;
+        QString kept;
+        whenShown([&] {
+            fill(w("edtIImeUL"), QStringLiteral("Ново"));
+            deleteDocument(other, 8);
+            QTest::mouseClick(form().btnSave(), Qt::LeftButton);
+            stayedOpen = form().isVisible();
+            kept = w<QLineEdit>("edtIImeUL")->text();
+            QVERIFY(form().qryDataEdit()->isModified());
+            m_dialogs.answers = {Dialogs::Yes};
+            QTest::mouseClick(form().btnCancel(), Qt::LeftButton);
+        });
+        QVERIFY(!form().EditItem(8));
+        QVERIFY(stayedOpen);
+        QCOMPARE(kept, QStringLiteral("Ново"));
+        QVERIFY(!m_dialogs.shown.isEmpty());
+        QCOMPARE(m_dialogs.shown.first().icon, Dialogs::Icon::Error);
+        QVERIFY2(m_dialogs.shown.first().text.contains(QStringLiteral("документът е изтрит")),
+                 qPrintable(m_dialogs.shown.first().text));
+        // Nothing was written back: the declaration stays deleted.
+        QCOMPARE(count(QStringLiteral("DEKLARACIA"), 8), 0);
+        QCOMPARE(count(QStringLiteral("DEKLARACIA2"), 8), 0);
+        other = QSqlDatabase();
+        closeDatabase(otherCopy);
+    }
+
     void fiftyFirstChangeSavesAndStaysPending()
     {
         insertDeclaration(8);

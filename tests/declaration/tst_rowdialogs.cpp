@@ -555,6 +555,37 @@ private slots:
         QCOMPARE(rows.at(0).value("PROCENT").toDouble(), 12.5);
     }
 
+    // Another copy of the program on the same file deleted the declaration while one of its
+    // rows was being added: the dialog says so in words, stays open, stores nothing.
+    void addingToADeclarationAnotherCopyDeleted_data() { addKinds(); }
+    void addingToADeclarationAnotherCopyDeleted()
+    {
+        QFETCH(int, kind);
+        const DialogCase c = dialogCase(Kind(kind));
+        auto d = c.make();
+        const QString otherCopy = QStringLiteral("other-copy");
+        {
+            QSqlDatabase other = storage::openDatabase(fx().dm->path(), otherCopy);
+            bool stayedOpen = false;
+            QStringList texts;
+            whileShown(*d, [&] {
+                c.fill(*d, {});
+                storage::deleteDocument(other, 1);
+                clickOK(*d);
+                stayedOpen = d->isVisible();
+                texts = fx().dialogs.texts();
+            });
+            QCOMPARE(d->AddItem(1), -1);
+            QVERIFY(stayedOpen);
+            QCOMPARE(texts.size(), 1);
+            QVERIFY2(texts.at(0).contains(QStringLiteral("документът е изтрит")),
+                     qPrintable(texts.at(0)));
+            QVERIFY(!texts.at(0).contains(QLatin1String("FOREIGN KEY")));
+            QVERIFY(fx().rows(c.table).isEmpty());
+        }
+        storage::closeDatabase(otherCopy);
+    }
+
     void textsLimitedToFileLength()
     {
         // A file whose widening of the head's column did not happen still takes 50.

@@ -102,7 +102,7 @@ private slots:
         QCOMPARE(r.exitCode, 2);
         QCOMPARE(r.out, QString());
         QCOMPARE(r.err.trimmed(),
-                 QStringLiteral("Декларация с код 12 не съществува в базата от данни."));
+                 QStringLiteral("Документ с код 12 не съществува в базата от данни."));
     }
 
     void badDatabase_data()

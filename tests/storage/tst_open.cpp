@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace kesp;
@@ -26,6 +27,11 @@ private slots:
                                     << "не е база от данни";
         QTest::newRow("read-only") << "readonly"
                                    << "само за четене";
+        // Another program's SQLite file: refused before anything is written to it.
+        QTest::newRow("another program's database") << "foreign"
+                                                    << "не е база от данни на КЕСП+";
+        QTest::newRow("another program's database, WAL") << "foreign wal"
+                                                         << "не е база от данни на КЕСП+";
     }
     void unusableFilesAreRefusedAndNothingIsCreated()
     {
@@ -40,6 +46,22 @@ private slots:
         } else if (kind == QLatin1String("empty")) {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
+        } else if (kind.startsWith(QLatin1String("foreign"))) {
+            {
+                QSqlDatabase other =
+                    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
+                other.setDatabaseName(path);
+                QVERIFY(other.open());
+                QSqlQuery q(other);
+                if (kind.endsWith(QLatin1String("wal")))
+                    QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode = WAL")));
+                QVERIFY(q.exec(QStringLiteral("create table NOTES (TEXT_ varchar(20))")));
+                QVERIFY(q.exec(QStringLiteral("insert into NOTES values ('бележка')")));
+                // A table of ours among its own does not make it ours.
+                QVERIFY(q.exec(QStringLiteral("create table DEKLARACIA (DEKLARACIA_CODE int)")));
+                other.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
         } else if (kind == QLatin1String("readonly")) {
             path = files.delivered();
             QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadUser);
@@ -79,8 +101,10 @@ private slots:
         const QString path = files.delivered();
         QSqlDatabase db = storage::openDatabase(path, QStringLiteral("t"));
         QCOMPARE(storage::scalar(db, QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
+        // A rollback journal: the file alone holds every committed save.
         QCOMPARE(storage::scalar(db, QStringLiteral("PRAGMA journal_mode")).toString(),
-                 QStringLiteral("wal"));
+                 QStringLiteral("delete"));
+        QCOMPARE(storage::scalar(db, QStringLiteral("PRAGMA synchronous")).toInt(), 2);
         QVERIFY(storage::scalar(db, QStringLiteral("PRAGMA busy_timeout")).toInt() >= 1000);
         db = QSqlDatabase();
         storage::closeDatabase(QStringLiteral("t"));

@@ -1,6 +1,7 @@
 // Command-line companion of the program: builds and upgrades database files and checks
 // documents (declarations against the rules, notifications by their own checks), with no
 // window.
+#include "backup.h"
 #include "checknotification.h"
 #include "dataloader.h"
 #include "declarationdocument.h"
@@ -30,7 +31,8 @@ int usage()
            "  kesp-cli db build ФАЙЛ [--data ПАПКА]   нов файл с доставяните данни\n"
            "  kesp-cli db upgrade ФАЙЛ                обновяване на съществуващ файл\n"
            "  kesp-cli check ФАЙЛ КОД                 нарушените правила на декларацията\n"
-           "                                          (за уведомление: неизпълнените проверки)\n";
+           "                                          (за уведомление: неизпълнените проверки)\n"
+           "  kesp-cli db backup ФАЙЛ КОПИЕ           копие, докато програмата работи\n";
     return 2;
 }
 
@@ -61,6 +63,10 @@ int database(const QString &command, const QString &file, const QStringList &arg
             if (i > 0 && i + 1 < args.size())
                 data = args.at(i + 1);
             storage::buildDeliveredDatabase(file, data);
+            return 0;
+        }
+        if (command == QLatin1String("backup") && args.size() == 4) {
+            storage::backupDatabase(file, args.at(3));
             return 0;
         }
         if (command == QLatin1String("upgrade")) {

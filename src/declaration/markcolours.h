@@ -1,9 +1,9 @@
 #pragma once
 
-// Colours of marked fields and of the per-field rule list, as plain RGB values so that
-// the rules library stays free of QtGui; the editor turns them into QColor.
+// How the editor's controls show a marked field, and the colours of the marks and of the
+// per-field rule list. The rules engine only reports field codes; the look is the editor's.
 
-namespace kesp::rules {
+namespace kesp::declaration {
 
 struct Rgb
 {
@@ -71,4 +71,4 @@ constexpr bool markedColour(MarkKind kind, Rgb *colour)
     return false;
 }
 
-} // namespace kesp::rules
+} // namespace kesp::declaration

@@ -1,0 +1,67 @@
+#include "characters.h"
+
+namespace kesp {
+
+int characterCount(const QString &text)
+{
+    int count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        ++count;
+    }
+    return count;
+}
+
+QString withoutBrokenCharacters(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (ch.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            out += ch;
+            out += text.at(++i);
+        } else if (!ch.isSurrogate()) {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+CharacterLimitValidator::CharacterLimitValidator(int limit, QObject *parent)
+    : QValidator(parent)
+    , m_limit(limit)
+{
+}
+
+QValidator::State CharacterLimitValidator::validate(QString &input, int &pos) const
+{
+    QString text = withoutBrokenCharacters(input);
+    if (text.size() != input.size())
+        pos = int(qMin<qsizetype>(pos, text.size()));
+    int excess = characterCount(text) - m_limit;
+    // Drop whole characters just before the cursor: the end of what was typed or pasted.
+    while (excess > 0 && pos > 0) {
+        const int width =
+            pos >= 2 && text.at(pos - 1).isLowSurrogate() && text.at(pos - 2).isHighSurrogate() ? 2
+                                                                                                : 1;
+        text.remove(pos - width, width);
+        pos -= width;
+        --excess;
+    }
+    // A text set as a whole and too long keeps its beginning.
+    while (excess > 0 && !text.isEmpty()) {
+        const int width = text.size() >= 2 && text.back().isLowSurrogate() &&
+                                  text.at(text.size() - 2).isHighSurrogate()
+                              ? 2
+                              : 1;
+        text.chop(width);
+        --excess;
+    }
+    input = text;
+    pos = int(qMin<qsizetype>(pos, input.size()));
+    return Acceptable;
+}
+
+} // namespace kesp
