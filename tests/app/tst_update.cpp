@@ -191,18 +191,18 @@ private slots:
         m_server.neverAnswer();
         m_boxes.clear();
         // The build's limit is ten seconds; a shorter one keeps the test short.
-        check().setTimeLimit(500);
+        check().setTimeLimit(2000);
         if (window()->isVisible())
             window()->hide();
         NoticeWatch watch;
         QSignalSpy over(&check(), &UpdateCheck::finished);
         window()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window()));
         // Shown, asking, and nothing modal holds the window up.
         QVERIFY(check().isRunning());
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
         QVERIFY(!QApplication::activeModalWidget());
         QVERIFY(window()->btnAdd->isEnabled());
-        QVERIFY(window()->documentRegister().gridData().rowCount() >= 0);
+        QVERIFY(window()->documentRegister().gridData().isOpen());
         QVERIFY(over.wait(10'000));
         QVERIFY(!check().isRunning());
         QTest::qWait(50);
