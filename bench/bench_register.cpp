@@ -1,121 +1,230 @@
-// Speed of the document register over 10,000 documents: opening the list, filtering by
-// name and sorting by a column.
+// Speed of the document register at 1,000, 10,000 and 100,000 realistic documents:
+// reading the list, "Търсене" with a name, sorting by name and the list after a save.
+// The reading of the whole statement as first built stands beside them for comparison.
 
+#include "application.h"
 #include "database.h"
-#include "dataloader.h"
 #include "dialogs.h"
+#include "documenteditor.h"
+#include "documentgenerator.h"
 #include "documentregister.h"
+#include "fmdeklaracii.h"
 #include "listmodel.h"
 #include "tdmmain.h"
 
-#include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
-#include <QRandomGenerator>
+#include <QElapsedTimer>
+#include <QLineEdit>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+
 using namespace kesp;
-using namespace kesp::storage;
 
 namespace {
 
-constexpr int kDocuments = 10000;
-
-// A delivered database with generated documents, made once.
-TdmMain &database()
+// The delivered file with n generated documents, made once per size (kept in
+// $KESP_BENCH_DIR when it is set).
+QString documentsFile(int n)
 {
-    static QTemporaryDir dir;
-    static std::unique_ptr<TdmMain> dm = [] {
-        RecordingDialogs quiet;
-        setDialogs(&quiet);
-        const QString file = QDir(dir.path()).filePath(QStringLiteral("KESP.ddb"));
-        buildDeliveredDatabase(file, QStringLiteral(KESP_DATA_DIR));
-        auto main = std::make_unique<TdmMain>(file);
-        setDialogs(nullptr);
-        QSqlDatabase db = main->database();
-        const QStringList names{QStringLiteral("Строител"),
-                                QStringLiteral("Машини"),
-                                QStringLiteral("Хлебозавод"),
-                                QStringLiteral("Транспорт"),
-                                QStringLiteral("Мебели"),
-                                QStringLiteral("Софтуер")};
-        QRandomGenerator rnd(2010);
-        WriteTransaction tx(db);
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral(
-            "insert into DEKLARACIA (DEKLARACIA_CODE, DOCUMENT_TYPE, GODINA, I_NAIMENOVANIE_UL, "
-            "I_EIK, I_OBLAST_CODE, I_GRAD_CODE, DEKLARACIA_DATA) values (?, ?, ?, ?, ?, ?, ?, ?)"));
-        const QDateTime start(QDate(2009, 1, 1), QTime(8, 0));
-        for (int i = 1; i <= kDocuments; ++i) {
-            q.addBindValue(i);
-            q.addBindValue(1 + int(rnd.bounded(2)));
-            q.addBindValue(2009 + int(rnd.bounded(2)));
-            q.addBindValue(
-                QStringLiteral("%1 %2 ООД").arg(names.at(int(rnd.bounded(names.size())))).arg(i));
-            q.addBindValue(QString::number(100000000 + rnd.bounded(899999999)));
-            q.addBindValue(1 + int(rnd.bounded(28)));
-            q.addBindValue(68134);
-            q.addBindValue(start.addSecs(qint64(rnd.bounded(60 * 60 * 24 * 700)))
-                               .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-            q.exec();
-        }
-        tx.commit();
-        return main;
-    }();
+    static QTemporaryDir tmp;
+    const QString dir = qEnvironmentVariable("KESP_BENCH_DIR", tmp.path());
+    const QString path = QDir(dir).filePath(QStringLiteral("KESP-%1.ddb").arg(n));
+    if (!QFileInfo::exists(path)) {
+        QElapsedTimer t;
+        t.start();
+        test::makeDatabaseWithDocuments(path, n);
+        std::fprintf(stderr,
+                     "generated %d documents in %.1f s (%.1f MiB)\n",
+                     n,
+                     t.elapsed() / 1000.0,
+                     QFileInfo(path).size() / 1048576.0);
+    }
+    return path;
+}
+
+// One file open at a time, as the program has.
+storage::TdmMain &database(int n)
+{
+    static RecordingDialogs quiet;
+    static int openFor = -1;
+    static std::unique_ptr<storage::TdmMain> dm;
+    setDialogs(&quiet);
+    if (openFor != n) {
+        dm.reset();
+        dm = std::make_unique<storage::TdmMain>(documentsFile(n));
+        openFor = n;
+    }
     return *dm;
 }
 
-std::unique_ptr<ListModel> openedRegister()
+// Saves the first row's document as the editor does: a new time, so it moves.
+class SavingEditor : public app::DocumentEditor
 {
-    auto model = std::make_unique<ListModel>(database().database());
-    model->setSql(app::DocumentRegister::gridDataSql());
-    model->open();
-    return model;
+public:
+    benchmark::State *state = nullptr;
+    int saves = 0;
+
+    void setPlaces(int, int, int, int) override {}
+    int AddItem() override { return -1; }
+    bool EditItem(int code) override
+    {
+        state->PauseTiming();
+        storage::exec(storage::dmMain()->database(),
+                      QStringLiteral("update DEKLARACIA set DEKLARACIA_DATA = ?, "
+                                     "I_NAIMENOVANIE_UL = ? where DEKLARACIA_CODE = ?"),
+                      {QDateTime(QDate(2012, 1, 1), QTime(0, 0))
+                           .addSecs(++saves)
+                           .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                       QStringLiteral("Записана %1 ООД").arg(saves),
+                       code});
+        state->ResumeTiming();
+        return true;
+    }
+    void DeleteItem(int) override {}
+};
+
+// The main window over n documents, shown, as after start-up.
+struct Window
+{
+    std::unique_ptr<app::TfmDeklaracii> window;
+    SavingEditor editor;
+
+    explicit Window(int n)
+    {
+        database(n);
+        window = std::make_unique<app::TfmDeklaracii>();
+        window->setDeclarationEditor(&editor, [] { return 1; });
+        window->show();
+        QCoreApplication::processEvents();
+    }
+    app::DocumentRegister &reg() { return window->documentRegister(); }
+};
+
+void sizes(benchmark::internal::Benchmark *b)
+{
+    b->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 }
 
 void BM_OpenRegister(benchmark::State &state)
 {
-    database(); // built once, outside the timing
+    Window w(int(state.range(0)));
     for (auto _ : state) {
-        auto model = openedRegister();
-        benchmark::DoNotOptimize(model->rowCount());
+        w.reg().openGridData();
+        benchmark::DoNotOptimize(w.reg().gridData().rowCount());
     }
 }
-BENCHMARK(BM_OpenRegister)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenRegister)->Apply(sizes);
 
-void BM_FilterByName(benchmark::State &state)
+void BM_SearchByName(benchmark::State &state)
 {
-    auto model = openedRegister();
-    app::DocumentRegister::Criteria c;
-    c.name = QStringLiteral("хлебо");
-    const auto filter = app::DocumentRegister::buildFilter(c);
+    Window w(int(state.range(0)));
+    const QString names[] = {QStringLiteral("хлебо"), QStringLiteral("инвест")};
+    int i = 0;
     for (auto _ : state) {
-        model->setFilter(filter);
-        benchmark::DoNotOptimize(model->rowCount());
-        model->clearFilter();
+        w.reg().edtIme->setText(names[i++ % 2]);
+        w.reg().btnMyApplyFilterClick();
+        benchmark::DoNotOptimize(w.reg().gridData().rowCount());
     }
 }
-BENCHMARK(BM_FilterByName)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchByName)->Apply(sizes);
+
+// A sort right after a reading, before the keys were made while the list was idle: it
+// makes them all at once. Later sorts only compare ranks.
+void BM_FirstSortByName(benchmark::State &state)
+{
+    Window w(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.reg().openGridData();
+        state.ResumeTiming();
+        w.reg().gridData().sortByField(QStringLiteral("_LICE"), Qt::AscendingOrder);
+    }
+}
+
+// The same once the list was idle for a moment after its reading.
+void BM_SortByNameAfterIdle(benchmark::State &state)
+{
+    Window w(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.reg().openGridData();
+        QElapsedTimer idle;
+        idle.start();
+        while (idle.elapsed() < 3000)
+            QCoreApplication::processEvents();
+        state.ResumeTiming();
+        w.reg().gridData().sortByField(QStringLiteral("_LICE"), Qt::AscendingOrder);
+    }
+}
+BENCHMARK(BM_SortByNameAfterIdle)->Apply(sizes)->Iterations(3);
+BENCHMARK(BM_FirstSortByName)->Apply(sizes);
 
 void BM_SortByName(benchmark::State &state)
 {
-    auto model = openedRegister();
+    Window w(int(state.range(0)));
+    w.reg().gridData().sortByField(QStringLiteral("_LICE"), Qt::AscendingOrder);
+    Qt::SortOrder order = Qt::DescendingOrder;
     for (auto _ : state) {
-        model->sortByField(QStringLiteral("_LICE"), Qt::AscendingOrder);
-        benchmark::DoNotOptimize(model->rowCount());
-        model->sortByField(QString(), Qt::AscendingOrder);
+        w.reg().gridData().sortByField(QStringLiteral("_LICE"), order);
+        order = order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
     }
 }
-BENCHMARK(BM_SortByName)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortByName)->Apply(sizes);
+
+// "Редактиране..." of a declaration and its save, the editor's own writing not counted.
+void BM_RefreshAfterSave(benchmark::State &state)
+{
+    Window w(int(state.range(0)));
+    w.editor.state = &state;
+    int row = 0;
+    while (w.reg().gridData().value(row, QStringLiteral("DOCUMENT_TYPE")).toInt() != 1)
+        ++row;
+    const int code = w.reg().gridData().value(row, QStringLiteral("DEKLARACIA_CODE")).toInt();
+    for (auto _ : state) {
+        w.reg().grid()->selectRow(w.reg().gridData().rowOfCode(code));
+        w.reg().openDocument();
+    }
+    if (w.editor.saves < int(state.iterations()))
+        state.SkipWithError("the document was not saved");
+}
+BENCHMARK(BM_RefreshAfterSave)->Apply(sizes);
+
+// For comparison: every column of the statement read in full for each document.
+void BM_FullStatement(benchmark::State &state)
+{
+    const QSqlDatabase db = database(int(state.range(0))).database();
+    for (auto _ : state) {
+        storage::ListModel full(db);
+        full.setSql(QStringLiteral(
+            "select d.DEKLARACIA_CODE, d.DEKLARACIA_DATA, d.II_NAIMENOVANIE, "
+            "d.I_NAIMENOVANIE_UL, d.I_IMENA_FL, d.I_EIK, d.I_OBLAST_CODE, d.I_OBSHTINA_CODE, "
+            "d.II_OBSHTINA_CODE, d.II_OBLAST_CODE, d.I_GRAD_CODE, d.GODINA, d.DOCUMENT_TYPE, "
+            "d.I_JILISHTEN_KOMPLEKS, d.I_ULICA, d.I_POSHTENSKI_KOD, d.I_ULICA_NOMER, "
+            "d.I_BLOK_NO, d.I_TELEFON, d.UVED_PREDSTAVLIAVASHT, "
+            "case when d.I_NAIMENOVANIE_UL is null or d.I_NAIMENOVANIE_UL = '' then "
+            "d.I_IMENA_FL else d.I_NAIMENOVANIE_UL end as _LICE, o.NAIMENOVANIE as _OBLAST, "
+            "g.NAIMENOVANIE as _GRAD from DEKLARACIA d "
+            "left outer join OBLASTI o on (o.OBLAST_CODE = d.I_OBLAST_CODE) "
+            "left outer join GRADOVE g on (g.GRAD_CODE = d.I_GRAD_CODE) "
+            "order by d.DEKLARACIA_DATA desc"));
+        full.open();
+        benchmark::DoNotOptimize(full.rowCount());
+    }
+}
+BENCHMARK(BM_FullStatement)->Apply(sizes);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    app::Application application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -8,7 +8,8 @@ PACKAGES=(
     build-essential cmake ninja-build ccache pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-translations-l10n
     libgl-dev fonts-liberation2 libssl-dev libbenchmark-dev
-    libsqlite3-dev sqlite3 xvfb xauth unrtf clang-format
+    libsqlite3-dev sqlite3 xvfb xauth unrtf clang-format libxml2-utils
+    libp11-kit-dev p11-kit softhsm2 gnutls-bin
 )
 
 install_missing() {

@@ -88,7 +88,6 @@ DocumentRegister::DocumentRegister(QObject *parent)
     , m_oblasti(database())
     , m_gradove(database())
 {
-    m_gridData.setSql(gridDataSql());
     m_oblasti.setSql(QStringLiteral("select OBLAST_CODE, NAIMENOVANIE from OBLASTI"));
     m_gradove.setSql(QStringLiteral(
         "select GRAD_CODE, NAIMENOVANIE from GRADOVE where OBLAST_CODE = :OBLAST_CODE"));
@@ -97,26 +96,6 @@ DocumentRegister::DocumentRegister(QObject *parent)
 }
 
 DocumentRegister::~DocumentRegister() = default;
-
-QString DocumentRegister::gridDataSql()
-{
-    return QStringLiteral(
-        "select d.DEKLARACIA_CODE, d.DEKLARACIA_DATA, d.II_NAIMENOVANIE, d.I_NAIMENOVANIE_UL, "
-        "d.I_IMENA_FL, d.I_EIK, d.I_OBLAST_CODE, d.I_OBSHTINA_CODE, d.II_OBSHTINA_CODE, "
-        "d.II_OBLAST_CODE, d.I_GRAD_CODE, d.GODINA, d.DOCUMENT_TYPE, d.I_JILISHTEN_KOMPLEKS, "
-        "d.I_ULICA, d.I_POSHTENSKI_KOD, d.I_ULICA_NOMER, d.I_BLOK_NO, d.I_TELEFON, "
-        "d.UVED_PREDSTAVLIAVASHT, "
-        "case when d.I_NAIMENOVANIE_UL is null or d.I_NAIMENOVANIE_UL = '' then d.I_IMENA_FL "
-        "else d.I_NAIMENOVANIE_UL end as _LICE, "
-        "o.NAIMENOVANIE as _OBLAST, g.NAIMENOVANIE as _GRAD "
-        "from DEKLARACIA d "
-        "left outer join OBLASTI o on (o.OBLAST_CODE = d.I_OBLAST_CODE) "
-        "left outer join GRADOVE g on (g.GRAD_CODE = d.I_GRAD_CODE) "
-        // The upper bound is the next day at midnight, itself excluded.
-        "where (:DATA_OT is null or :DATA_OT <= d.DEKLARACIA_DATA) "
-        "and (:DATA_DO is null or d.DEKLARACIA_DATA < :DATA_DO) "
-        "order by d.DEKLARACIA_DATA desc");
-}
 
 QList<FilterCondition> DocumentRegister::buildFilter(const Criteria &c)
 {
@@ -396,15 +375,31 @@ void DocumentRegister::closeLists()
 
 void DocumentRegister::openGridData()
 {
-    m_gridData.setParam(QStringLiteral("DATA_OT"), dateBound(edtDataOt, 0));
-    m_gridData.setParam(QStringLiteral("DATA_DO"), dateBound(edtDataDo, 1));
+    listIsCurrent();
     // Every opening returns to the statement's order; the filter stays.
-    m_gridData.sortByField(QString(), Qt::AscendingOrder);
+    m_gridData.open();
+    listOpened();
+}
+
+bool DocumentRegister::listIsCurrent()
+{
+    m_gridData.setDateBounds(dateBound(edtDataOt, 0), dateBound(edtDataDo, 1));
+    return m_gridData.isCurrent();
+}
+
+void DocumentRegister::documentChanged(int code, bool wasCurrent)
+{
+    listIsCurrent();
+    m_gridData.documentChanged(code, wasCurrent);
+    listOpened();
+}
+
+void DocumentRegister::listOpened()
+{
     if (m_grid) {
         m_grid->horizontalHeader()->setSortIndicatorShown(false);
         fitColumnWidths();
     }
-    m_gridData.open();
     if (m_grid && m_gridData.rowCount() > 0)
         m_grid->selectRow(0);
     updateCommands();
@@ -431,7 +426,7 @@ QVariant DocumentRegister::currentValue(const QString &field) const
 
 bool DocumentRegister::selectCode(int code)
 {
-    const int row = m_gridData.rowOfValue(QStringLiteral("DEKLARACIA_CODE"), code);
+    const int row = m_gridData.rowOfCode(code);
     if (row < 0 || !m_grid)
         return false;
     m_grid->selectRow(row);
@@ -485,8 +480,10 @@ void DocumentRegister::btnMyApplyFilterClick()
     c.eik = edtEIK->text();
     c.oblast = lcbOblast->currentData();
     c.grad = lcbGrad->currentData();
-    m_gridData.setFilter(buildFilter(c));
-    openGridData();
+    // The dates are the statement's half of the filter: only they call for a new reading.
+    listIsCurrent();
+    m_gridData.search(buildFilter(c));
+    listOpened();
 }
 
 void DocumentRegister::btnMyClearClick()
@@ -520,11 +517,12 @@ void DocumentRegister::createDocument()
     editor->setPlaces(-1, -1, -1, -1);
     const QVariant remembered = currentValue(QStringLiteral("DEKLARACIA_CODE"));
     UpdatesSuspended suspended(m_grid);
+    const bool current = listIsCurrent();
     int code = -1;
     try {
         code = editor->AddItem();
         if (code != -1) {
-            openGridData();
+            documentChanged(code, current);
             selectCode(code);
         }
     } catch (...) {
@@ -562,8 +560,9 @@ void DocumentRegister::openDocument()
                           place("II_OBSHTINA_CODE"));
     const int code = m_gridData.value(row, QStringLiteral("DEKLARACIA_CODE")).toInt();
     UpdatesSuspended suspended(m_grid);
+    const bool current = listIsCurrent();
     if (editor->EditItem(code)) {
-        openGridData();
+        documentChanged(code, current);
         selectCode(code);
     }
 }
@@ -577,6 +576,7 @@ void DocumentRegister::deleteDocument()
     const int code = m_gridData.value(row, QStringLiteral("DEKLARACIA_CODE")).toInt();
     DocumentEditor *editor = type == 2 ? notifications : declarations;
     UpdatesSuspended suspended(m_grid);
+    const bool current = listIsCurrent();
     if (editor) {
         try {
             editor->DeleteItem(code);
@@ -588,7 +588,7 @@ void DocumentRegister::deleteDocument()
         }
     }
     // Re-read either way and start from the first row.
-    openGridData();
+    documentChanged(code, current);
 }
 
 } // namespace kesp::app

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "listmodel.h"
+#include "registerlist.h"
 
 #include <QDate>
 #include <QObject>
@@ -32,8 +33,6 @@ public:
     QGroupBox *filterGroup() const { return m_filterGroup; }
     QTableView *grid() const { return m_grid; }
 
-    // The list statement: every document with its province and settlement names.
-    static QString gridDataSql();
     // The filter criteria as they stand in the controls.
     struct Criteria
     {
@@ -52,7 +51,7 @@ public:
     // Opens qryGridData with the date bounds read from the boxes, keeps the filter.
     void openGridData();
 
-    storage::ListModel &gridData() { return m_gridData; }
+    RegisterList &gridData() { return m_gridData; }
     int currentRow() const;
     QVariant currentValue(const QString &field) const;
     bool selectCode(int code);
@@ -101,8 +100,14 @@ private:
     void gridDoubleClicked(const QPoint &pos);
     void updateCommands();
     void currentChanged();
+    // What follows every opening of the list.
+    void listOpened();
+    // Sets the list's date bounds from the boxes; true when the rows held are current.
+    bool listIsCurrent();
+    // After a flow changed one document: that row alone, or the whole list, read again.
+    void documentChanged(int code, bool wasCurrent);
 
-    storage::ListModel m_gridData;
+    RegisterList m_gridData;
     storage::ListModel m_oblasti;
     storage::ListModel m_gradove;
     // The window owns the widgets; they may go before this object does.

@@ -1,7 +1,10 @@
 #include "fmdeklaracii.h"
 
 #include "application.h"
+#include "certificatedialog.h"
+#include "dialogs.h"
 #include "documentregister.h"
+#include "errors.h"
 #include "fmcas.h"
 #include "fmgradove.h"
 #include "fmkid.h"
@@ -9,9 +12,12 @@
 #include "fmrdirekcii.h"
 #include "fmsplash.h"
 #include "icons.h"
+#include "signing.h"
+#include "signingkey.h"
 #include "tdmmain.h"
 #include "tdmvalidacii.h"
 #include "updatecheck.h"
+#include "xmlcommands.h"
 
 #include <QGroupBox>
 #include <QTableView>
@@ -112,6 +118,23 @@ TfmDeklaracii::TfmDeklaracii(QWidget *parent)
     connect(btnAdd, &QPushButton::clicked, m_register, &DocumentRegister::createDocument);
     connect(btnEdit, &QPushButton::clicked, m_register, &DocumentRegister::openDocument);
     connect(btnDelete, &QPushButton::clicked, m_register, &DocumentRegister::deleteDocument);
+    btnGeneraetXML->setProperty("built", true);
+    connect(btnGeneraetXML, &QPushButton::clicked, this, [this] {
+        try {
+            xmlCommands().btnGeneraetXMLClick(
+                m_register->currentValue(QStringLiteral("DEKLARACIA_CODE")).toInt());
+        } catch (const Error &e) {
+            dialogs().error(e.message());
+        }
+    });
+    connect(miImportXML, &QAction::triggered, this, [this] {
+        const std::optional<int> code = xmlCommands().XML1Click();
+        if (!code)
+            return;
+        m_register->openGridData();
+        if (*code > 0)
+            m_register->selectCode(*code);
+    });
     connect(m_register, &DocumentRegister::commandsEnabled, this, [this](bool enabled) {
         for (QPushButton *b : {btnEdit, btnDelete, btnPrint, btnGeneraetXML})
             b->setEnabled(enabled && b->property("built").toBool());
@@ -223,6 +246,7 @@ void TfmDeklaracii::buildMenu()
     connect(miIzhod, &QAction::triggered, this, &QWidget::close);
     connect(miOtdalechenDostap, &QAction::triggered, this, &TfmDeklaracii::miOtdalechenDostapClick);
     connect(miZaProgramata, &QAction::triggered, this, &TfmDeklaracii::miZaProgramataClick);
+    connect(miPodpisvane, &QAction::triggered, this, &TfmDeklaracii::N2Click);
     const auto showRegister = [this](QAction *item, auto window) {
         connect(item, &QAction::triggered, this, [window] {
             if (QDialog *w = window())
@@ -234,13 +258,8 @@ void TfmDeklaracii::buildMenu()
     showRegister(miGradove, &registers::fmGradove);
     showRegister(miRDirekcii, &registers::fmRDirekcii);
 
-    // Their windows and flows come with the register, the printing, the XML
-    // interchange and the signing.
-    for (QAction *pending : {miPodpisvane,
-                             miPrintBlankaDeklaracia,
-                             miPrintBlankaUvedomlenie,
-                             miRabotenVariant,
-                             miImportXML})
+    // Their windows and flows come with the printing.
+    for (QAction *pending : {miPrintBlankaDeklaracia, miPrintBlankaUvedomlenie, miRabotenVariant})
         pending->setEnabled(false);
 }
 
@@ -383,6 +402,40 @@ void TfmDeklaracii::miZaProgramataClick()
 {
     if (TfmSplash *about = fmSplash())
         about->FromAbout();
+}
+
+void TfmDeklaracii::N2Click()
+{
+    const QString path =
+        dialogs().openFileName(QStringLiteral("Избор на XML файл за подписване с УЕП"),
+                               QString(),
+                               QStringLiteral("XML File (*.xml *.XML)"));
+    if (path.isEmpty())
+        return;
+    // Read, choose the key, sign and check in memory; the envelope is written last,
+    // so a failure at any step leaves no file and an earlier envelope as it was.
+    try {
+        const QByteArray content = xml::readFileToSign(path);
+        const std::unique_ptr<xml::SigningKey> key = CertificateDialog::choose(this);
+        if (!key)
+            throw Error(QStringLiteral("no certificate chosen"));
+        xml::writeEnvelope(content, xml::envelopePath(path), *key);
+    } catch (const std::exception &) {
+        dialogs().error(QStringLiteral(
+            "Файлът НЕ беше подписан успешно!\n\r\n\rНай-вероятната причина за това е, че на Вашия "
+            "компютър не са инсталирани системните файлове, необходими за работата на "
+            "функционалността \"Подписване с УЕП\".\n\r\n\rЗа повече информация вижте Интернет "
+            "сайта на ИА \"Главна Инспекция по Труда\" - секция \"Декларация по чл. 15 от "
+            "ЗКЕСП\" / \"Специализиран софтуер за попълване\" или се свържете с нас на "
+            "посочените координати за контакт по технически въпроси, публикувани в секцията "
+            "\"Въпроси и отговори\"."));
+        return;
+    }
+    dialogs().information(QStringLiteral(
+        "Файлът беше подписан с УЕП успешно!\n\r\n\rСъздаденият в резултат на подписването файл "
+        "(с разширение P7M) е записан в същата папка, в която се намира и оригиналният XML "
+        "файл.\n\r\n\rПодписаният файл (с разширение P7M) можете да използвате, за да подадете "
+        "декларацията през Интернет - чрез сайта на ИА \"Главна Инспекция по Труда\"."));
 }
 
 } // namespace kesp::app

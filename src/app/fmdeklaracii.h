@@ -100,6 +100,8 @@ private:
     void FormClose();
 
     void miOtdalechenDostapClick();
+    // "Подписване с УЕП...": signs a file the user picks into an envelope beside it.
+    void N2Click();
     void miZaProgramataClick();
 
     QWidget *m_registerArea = nullptr;

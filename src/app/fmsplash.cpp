@@ -17,7 +17,28 @@ namespace kesp::app {
 
 namespace {
 TfmSplash *g_fmSplash = nullptr;
+
+// The start-up splash and the About window show the same picture: drawn once.
+const QImage &picture()
+{
+    static const QImage image = splashPicture(appVersion());
+    return image;
 }
+
+// The window's shape: the picture's opaque part, placed in the window.
+const QImage &shape(const QPoint &origin)
+{
+    static const QImage mask = [&] {
+        QImage image(TfmSplash::kWindowSize, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.drawImage(origin, picture());
+        p.end();
+        return image.createAlphaMask();
+    }();
+    return mask;
+}
+} // namespace
 
 TfmSplash *fmSplash()
 {
@@ -26,7 +47,7 @@ TfmSplash *fmSplash()
 
 TfmSplash::TfmSplash(Instance instance, QWidget *parent)
     : QDialog(parent)
-    , m_picture(splashPicture(appVersion()))
+    , m_picture(picture())
     , m_lasting(instance == Instance::Lasting)
 {
     setObjectName(QStringLiteral("fmSplash"));
@@ -37,13 +58,7 @@ TfmSplash::TfmSplash(Instance instance, QWidget *parent)
     setFixedSize(kWindowSize);
 
     // The window takes the picture's shape, also where the desktop cannot blend.
-    QImage shape(kWindowSize, QImage::Format_ARGB32_Premultiplied);
-    shape.fill(Qt::transparent);
-    {
-        QPainter p(&shape);
-        p.drawImage(pictureOrigin(), m_picture);
-    }
-    setMask(QBitmap::fromImage(shape.createAlphaMask()));
+    setMask(QBitmap::fromImage(shape(pictureOrigin())));
 
     if (m_lasting)
         g_fmSplash = this;

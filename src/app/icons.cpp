@@ -1,8 +1,13 @@
 #include "icons.h"
 
+#include <QApplication>
+#include <QHash>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
 
 namespace kesp::app {
 
@@ -294,19 +299,61 @@ void paint(QPainter &p, IconKind kind)
 
 } // namespace
 
-QIcon icon(IconKind kind)
+namespace {
+
+// Draws a picture at the size asked for, when it is first asked for: start-up makes
+// every menu item and button, but only the sizes on the screen are ever painted.
+class PaintedIcon : public QIconEngine
 {
-    QIcon result;
-    for (int px : {16, 24, 32, 48}) {
+public:
+    explicit PaintedIcon(IconKind kind)
+        : m_kind(kind)
+    {
+    }
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State) override
+    {
+        const int px = std::min(size.width(), size.height());
+        if (px <= 0)
+            return QPixmap();
+        const quint64 key = (quint64(px) << 8) | quint64(mode);
+        if (const auto it = m_cache.constFind(key); it != m_cache.cend())
+            return *it;
         QPixmap pixmap(px, px);
         pixmap.fill(Qt::transparent);
         QPainter p(&pixmap);
         p.scale(px / 16.0, px / 16.0);
-        paint(p, kind);
+        app::paint(p, m_kind);
         p.end();
-        result.addPixmap(pixmap);
+        // Disabled and selected looks come from the style, as for any icon.
+        if (mode != QIcon::Normal) {
+            QStyleOption opt;
+            opt.palette = QGuiApplication::palette();
+            pixmap = QApplication::style()->generatedIconPixmap(mode, pixmap, &opt);
+        }
+        m_cache.insert(key, pixmap);
+        return pixmap;
     }
-    return result;
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        const int px = std::min(size.width(), size.height());
+        return QSize(px, px);
+    }
+    QIconEngine *clone() const override { return new PaintedIcon(m_kind); }
+
+private:
+    IconKind m_kind;
+    QHash<quint64, QPixmap> m_cache;
+};
+
+} // namespace
+
+QIcon icon(IconKind kind)
+{
+    return QIcon(new PaintedIcon(kind));
 }
 
 } // namespace kesp::app

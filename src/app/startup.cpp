@@ -22,6 +22,7 @@
 #include "fmsplash.h"
 #include "fmupravlavashtedit.h"
 #include "fmuvedomlenieedit.h"
+#include "tdmie.h"
 #include "tdmmain.h"
 #include "tdmvalidacii.h"
 
@@ -58,7 +59,7 @@ QList<CreationStep> creationSteps()
          [] { return new registers::TfmRDirekcii(fmDeklaracii()); }},
         {QStringLiteral("TfmKid"), [] { return new registers::TfmKid(fmDeklaracii()); }},
         // TdmReport
-        // TdmIE
+        {QStringLiteral("TdmIE"), [] { return new xml::TdmIE; }},
         {QStringLiteral("TfmDeklaraciaEdit"),
          [] { return new declaration::TfmDeklaraciaEdit(fmDeklaracii()); }},
         {QStringLiteral("TfmGreshki"), [] { return new declaration::TfmGreshki; }},

@@ -53,6 +53,11 @@ int ListModel::compareText(const QString &a, const QString &b)
     return bulgarianCollator().compare(a, b);
 }
 
+QCollatorSortKey ListModel::sortKey(const QString &text)
+{
+    return bulgarianCollator().sortKey(text);
+}
+
 ListModel::ListModel(const QSqlDatabase &db, QObject *parent)
     : QAbstractTableModel(parent)
     , m_db(db)

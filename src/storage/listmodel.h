@@ -3,6 +3,7 @@
 #include "namedsql.h"
 
 #include <QAbstractTableModel>
+#include <QCollatorSortKey>
 #include <QSqlDatabase>
 #include <QVector>
 
@@ -72,6 +73,8 @@ public:
 
     // Case-insensitive comparison of two texts in Bulgarian order.
     static int compareText(const QString &a, const QString &b);
+    // The key of a text in that order: keys compare as their texts do.
+    static QCollatorSortKey sortKey(const QString &text);
 
 private:
     void rebuildView();

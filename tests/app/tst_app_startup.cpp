@@ -103,6 +103,7 @@ private slots:
                                   QStringLiteral("TfmCAS"),
                                   QStringLiteral("TfmRDirekcii"),
                                   QStringLiteral("TfmKid"),
+                                  QStringLiteral("TdmIE"),
                                   QStringLiteral("TfmDeklaraciaEdit"),
                                   QStringLiteral("TfmGreshki"),
                                   QStringLiteral("TfmInfoButonText"),

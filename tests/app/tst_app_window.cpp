@@ -134,13 +134,12 @@ private slots:
         QTest::newRow("exit") << "miIzhod" << true;
         QTest::newRow("remote support") << "miOtdalechenDostap" << true;
         QTest::newRow("about") << "miZaProgramata" << true;
+        QTest::newRow("signing") << "miPodpisvane" << true;
+        QTest::newRow("import from XML") << "miImportXML" << true;
         for (const char *reg : {"miKid", "miCAS", "miGradove", "miRDirekcii"})
             QTest::newRow(reg) << reg << true;
-        for (const char *pending : {"miPodpisvane",
-                                    "miPrintBlankaDeklaracia",
-                                    "miPrintBlankaUvedomlenie",
-                                    "miRabotenVariant",
-                                    "miImportXML"})
+        for (const char *pending :
+             {"miPrintBlankaDeklaracia", "miPrintBlankaUvedomlenie", "miRabotenVariant"})
             QTest::newRow(pending) << pending << false;
     }
     void registerMenuItemsOpenTheirWindows_data()

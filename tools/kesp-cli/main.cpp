@@ -7,13 +7,16 @@
 #include "declarationdocument.h"
 #include "dialogs.h"
 #include "errors.h"
+#include "signcommands.h"
 #include "tdmmain.h"
 #include "tdmvalidacii.h"
+#include "xmlcommand.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
 
 #include <cstdio>
+#include <cstring>
 
 using namespace kesp;
 
@@ -32,7 +35,12 @@ int usage()
            "  kesp-cli db upgrade ФАЙЛ                обновяване на съществуващ файл\n"
            "  kesp-cli check ФАЙЛ КОД                 нарушените правила на декларацията\n"
            "                                          (за уведомление: неизпълнените проверки)\n"
-           "  kesp-cli db backup ФАЙЛ КОПИЕ           копие, докато програмата работи\n";
+           "  kesp-cli db backup ФАЙЛ КОПИЕ           копие, докато програмата работи\n"
+           "  kesp-cli sign ФАЙЛ (--p12 P12 | --token ЕТИКЕТ) [--pin-file Ф] [--module SO]\n"
+           "                                          подписване с УЕП в ФАЙЛ.p7m\n"
+           "  kesp-cli verify ФАЙЛ.p7m [--CAfile PEM]  проверка на подписан файл\n"
+
+           "  kesp-cli xml export|import …            XML файл на документ\n";
     return 2;
 }
 
@@ -127,8 +135,20 @@ int check(const QString &file, const QString &codeText)
 
 int main(int argc, char **argv)
 {
+    // Signing needs no application object, whose start-up would cost about as much
+    // as signing a large file; these commands are meant for batches.
+    if (argc > 1 && (!std::strcmp(argv[1], "sign") || !std::strcmp(argv[1], "verify"))) {
+        QStringList rest;
+        for (int i = 2; i < argc; ++i)
+            rest << QString::fromLocal8Bit(argv[i]);
+        const int rc = argv[1][0] == 's' ? cli::sign(rest) : cli::verify(rest);
+        return rc == 2 && (argv[1][0] == 's' || rest.isEmpty()) ? usage() : rc;
+    }
+
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
+    if (!args.isEmpty() && args.at(0) == QLatin1String("xml"))
+        return xmlCommand(args.mid(1));
     if (args.size() == 3 && args.at(0) == QLatin1String("check"))
         return check(args.at(1), args.at(2));
     if (args.size() < 3 || args.at(0) != QLatin1String("db"))

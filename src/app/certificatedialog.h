@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+
+namespace kesp::xml {
+class CertificateStore;
+class SigningKey;
+} // namespace kesp::xml
+
+namespace kesp::app {
+
+// The personal certificate store as the user sees it: the certificates with a key
+// on the tokens and in imported PKCS#12 files, the PIN or password, and the way to
+// add a token's module or import a file. OK unlocks the chosen key.
+class CertificateDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    CertificateDialog(xml::CertificateStore &store, QWidget *parent = nullptr);
+    ~CertificateDialog() override;
+
+    // Shows the dialog over the user's own store; null when the user cancelled.
+    static std::unique_ptr<xml::SigningKey> choose(QWidget *parent);
+
+    // The unlocked key after OK.
+    std::unique_ptr<xml::SigningKey> takeKey();
+
+    // Asks the password of a PKCS#12 file being imported; nothing when cancelled.
+    std::function<std::optional<QString>(const QString &file)> askPassword;
+
+    QTreeWidget *lvCertificates = nullptr;
+    QLineEdit *edtPin = nullptr;
+    QLabel *lblEmpty = nullptr;
+    QPushButton *btnAddModule = nullptr;
+    QPushButton *btnImportP12 = nullptr;
+    QPushButton *btnRefresh = nullptr;
+    QPushButton *btnOK = nullptr;
+    QPushButton *btnCancel = nullptr;
+
+    enum Column { ColSubject, ColIssuer, ColFrom, ColTo, ColContainer, ColState, ColumnCount };
+
+public slots:
+    void accept() override;
+
+private:
+    void fill();
+    void updateButtons();
+    void addModuleClick();
+    void importP12Click();
+
+    xml::CertificateStore &m_store;
+    std::unique_ptr<xml::SigningKey> m_key;
+};
+
+} // namespace kesp::app

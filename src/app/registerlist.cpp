@@ -1,0 +1,805 @@
+#include "registerlist.h"
+
+#include "database.h"
+#include "errors.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <limits>
+#include <numeric>
+
+namespace kesp::app {
+
+using storage::FilterCondition;
+using storage::ListModel;
+
+namespace {
+
+// The statement's columns, in its order.
+enum Field {
+    fCode,
+    fData,
+    fIINaimenovanie,
+    fNaimenovanieUl,
+    fImenaFl,
+    fEik,
+    fIOblast,
+    fIObshtina,
+    fIIObshtina,
+    fIIOblast,
+    fIGrad,
+    fGodina,
+    fType,
+    fJilishtenKompleks,
+    fUlica,
+    fPoshtenskiKod,
+    fUlicaNomer,
+    fBlokNo,
+    fTelefon,
+    fUvedPredstavliavasht,
+    fLice,
+    fOblast,
+    fGrad,
+    fFieldCount
+};
+
+const char *const kFieldNames[fFieldCount] = {"DEKLARACIA_CODE",
+                                              "DEKLARACIA_DATA",
+                                              "II_NAIMENOVANIE",
+                                              "I_NAIMENOVANIE_UL",
+                                              "I_IMENA_FL",
+                                              "I_EIK",
+                                              "I_OBLAST_CODE",
+                                              "I_OBSHTINA_CODE",
+                                              "II_OBSHTINA_CODE",
+                                              "II_OBLAST_CODE",
+                                              "I_GRAD_CODE",
+                                              "GODINA",
+                                              "DOCUMENT_TYPE",
+                                              "I_JILISHTEN_KOMPLEKS",
+                                              "I_ULICA",
+                                              "I_POSHTENSKI_KOD",
+                                              "I_ULICA_NOMER",
+                                              "I_BLOK_NO",
+                                              "I_TELEFON",
+                                              "UVED_PREDSTAVLIAVASHT",
+                                              "_LICE",
+                                              "_OBLAST",
+                                              "_GRAD"};
+
+// The whole-number columns held in memory, in the order of Row::ints.
+const Field kIntFields[] = {fGodina, fType, fIOblast, fIObshtina, fIIObshtina, fIIOblast, fIGrad};
+constexpr int kIntCount = int(std::size(kIntFields));
+// Null bits of the texts held, after those of the numbers.
+constexpr int kDataNull = kIntCount, kLiceNull = kIntCount + 1, kEikNull = kIntCount + 2;
+
+int intSlot(int field)
+{
+    for (int i = 0; i < kIntCount; ++i)
+        if (kIntFields[i] == field)
+            return i;
+    return -1;
+}
+
+// The columns read only when asked for, one document at a time.
+const Field kOtherFields[] = {fIINaimenovanie,
+                              fNaimenovanieUl,
+                              fImenaFl,
+                              fJilishtenKompleks,
+                              fUlica,
+                              fPoshtenskiKod,
+                              fUlicaNomer,
+                              fBlokNo,
+                              fTelefon,
+                              fUvedPredstavliavasht};
+
+int fieldOf(const QString &name)
+{
+    for (int i = 0; i < fFieldCount; ++i)
+        if (name.compare(QLatin1String(kFieldNames[i]), Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+const QString kIndexName = QStringLiteral("IX_DEKLARACIA_REGISTER");
+
+// What the grid shows and the filter reads, in the statement's order: the newest saved
+// first, equal times by code. The index carries these columns in that order, so the
+// reading never touches the wide rows.
+const QString kNarrowSql = QStringLiteral(
+    "select d.DEKLARACIA_CODE, d.DEKLARACIA_DATA, d.GODINA, d.DOCUMENT_TYPE, d.I_OBLAST_CODE, "
+    "d.I_OBSHTINA_CODE, d.II_OBSHTINA_CODE, d.II_OBLAST_CODE, d.I_GRAD_CODE, "
+    "case when d.I_NAIMENOVANIE_UL is null or d.I_NAIMENOVANIE_UL = '' then d.I_IMENA_FL "
+    "else d.I_NAIMENOVANIE_UL end as _LICE, d.I_EIK "
+    "from DEKLARACIA d "
+    // The upper bound is the next day at midnight, itself excluded.
+    "where (? is null or ? <= d.DEKLARACIA_DATA) and (? is null or d.DEKLARACIA_DATA < ?) ");
+const QString kOrder = QStringLiteral("order by d.DEKLARACIA_DATA desc, d.DEKLARACIA_CODE");
+
+QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &params)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw DatabaseError(q.lastError().text() + QStringLiteral("\n") + sql);
+    for (int i = 0; i < params.size(); ++i)
+        q.bindValue(i, params.at(i));
+    if (!q.exec())
+        throw DatabaseError(q.lastError().text() + QStringLiteral("\n") + sql);
+    return q;
+}
+
+} // namespace
+
+struct RegisterList::Row
+{
+    int code = 0;
+    bool live = true;
+    quint16 nulls = 0; // a bit per field held: set when the value is null
+    qint32 ints[kIntCount] = {};
+    QString data, lice, eik;
+
+    bool isNull(int bit) const { return nulls & (1u << bit); }
+    void read(const QSqlQuery &q)
+    {
+        code = q.value(0).toInt();
+        live = true;
+        nulls = 0;
+        const auto text = [&](int col, int bit, QString &out) {
+            const QVariant v = q.value(col);
+            out = v.isNull() ? QString() : v.toString();
+            if (v.isNull())
+                nulls |= quint16(1u << bit);
+        };
+        text(1, kDataNull, data);
+        for (int i = 0; i < kIntCount; ++i) {
+            const QVariant v = q.value(2 + i);
+            ints[i] = v.isNull() ? 0 : v.toInt();
+            if (v.isNull())
+                nulls |= quint16(1u << i);
+        }
+        text(2 + kIntCount, kLiceNull, lice);
+        text(3 + kIntCount, kEikNull, eik);
+    }
+    // The same from the engine's own statement, without a value object per column.
+    void read(sqlite3_stmt *st)
+    {
+        code = sqlite3_column_int(st, 0);
+        live = true;
+        nulls = 0;
+        const auto text = [&](int col, int bit, QString &out) {
+            if (sqlite3_column_type(st, col) == SQLITE_NULL) {
+                out = QString();
+                nulls |= quint16(1u << bit);
+                return;
+            }
+            const auto *p = static_cast<const QChar *>(sqlite3_column_text16(st, col));
+            out = QString(p, sqlite3_column_bytes16(st, col) / qsizetype(sizeof(QChar)));
+        };
+        text(1, kDataNull, data);
+        for (int i = 0; i < kIntCount; ++i) {
+            if (sqlite3_column_type(st, 2 + i) == SQLITE_NULL) {
+                ints[i] = 0;
+                nulls |= quint16(1u << i);
+            } else {
+                ints[i] = sqlite3_column_int(st, 2 + i);
+            }
+        }
+        text(2 + kIntCount, kLiceNull, lice);
+        text(3 + kIntCount, kEikNull, eik);
+    }
+};
+
+namespace {
+
+// The engine's handle behind the connection, or null when it is not SQLite.
+sqlite3 *handleOf(const QSqlDatabase &db)
+{
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(h.constData());
+}
+
+} // namespace
+
+// Ranks of one field's values in Bulgarian order, from a collation key per distinct
+// text: sorting is then a comparison of two numbers.
+struct RegisterList::SortIndex
+{
+    int field = -1;
+    QHash<QString, int> distinctOf;     // text → distinct number
+    std::vector<QCollatorSortKey> keys; // by distinct number
+    QVector<int> sorted;                // distinct numbers in key order
+    QVector<int> rankOfDistinct;        // equal keys, equal ranks
+    QVector<int> distinctOfSlot;        // -1 for a null value
+    int nextSlot = 0;                   // slots before it have their number
+    bool built = false;                 // sorted holds every distinct number
+    bool ranksValid = false;
+
+    int distinct(const QString &text)
+    {
+        const auto it = distinctOf.constFind(text);
+        if (it != distinctOf.cend())
+            return *it;
+        const int n = int(keys.size());
+        keys.push_back(ListModel::sortKey(text));
+        distinctOf.insert(text, n);
+        // A later text goes into the order by a binary search; the first build sorts once.
+        if (built) {
+            const auto at = std::lower_bound(sorted.begin(), sorted.end(), n, [&](int a, int b) {
+                return keys[size_t(a)].compare(keys[size_t(b)]) < 0;
+            });
+            sorted.insert(at, n);
+            ranksValid = false;
+        }
+        return n;
+    }
+    void rank()
+    {
+        if (ranksValid)
+            return;
+        if (!built) {
+            sorted.resize(int(keys.size()));
+            std::iota(sorted.begin(), sorted.end(), 0);
+            std::sort(sorted.begin(), sorted.end(), [&](int a, int b) {
+                return keys[size_t(a)].compare(keys[size_t(b)]) < 0;
+            });
+            built = true;
+        }
+        rankOfDistinct.resize(int(keys.size()));
+        int r = 0;
+        for (int i = 0; i < sorted.size(); ++i) {
+            if (i > 0 && keys[size_t(sorted[i])].compare(keys[size_t(sorted[i - 1])]) != 0)
+                ++r;
+            rankOfDistinct[sorted[i]] = r;
+        }
+        ranksValid = true;
+    }
+    qint64 key(int slot) const
+    {
+        const int d = distinctOfSlot.value(slot, -1);
+        return d < 0 ? std::numeric_limits<qint64>::min() : rankOfDistinct.at(d);
+    }
+};
+
+RegisterList::RegisterList(const QSqlDatabase &db, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_db(db)
+{
+    m_prepare.setSingleShot(true);
+    connect(&m_prepare, &QTimer::timeout, this, &RegisterList::prepareNameSort);
+}
+
+RegisterList::~RegisterList() = default;
+
+void RegisterList::setDatabase(const QSqlDatabase &db)
+{
+    m_db = db;
+    m_indexChecked = false;
+}
+
+void RegisterList::setColumns(const QList<Column> &columns)
+{
+    beginResetModel();
+    m_columns = columns;
+    endResetModel();
+}
+
+void RegisterList::setDateBounds(const QVariant &from, const QVariant &to)
+{
+    m_from = from;
+    m_to = to;
+}
+
+QStringList RegisterList::fieldNames()
+{
+    QStringList out;
+    for (const char *name : kFieldNames)
+        out << QLatin1String(name);
+    return out;
+}
+
+void RegisterList::ensureIndex(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("select 1 from sqlite_master where type = 'index' and name = '%1'")
+                   .arg(kIndexName)) &&
+        q.next())
+        return;
+    // Without it the reading still works, only slower: a failure is not the user's concern.
+    storage::tryExec(db,
+                     QStringLiteral("create index if not exists %1 on DEKLARACIA "
+                                    "(DEKLARACIA_DATA desc, DEKLARACIA_CODE, GODINA, "
+                                    "DOCUMENT_TYPE, I_OBLAST_CODE, I_OBSHTINA_CODE, "
+                                    "II_OBSHTINA_CODE, II_OBLAST_CODE, I_GRAD_CODE, "
+                                    "I_NAIMENOVANIE_UL, I_IMENA_FL, I_EIK)")
+                         .arg(kIndexName));
+}
+
+RegisterList::FileState RegisterList::fileState() const
+{
+    FileState s;
+    QSqlQuery q(m_db);
+    if (q.exec(QStringLiteral("PRAGMA data_version")) && q.next())
+        s.dataVersion = q.value(0).toLongLong();
+    if (q.exec(QStringLiteral("select total_changes()")) && q.next())
+        s.changes = q.value(0).toLongLong();
+    return s;
+}
+
+bool RegisterList::isCurrent() const
+{
+    return m_open && m_from == m_readFrom && m_to == m_readTo && m_readState.dataVersion >= 0 &&
+           fileState() == m_readState;
+}
+
+void RegisterList::readAll()
+{
+    std::vector<Row> rows;
+    // The whole list is the one reading where a value object per column would cost more
+    // than the reading itself: it runs straight on the engine when it can.
+    if (sqlite3 *h = handleOf(m_db)) {
+        const QByteArray sql = (kNarrowSql + kOrder).toUtf8();
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK)
+            throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(h)));
+        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> done(st, sqlite3_finalize);
+        const QByteArray bounds[] = {m_from.toString().toUtf8(), m_to.toString().toUtf8()};
+        for (int i = 0; i < 4; ++i) {
+            const QVariant &v = i < 2 ? m_from : m_to;
+            const QByteArray &b = bounds[i / 2];
+            if (v.isNull())
+                sqlite3_bind_null(st, i + 1);
+            else
+                sqlite3_bind_text(st, i + 1, b.constData(), int(b.size()), SQLITE_STATIC);
+        }
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            rows.emplace_back();
+            rows.back().read(st);
+        }
+        if (rc != SQLITE_DONE)
+            throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(h)));
+    } else {
+        QSqlQuery q = run(m_db, kNarrowSql + kOrder, {m_from, m_from, m_to, m_to});
+        while (q.next()) {
+            rows.emplace_back();
+            rows.back().read(q);
+        }
+    }
+    m_rows = std::move(rows);
+    m_order.resize(int(m_rows.size()));
+    std::iota(m_order.begin(), m_order.end(), 0);
+    m_slotOfCode.clear();
+    m_slotOfCode.reserve(int(m_rows.size()));
+    for (int i = 0; i < int(m_rows.size()); ++i)
+        m_slotOfCode.insert(m_rows[size_t(i)].code, i);
+}
+
+bool RegisterList::readOne(int code, Row *row) const
+{
+    QSqlQuery q = run(m_db,
+                      kNarrowSql + QStringLiteral("and d.DEKLARACIA_CODE = ?"),
+                      {m_from, m_from, m_to, m_to, code});
+    if (!q.next())
+        return false;
+    row->read(q);
+    return true;
+}
+
+void RegisterList::open()
+{
+    if (!m_indexChecked) {
+        ensureIndex(m_db);
+        m_indexChecked = true;
+    }
+    FileState state = fileState();
+    beginResetModel();
+    try {
+        readAll();
+    } catch (...) {
+        m_rows.clear();
+        m_order.clear();
+        m_slotOfCode.clear();
+        m_view.clear();
+        m_open = false;
+        endResetModel();
+        throw;
+    }
+    m_readFrom = m_from;
+    m_readTo = m_to;
+    m_readState = state;
+    m_open = true;
+    m_sortIndexes.clear();
+    m_oblastNames.clear();
+    m_gradNames.clear();
+    m_allPlaceNames = false;
+    m_otherSlot = -1;
+    // Every reading returns to the statement's order; the filter stays.
+    m_sortField.clear();
+    m_sortOrder = Qt::AscendingOrder;
+    rebuildView();
+    endResetModel();
+    // Not before the list is on the screen.
+    m_prepare.start(250);
+}
+
+void RegisterList::close()
+{
+    m_prepare.stop();
+    beginResetModel();
+    m_rows.clear();
+    m_order.clear();
+    m_slotOfCode.clear();
+    m_view.clear();
+    m_sortIndexes.clear();
+    m_otherSlot = -1;
+    m_open = false;
+    endResetModel();
+}
+
+void RegisterList::documentChanged(int code, bool wasCurrent)
+{
+    if (!wasCurrent || m_from != m_readFrom || m_to != m_readTo ||
+        fileState().dataVersion != m_readState.dataVersion) {
+        open();
+        return;
+    }
+    Row fresh;
+    const bool present = readOne(code, &fresh);
+    beginResetModel();
+    int slot = m_slotOfCode.value(code, -1);
+    if (slot >= 0)
+        m_order.removeOne(slot);
+    if (present) {
+        if (slot < 0) {
+            slot = int(m_rows.size());
+            m_rows.emplace_back();
+            m_slotOfCode.insert(code, slot);
+        }
+        m_rows[size_t(slot)] = std::move(fresh);
+        // Newest first, a null time last, equal times by code: the statement's order.
+        const auto before = [&](int a, int b) {
+            const Row &x = m_rows[size_t(a)];
+            const Row &y = m_rows[size_t(b)];
+            const bool xn = x.isNull(kDataNull), yn = y.isNull(kDataNull);
+            if (xn != yn)
+                return yn;
+            if (!xn) {
+                if (const int c = x.data.compare(y.data); c != 0)
+                    return c > 0;
+            }
+            return x.code < y.code;
+        };
+        m_order.insert(std::lower_bound(m_order.begin(), m_order.end(), slot, before), slot);
+    } else if (slot >= 0) {
+        m_rows[size_t(slot)] = Row();
+        m_rows[size_t(slot)].live = false;
+        m_slotOfCode.remove(code);
+    }
+    if (slot >= 0)
+        updateSortIndexes(slot);
+    m_otherSlot = -1;
+    m_readState = fileState();
+    m_sortField.clear();
+    m_sortOrder = Qt::AscendingOrder;
+    rebuildView();
+    endResetModel();
+}
+
+void RegisterList::search(const QList<FilterCondition> &conditions)
+{
+    m_filter = conditions;
+    if (!isCurrent()) {
+        open();
+        return;
+    }
+    beginResetModel();
+    m_sortField.clear();
+    m_sortOrder = Qt::AscendingOrder;
+    rebuildView();
+    endResetModel();
+}
+
+void RegisterList::setFilter(const QList<FilterCondition> &conditions)
+{
+    beginResetModel();
+    m_filter = conditions;
+    rebuildView();
+    endResetModel();
+}
+
+QVariant RegisterList::fieldValue(int slot, int field) const
+{
+    const Row &r = m_rows[size_t(slot)];
+    switch (field) {
+    case fCode:
+        return qlonglong(r.code);
+    case fData:
+        return r.isNull(kDataNull) ? QVariant() : QVariant(r.data);
+    case fLice:
+        return r.isNull(kLiceNull) ? QVariant() : QVariant(r.lice);
+    case fEik:
+        return r.isNull(kEikNull) ? QVariant() : QVariant(r.eik);
+    case fOblast:
+        return placeName(false, fieldValue(slot, fIOblast));
+    case fGrad:
+        return placeName(true, fieldValue(slot, fIGrad));
+    default:
+        break;
+    }
+    if (const int i = intSlot(field); i >= 0)
+        return r.isNull(i) ? QVariant() : QVariant(qlonglong(r.ints[i]));
+    return otherColumn(slot, field);
+}
+
+QVariant RegisterList::placeName(bool settlement, const QVariant &code) const
+{
+    if (code.isNull())
+        return {};
+    auto &cache = settlement ? m_gradNames : m_oblastNames;
+    const int key = code.toInt();
+    const auto it = cache.constFind(key);
+    if (it != cache.cend())
+        return *it;
+    if (m_allPlaceNames)
+        return {};
+    QVariant name;
+    QSqlQuery q = run(m_db,
+                      settlement ? QStringLiteral("select NAIMENOVANIE from GRADOVE where "
+                                                  "GRAD_CODE = ?")
+                                 : QStringLiteral("select NAIMENOVANIE from OBLASTI where "
+                                                  "OBLAST_CODE = ?"),
+                      {key});
+    if (q.next())
+        name = q.value(0);
+    cache.insert(key, name);
+    return name;
+}
+
+void RegisterList::loadAllPlaceNames() const
+{
+    if (m_allPlaceNames)
+        return;
+    for (const bool settlement : {false, true}) {
+        auto &cache = settlement ? m_gradNames : m_oblastNames;
+        QSqlQuery q = run(m_db,
+                          settlement ? QStringLiteral("select GRAD_CODE, NAIMENOVANIE from GRADOVE")
+                                     : QStringLiteral("select OBLAST_CODE, NAIMENOVANIE from "
+                                                      "OBLASTI"),
+                          {});
+        while (q.next())
+            cache.insert(q.value(0).toInt(), q.value(1));
+    }
+    m_allPlaceNames = true;
+}
+
+QVariant RegisterList::otherColumn(int slot, int field) const
+{
+    const auto *at = std::find(std::begin(kOtherFields), std::end(kOtherFields), field);
+    if (at == std::end(kOtherFields) || !m_rows[size_t(slot)].live)
+        return {};
+    if (m_otherSlot != slot) {
+        QStringList names;
+        for (const Field f : kOtherFields)
+            names << QLatin1String(kFieldNames[f]);
+        QSqlQuery q = run(m_db,
+                          QStringLiteral("select %1 from DEKLARACIA where DEKLARACIA_CODE = ?")
+                              .arg(names.join(QStringLiteral(", "))),
+                          {m_rows[size_t(slot)].code});
+        m_otherValues = QVector<QVariant>(int(std::size(kOtherFields)));
+        if (q.next())
+            for (int i = 0; i < m_otherValues.size(); ++i)
+                m_otherValues[i] = q.value(i);
+        m_otherSlot = slot;
+    }
+    return m_otherValues.at(int(at - std::begin(kOtherFields)));
+}
+
+bool RegisterList::accepts(int slot, const QVector<Condition> &conditions) const
+{
+    const Row &r = m_rows[size_t(slot)];
+    for (const Condition &cc : conditions) {
+        const FilterCondition &c = *cc.condition;
+        const int field = cc.field;
+        if (field < 0)
+            return false;
+        // The texts and numbers held are compared without building a value.
+        const QString *text = nullptr;
+        if (field == fLice && !r.isNull(kLiceNull))
+            text = &r.lice;
+        else if (field == fEik && !r.isNull(kEikNull))
+            text = &r.eik;
+        else if (field == fData && !r.isNull(kDataNull))
+            text = &r.data;
+        const int i = intSlot(field);
+        if (text || (i >= 0 && !r.isNull(i) && c.op == FilterCondition::Op::Equals)) {
+            switch (c.op) {
+            case FilterCondition::Op::Equals:
+                if (text ? text->compare(cc.text, Qt::CaseInsensitive) != 0
+                         : double(r.ints[i]) != cc.number)
+                    return false;
+                break;
+            case FilterCondition::Op::Contains:
+                if (!text->contains(cc.text, Qt::CaseInsensitive))
+                    return false;
+                break;
+            case FilterCondition::Op::StartsWith:
+                if (!text->startsWith(cc.text, Qt::CaseInsensitive))
+                    return false;
+                break;
+            }
+            continue;
+        }
+        // Anything else as the general list does it.
+        const QVariant v = fieldValue(slot, field);
+        if (v.isNull())
+            return false;
+        switch (c.op) {
+        case FilterCondition::Op::Equals:
+            if (v.typeId() == QMetaType::QString
+                    ? v.toString().compare(c.value.toString(), Qt::CaseInsensitive) != 0
+                    : v.toDouble() != c.value.toDouble())
+                return false;
+            break;
+        case FilterCondition::Op::Contains:
+            if (!v.toString().contains(c.value.toString(), Qt::CaseInsensitive))
+                return false;
+            break;
+        case FilterCondition::Op::StartsWith:
+            if (!v.toString().startsWith(c.value.toString(), Qt::CaseInsensitive))
+                return false;
+            break;
+        }
+    }
+    return true;
+}
+
+RegisterList::SortIndex &RegisterList::sortIndex(int field, int count)
+{
+    SortIndex *s = nullptr;
+    for (auto &each : m_sortIndexes)
+        if (each->field == field)
+            s = each.get();
+    if (!s) {
+        if (field == fOblast || field == fGrad)
+            loadAllPlaceNames();
+        m_sortIndexes.push_back(std::make_unique<SortIndex>());
+        s = m_sortIndexes.back().get();
+        s->field = field;
+    }
+    const int end = int(m_rows.size());
+    s->distinctOfSlot.resize(end, -1);
+    const int stop = count < 0 ? end : std::min(end, s->nextSlot + count);
+    for (; s->nextSlot < stop; ++s->nextSlot) {
+        const int slot = s->nextSlot;
+        const QVariant v = m_rows[size_t(slot)].live ? fieldValue(slot, field) : QVariant();
+        s->distinctOfSlot[slot] = v.isNull() ? -1 : s->distinct(v.toString());
+    }
+    if (s->nextSlot >= end)
+        s->rank();
+    return *s;
+}
+
+void RegisterList::prepareNameSort()
+{
+    // A few milliseconds at a time while the user looks at the list, so that the first
+    // click on the name's title finds its keys made.
+    if (!m_open)
+        return;
+    const SortIndex &s = sortIndex(fLice, 2000);
+    if (s.nextSlot < int(m_rows.size()))
+        m_prepare.start(0);
+}
+
+void RegisterList::updateSortIndexes(int slot)
+{
+    for (auto &s : m_sortIndexes) {
+        s->distinctOfSlot.resize(int(m_rows.size()), -1);
+        const QVariant v = m_rows[size_t(slot)].live ? fieldValue(slot, s->field) : QVariant();
+        s->distinctOfSlot[slot] = v.isNull() ? -1 : s->distinct(v.toString());
+    }
+}
+
+void RegisterList::rebuildView()
+{
+    m_view.clear();
+    if (m_filter.isEmpty()) {
+        m_view = m_order;
+    } else {
+        QVector<Condition> conditions;
+        for (const FilterCondition &c : m_filter)
+            conditions.append({&c, fieldOf(c.column), c.value.toString(), c.value.toDouble()});
+        m_view.reserve(m_order.size());
+        for (const int slot : m_order)
+            if (accepts(slot, conditions))
+                m_view.append(slot);
+    }
+    const int field = fieldOf(m_sortField);
+    if (field < 0)
+        return;
+    // One number per row to compare: the value itself, or its rank in Bulgarian order.
+    QVector<qint64> key(int(m_rows.size()));
+    if (const int i = intSlot(field); i >= 0 || field == fCode) {
+        for (const int slot : m_view) {
+            const Row &r = m_rows[size_t(slot)];
+            key[slot] = field == fCode ? r.code
+                        : r.isNull(i)  ? std::numeric_limits<qint64>::min()
+                                       : r.ints[i];
+        }
+    } else {
+        SortIndex &s = sortIndex(field);
+        for (const int slot : m_view)
+            key[slot] = s.key(slot);
+    }
+    const bool desc = m_sortOrder == Qt::DescendingOrder;
+    std::stable_sort(m_view.begin(), m_view.end(), [&](int a, int b) {
+        return desc ? key[a] > key[b] : key[a] < key[b];
+    });
+}
+
+void RegisterList::sortByField(const QString &field, Qt::SortOrder order)
+{
+    beginResetModel();
+    m_sortField = field;
+    m_sortOrder = order;
+    rebuildView();
+    endResetModel();
+}
+
+int RegisterList::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_view.size());
+}
+
+int RegisterList::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant RegisterList::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_view.size() || index.column() >= m_columns.size())
+        return {};
+    const Column &c = m_columns.at(index.column());
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(c.alignment);
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return {};
+    const QVariant v = value(index.row(), c.field);
+    if (c.format)
+        return c.format(v);
+    return v.isNull() ? QString() : v.toString();
+}
+
+QVariant RegisterList::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < m_columns.size())
+        return m_columns.at(section).title;
+    // The row header is only the grid's indicator column: no row numbers.
+    if (orientation == Qt::Vertical && role == Qt::DisplayRole)
+        return QString();
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+QVariant RegisterList::value(int row, const QString &field) const
+{
+    const int f = fieldOf(field);
+    if (row < 0 || row >= m_view.size() || f < 0)
+        return {};
+    return fieldValue(m_view.at(row), f);
+}
+
+int RegisterList::rowOfCode(int code) const
+{
+    const int slot = m_slotOfCode.value(code, -1);
+    return slot < 0 ? -1 : int(m_view.indexOf(slot));
+}
+
+} // namespace kesp::app

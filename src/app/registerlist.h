@@ -1,0 +1,138 @@
+#pragma once
+
+#include "listmodel.h"
+
+#include <QAbstractTableModel>
+#include <QCollatorSortKey>
+#include <QHash>
+#include <QSqlDatabase>
+#include <QTimer>
+#include <QVector>
+
+#include <memory>
+#include <vector>
+
+namespace kesp::app {
+
+// The list of the document register. It answers for every column of the register's
+// statement (the documents with their province and settlement names, newest first),
+// but holds in memory only what the grid shows and the filter reads, one narrow row per
+// document, read through an index that carries exactly those columns; the rest of a
+// row is read when asked for. The filter and the sort work on the rows held, and a
+// document that this program changed is read again on its own.
+class RegisterList : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    using Column = storage::ListModel::Column;
+    using FilterCondition = storage::FilterCondition;
+
+    explicit RegisterList(const QSqlDatabase &db, QObject *parent = nullptr);
+    ~RegisterList() override;
+
+    void setDatabase(const QSqlDatabase &db);
+    void setColumns(const QList<Column> &columns);
+    const QList<Column> &columns() const { return m_columns; }
+
+    // The bounds of the last-saved time: "yyyy-MM-dd HH:mm:ss" texts or null for none;
+    // the lower bound is included, the upper excluded. Used by the next reading.
+    void setDateBounds(const QVariant &from, const QVariant &to);
+
+    // Reads every document within the bounds; the sort returns to the statement's
+    // order and the filter stays. Throws DatabaseError.
+    void open();
+    void close();
+    bool isOpen() const { return m_open; }
+
+    // True while a new reading would give the rows held: open, with the bounds of the
+    // last reading, and nothing written to the file since, from here or elsewhere.
+    bool isCurrent() const;
+    // After this program changed one document (saved, created or deleted it): when the
+    // list was current before the change and no other program wrote meanwhile, that
+    // document alone is read again and takes the place the statement's order gives it;
+    // otherwise the whole list is read. Either way the sort returns to the statement's
+    // order, as at a reading.
+    void documentChanged(int code, bool wasCurrent);
+
+    // "Търсене": the new filter over the rows held, in the statement's order; the list is
+    // read again only when it is no longer current (the bounds changed, say).
+    void search(const QList<FilterCondition> &conditions);
+    // The filter applies at once to the rows held; all conditions must hold.
+    void setFilter(const QList<FilterCondition> &conditions);
+    const QList<FilterCondition> &filter() const { return m_filter; }
+    // Sorts the shown rows by one field; an empty field returns to the statement's order.
+    void sortByField(const QString &field, Qt::SortOrder order);
+    QString sortField() const { return m_sortField; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // A field of a shown row, as the statement gives it; null for an unknown field.
+    QVariant value(int row, const QString &field) const;
+    // The shown row of a document, or -1.
+    int rowOfCode(int code) const;
+    // The statement's columns, in its order.
+    static QStringList fieldNames();
+
+    // The index the narrow reading goes through; made when the file lacks it.
+    static void ensureIndex(const QSqlDatabase &db);
+
+private:
+    struct Row;
+    struct SortIndex;
+    struct FileState
+    {
+        qint64 dataVersion = -1;
+        qint64 changes = -1;
+        bool operator==(const FileState &) const = default;
+    };
+
+    FileState fileState() const;
+    void readAll();
+    bool readOne(int code, Row *row) const;
+    QVariant fieldValue(int slot, int field) const;
+    QVariant placeName(bool settlement, const QVariant &code) const;
+    void loadAllPlaceNames() const;
+    QVariant otherColumn(int slot, int field) const;
+    // A filter condition with its field found and its value converted once.
+    struct Condition
+    {
+        const FilterCondition *condition;
+        int field;
+        QString text;
+        double number;
+    };
+    bool accepts(int slot, const QVector<Condition> &conditions) const;
+    void rebuildView();
+    // The field's ranks; with count >= 0, only that many more rows are keyed.
+    SortIndex &sortIndex(int field, int count = -1);
+    void prepareNameSort();
+    void updateSortIndexes(int slot);
+
+    QSqlDatabase m_db;
+    bool m_indexChecked = false;
+    bool m_open = false;
+    QVariant m_from, m_to;         // the bounds for the next reading
+    QVariant m_readFrom, m_readTo; // those of the rows held
+    FileState m_readState;
+    std::vector<Row> m_rows; // by slot; a deleted document leaves a dead slot
+    QVector<int> m_order;    // live slots in the statement's order
+    QHash<int, int> m_slotOfCode;
+    QVector<int> m_view; // shown slots
+    QList<Column> m_columns;
+    QList<FilterCondition> m_filter;
+    QString m_sortField;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    std::vector<std::unique_ptr<SortIndex>> m_sortIndexes;
+    QTimer m_prepare;
+    // Looked up when first needed, until the next reading.
+    mutable QHash<int, QVariant> m_oblastNames, m_gradNames;
+    mutable bool m_allPlaceNames = false;
+    mutable int m_otherSlot = -1;
+    mutable QVector<QVariant> m_otherValues;
+};
+
+} // namespace kesp::app

@@ -1,0 +1,117 @@
+#include "certificateinfo.h"
+
+#include "opensslptr.h"
+
+#include <openssl/err.h>
+#include <openssl/x509v3.h>
+
+#include <QTimeZone>
+
+#include <ctime>
+
+namespace kesp::xml {
+
+X509Ptr x509FromDer(const QByteArray &der)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(der.constData());
+    return X509Ptr(d2i_X509(nullptr, &p, der.size()));
+}
+
+QByteArray x509ToDer(X509 *cert)
+{
+    unsigned char *buf = nullptr;
+    const int len = i2d_X509(cert, &buf);
+    if (len <= 0)
+        return {};
+    QByteArray out(reinterpret_cast<const char *>(buf), len);
+    OPENSSL_free(buf);
+    return out;
+}
+
+QString takeOpenSslErrors()
+{
+    QStringList parts;
+    char text[256];
+    while (unsigned long e = ERR_get_error()) {
+        ERR_error_string_n(e, text, sizeof text);
+        parts << QString::fromUtf8(text);
+    }
+    return parts.join(QStringLiteral("; "));
+}
+
+QString nameLine(X509_NAME *name)
+{
+    BioPtr bio(BIO_new(BIO_s_mem()));
+    // RFC 2253 order and escaping, but Cyrillic left as UTF-8.
+    X509_NAME_print_ex(bio.get(), name, 0, XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB);
+    char *data = nullptr;
+    const long len = BIO_get_mem_data(bio.get(), &data);
+    return QString::fromUtf8(data, len);
+}
+
+QString nameText(X509_NAME *name)
+{
+    const int i = X509_NAME_get_index_by_NID(name, NID_commonName, -1);
+    if (i >= 0) {
+        unsigned char *utf8 = nullptr;
+        const int len =
+            ASN1_STRING_to_UTF8(&utf8, X509_NAME_ENTRY_get_data(X509_NAME_get_entry(name, i)));
+        if (len >= 0) {
+            QString cn = QString::fromUtf8(reinterpret_cast<const char *>(utf8), len);
+            OPENSSL_free(utf8);
+            return cn;
+        }
+    }
+    return nameLine(name);
+}
+
+QDateTime asn1Time(const ASN1_TIME *time)
+{
+    std::tm tm{};
+    if (!time || ASN1_TIME_to_tm(time, &tm) != 1)
+        return {};
+    return QDateTime(QDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday),
+                     QTime(tm.tm_hour, tm.tm_min, tm.tm_sec),
+                     Qt::UTC);
+}
+
+CertificateInfo CertificateInfo::of(X509 *cert, const QDateTime &now)
+{
+    CertificateInfo info;
+    info.subject = nameText(X509_get_subject_name(cert));
+    info.subjectDn = nameLine(X509_get_subject_name(cert));
+    info.issuer = nameText(X509_get_issuer_name(cert));
+    info.notBefore = asn1Time(X509_get0_notBefore(cert));
+    info.notAfter = asn1Time(X509_get0_notAfter(cert));
+
+    // A document is signed by an end entity whose key may make signatures; a
+    // certificate without key usage restricts nothing.
+    const uint32_t usage = X509_get_key_usage(cert);
+    const bool signs = usage == UINT32_MAX || (usage & (KU_DIGITAL_SIGNATURE | KU_NON_REPUDIATION));
+    if (X509_check_ca(cert) != 0 || !signs)
+        info.usability = Usability::NotForSigning;
+    else if (!info.notAfter.isValid() || now > info.notAfter)
+        info.usability = Usability::Expired;
+    else if (!info.notBefore.isValid() || now < info.notBefore)
+        info.usability = Usability::NotYetValid;
+    return info;
+}
+
+QString CertificateInfo::refusal() const
+{
+    switch (usability) {
+    case Usability::Usable:
+        return {};
+    case Usability::Expired:
+        return QStringLiteral("Сертификатът е с изтекъл срок на валидност (до %1).")
+            .arg(notAfter.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+    case Usability::NotYetValid:
+        return QStringLiteral("Сертификатът все още не е валиден (от %1).")
+            .arg(notBefore.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+    case Usability::NotForSigning:
+        return QStringLiteral("Сертификатът не е предназначен за електронен подпис.");
+    }
+    return {};
+}
+
+} // namespace kesp::xml

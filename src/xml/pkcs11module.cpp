@@ -1,0 +1,492 @@
+// Signing keys on PKCS#11 tokens. OpenSSL 3.0 reaches a key that never leaves its
+// token through the RSA and EC key methods (Debian 12 carries no PKCS#11 provider),
+// so this file uses that interface on purpose.
+#define OPENSSL_SUPPRESS_DEPRECATED
+
+#include "pkcs11module.h"
+
+#include "opensslptr.h"
+#include "signingerror.h"
+
+#include <openssl/ec.h>
+#include <openssl/ecdsa.h>
+#include <openssl/rsa.h>
+
+#include <p11-kit/p11-kit.h>
+#include <p11-kit/pkcs11.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace kesp::xml {
+
+namespace {
+
+using Functions = CK_FUNCTION_LIST;
+
+QString padded(const unsigned char *text, size_t size)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(text), qsizetype(size)).trimmed();
+}
+
+QString rvText(CK_RV rv)
+{
+    return QStringLiteral("PKCS#11 0x%1").arg(qulonglong(rv), 8, 16, QLatin1Char('0'));
+}
+
+[[noreturn]] void fail(const QString &what, CK_RV rv)
+{
+    throw SigningError(SigningError::Kind::Failed, what + QStringLiteral(": ") + rvText(rv));
+}
+
+// An open session, closed when it goes.
+class Session
+{
+public:
+    Session(Functions *f, CK_SLOT_ID slot)
+        : m_f(f)
+    {
+        const CK_RV rv = f->C_OpenSession(slot, CKF_SERIAL_SESSION, nullptr, nullptr, &m_handle);
+        if (rv != CKR_OK)
+            fail(QStringLiteral("C_OpenSession"), rv);
+    }
+    ~Session() { m_f->C_CloseSession(m_handle); }
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
+    CK_SESSION_HANDLE handle() const { return m_handle; }
+
+    std::vector<CK_OBJECT_HANDLE> find(CK_OBJECT_CLASS cls, const QByteArray *id = nullptr) const
+    {
+        CK_ATTRIBUTE tmpl[2] = {{CKA_CLASS, &cls, sizeof cls}, {CKA_ID, nullptr, 0}};
+        CK_ULONG count = 1;
+        if (id) {
+            tmpl[1].pValue = const_cast<char *>(id->constData());
+            tmpl[1].ulValueLen = CK_ULONG(id->size());
+            count = 2;
+        }
+        std::vector<CK_OBJECT_HANDLE> out;
+        if (m_f->C_FindObjectsInit(m_handle, tmpl, count) != CKR_OK)
+            return out;
+        CK_OBJECT_HANDLE batch[32];
+        CK_ULONG got = 0;
+        while (m_f->C_FindObjects(m_handle, batch, 32, &got) == CKR_OK && got > 0)
+            out.insert(out.end(), batch, batch + got);
+        m_f->C_FindObjectsFinal(m_handle);
+        return out;
+    }
+
+    // One attribute's bytes; empty when the object has none or hides it.
+    QByteArray attribute(CK_OBJECT_HANDLE object, CK_ATTRIBUTE_TYPE type) const
+    {
+        CK_ATTRIBUTE a{type, nullptr, 0};
+        if (m_f->C_GetAttributeValue(m_handle, object, &a, 1) != CKR_OK ||
+            a.ulValueLen == CK_UNAVAILABLE_INFORMATION)
+            return {};
+        QByteArray value(qsizetype(a.ulValueLen), Qt::Uninitialized);
+        a.pValue = value.data();
+        if (m_f->C_GetAttributeValue(m_handle, object, &a, 1) != CKR_OK)
+            return {};
+        value.truncate(qsizetype(a.ulValueLen));
+        return value;
+    }
+
+private:
+    Functions *m_f;
+    CK_SESSION_HANDLE m_handle = 0;
+};
+
+bool tokenInfo(Functions *f, CK_SLOT_ID slot, CK_TOKEN_INFO &info)
+{
+    return f->C_GetTokenInfo(slot, &info) == CKR_OK;
+}
+
+// The PKCS#1 DigestInfo prefixes of the digests a signature may use here.
+QByteArray digestInfoPrefix(int nid)
+{
+    switch (nid) {
+    case NID_sha256:
+        return QByteArray::fromHex("3031300d060960864801650304020105000420");
+    case NID_sha384:
+        return QByteArray::fromHex("3041300d060960864801650304020205000430");
+    case NID_sha512:
+        return QByteArray::fromHex("3051300d060960864801650304020305000440");
+    default:
+        return {};
+    }
+}
+
+// A private key on a token, logged in for as long as it lives.
+class TokenKey : public SigningKey
+{
+public:
+    TokenKey(std::shared_ptr<void> owner, Functions *f, CK_SLOT_ID slot)
+        : m_owner(std::move(owner))
+        , m_session(f, slot)
+        , m_f(f)
+    {
+    }
+    ~TokenKey() override
+    {
+        m_pin.fill('\0');
+        m_pkey.reset();
+        if (m_loggedIn)
+            m_f->C_Logout(m_session.handle());
+    }
+
+    void login(const QByteArray &pin, bool pinPad)
+    {
+        CK_RV rv =
+            pinPad && pin.isEmpty()
+                ? m_f->C_Login(m_session.handle(), CKU_USER, nullptr, 0)
+                : m_f->C_Login(m_session.handle(),
+                               CKU_USER,
+                               reinterpret_cast<CK_UTF8CHAR *>(const_cast<char *>(pin.data())),
+                               CK_ULONG(pin.size()));
+        if (rv == CKR_USER_ALREADY_LOGGED_IN)
+            rv = CKR_OK;
+        else if (rv == CKR_OK)
+            m_loggedIn = true;
+        switch (rv) {
+        case CKR_OK:
+            m_pin = pin;
+            return;
+        case CKR_PIN_INCORRECT:
+        case CKR_PIN_INVALID:
+        case CKR_PIN_LEN_RANGE:
+            throw SigningError(SigningError::Kind::WrongPin, QStringLiteral("Грешен ПИН код."));
+        case CKR_PIN_LOCKED:
+            throw SigningError(SigningError::Kind::PinLocked,
+                               QStringLiteral("ПИН кодът е блокиран."));
+        default:
+            fail(QStringLiteral("C_Login"), rv);
+        }
+    }
+
+    void attach(const TokenCertificate &cert)
+    {
+        m_cert = x509FromDer(cert.der);
+        if (!m_cert)
+            throw SigningError(SigningError::Kind::Failed,
+                               QStringLiteral("Сертификатът на токена не може да бъде прочетен."));
+        const auto keys = m_session.find(CKO_PRIVATE_KEY, &cert.id);
+        if (keys.empty())
+            throw SigningError(SigningError::Kind::NoKey,
+                               QStringLiteral("Няма частен ключ към избрания сертификат."));
+        m_key = keys.front();
+        const QByteArray always = m_session.attribute(m_key, CKA_ALWAYS_AUTHENTICATE);
+        m_alwaysAuthenticate = !always.isEmpty() && always.at(0) != 0;
+        m_pkey = makePkey();
+    }
+
+    X509 *certificate() const override { return m_cert.get(); }
+    EVP_PKEY *privateKey() const override { return m_pkey.get(); }
+    QList<X509 *> otherCertificates() const override
+    {
+        QList<X509 *> out;
+        for (const auto &c : m_others)
+            out << c.get();
+        return out;
+    }
+    void addOther(X509Ptr cert) { m_others.push_back(std::move(cert)); }
+
+    // Signs on the token; the output is the mechanism's raw result.
+    bool sign(CK_MECHANISM_TYPE mechanism, const QByteArray &input, QByteArray &signature) const
+    {
+        CK_MECHANISM mech{mechanism, nullptr, 0};
+        if (m_f->C_SignInit(m_session.handle(), &mech, m_key) != CKR_OK)
+            return false;
+        // Keys of qualified signatures may ask for the PIN before every signature.
+        if (m_alwaysAuthenticate &&
+            m_f->C_Login(m_session.handle(),
+                         CKU_CONTEXT_SPECIFIC,
+                         reinterpret_cast<CK_UTF8CHAR *>(const_cast<char *>(m_pin.data())),
+                         CK_ULONG(m_pin.size())) != CKR_OK)
+            return false;
+        auto *in = reinterpret_cast<CK_BYTE *>(const_cast<char *>(input.data()));
+        CK_ULONG len = 0;
+        if (m_f->C_Sign(m_session.handle(), in, CK_ULONG(input.size()), nullptr, &len) != CKR_OK)
+            return false;
+        signature.resize(qsizetype(len));
+        if (m_f->C_Sign(m_session.handle(),
+                        in,
+                        CK_ULONG(input.size()),
+                        reinterpret_cast<CK_BYTE *>(signature.data()),
+                        &len) != CKR_OK)
+            return false;
+        signature.truncate(qsizetype(len));
+        return true;
+    }
+
+private:
+    static int rsaIndex()
+    {
+        static const int index = RSA_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+        return index;
+    }
+    static int ecIndex()
+    {
+        static const int index = EC_KEY_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+        return index;
+    }
+
+    static int rsaSign(int type,
+                       const unsigned char *m,
+                       unsigned int mLength,
+                       unsigned char *sigret,
+                       unsigned int *siglen,
+                       const RSA *rsa)
+    {
+        const auto *self = static_cast<const TokenKey *>(RSA_get_ex_data(rsa, rsaIndex()));
+        const QByteArray prefix = digestInfoPrefix(type);
+        if (!self || prefix.isEmpty())
+            return 0;
+        QByteArray signature;
+        const QByteArray input = prefix + QByteArray(reinterpret_cast<const char *>(m), mLength);
+        if (!self->sign(CKM_RSA_PKCS, input, signature) || signature.size() > RSA_size(rsa))
+            return 0;
+        std::memcpy(sigret, signature.constData(), size_t(signature.size()));
+        *siglen = unsigned(signature.size());
+        return 1;
+    }
+
+    static ECDSA_SIG *
+    ecSignSig(const unsigned char *dgst, int dlen, const BIGNUM *, const BIGNUM *, EC_KEY *ec)
+    {
+        const auto *self = static_cast<const TokenKey *>(EC_KEY_get_ex_data(ec, ecIndex()));
+        QByteArray raw;
+        if (!self ||
+            !self->sign(CKM_ECDSA, QByteArray(reinterpret_cast<const char *>(dgst), dlen), raw) ||
+            raw.isEmpty() || raw.size() % 2)
+            return nullptr;
+        // The token gives r and s side by side.
+        const int half = int(raw.size() / 2);
+        const auto *bytes = reinterpret_cast<const unsigned char *>(raw.constData());
+        ECDSA_SIG *sig = ECDSA_SIG_new();
+        BIGNUM *r = BN_bin2bn(bytes, half, nullptr);
+        BIGNUM *s = BN_bin2bn(bytes + half, half, nullptr);
+        if (!sig || !r || !s || !ECDSA_SIG_set0(sig, r, s)) {
+            BN_free(r);
+            BN_free(s);
+            ECDSA_SIG_free(sig);
+            return nullptr;
+        }
+        return sig;
+    }
+
+    static int ecSign(int,
+                      const unsigned char *dgst,
+                      int dlen,
+                      unsigned char *sig,
+                      unsigned int *siglen,
+                      const BIGNUM *kinv,
+                      const BIGNUM *r,
+                      EC_KEY *ec)
+    {
+        ECDSA_SIG *s = ecSignSig(dgst, dlen, kinv, r, ec);
+        if (!s)
+            return 0;
+        unsigned char *out = sig;
+        *siglen = unsigned(i2d_ECDSA_SIG(s, &out));
+        ECDSA_SIG_free(s);
+        return 1;
+    }
+
+    static RSA_METHOD *rsaMethod()
+    {
+        static RSA_METHOD *method = [] {
+            RSA_METHOD *m = RSA_meth_dup(RSA_PKCS1_OpenSSL());
+            RSA_meth_set1_name(m, "kesp token key");
+            RSA_meth_set_sign(m, rsaSign);
+            return m;
+        }();
+        return method;
+    }
+
+    static EC_KEY_METHOD *ecMethod()
+    {
+        static EC_KEY_METHOD *method = [] {
+            EC_KEY_METHOD *m = EC_KEY_METHOD_new(EC_KEY_OpenSSL());
+            EC_KEY_METHOD_set_sign(m, ecSign, nullptr, ecSignSig);
+            return m;
+        }();
+        return method;
+    }
+
+    // A key object holding the certificate's public half whose private
+    // operations go to the token.
+    EvpPkeyPtr makePkey()
+    {
+        EVP_PKEY *pub = X509_get0_pubkey(m_cert.get());
+        EvpPkeyPtr pkey(EVP_PKEY_new());
+        if (pub && EVP_PKEY_get_base_id(pub) == EVP_PKEY_RSA) {
+            // Copies: the certificate's own key object must keep its methods.
+            RSA *rsa = RSAPublicKey_dup(EVP_PKEY_get0_RSA(pub));
+            if (rsa && RSA_set_method(rsa, rsaMethod()) && RSA_set_ex_data(rsa, rsaIndex(), this) &&
+                EVP_PKEY_assign_RSA(pkey.get(), rsa))
+                return pkey;
+            RSA_free(rsa);
+        } else if (pub && EVP_PKEY_get_base_id(pub) == EVP_PKEY_EC) {
+            EC_KEY *ec = EC_KEY_dup(EVP_PKEY_get0_EC_KEY(pub));
+            if (ec && EC_KEY_set_method(ec, ecMethod()) &&
+                EC_KEY_set_ex_data(ec, ecIndex(), this) && EVP_PKEY_assign_EC_KEY(pkey.get(), ec))
+                return pkey;
+            EC_KEY_free(ec);
+        }
+        throw SigningError(SigningError::Kind::Failed,
+                           QStringLiteral("Видът на ключа не се поддържа (само RSA и EC)."));
+    }
+
+    std::shared_ptr<void> m_owner;
+    Session m_session;
+    Functions *m_f;
+    bool m_loggedIn = false;
+    QByteArray m_pin;
+    CK_OBJECT_HANDLE m_key = 0;
+    bool m_alwaysAuthenticate = false;
+    X509Ptr m_cert;
+    std::vector<X509Ptr> m_others;
+    EvpPkeyPtr m_pkey;
+};
+
+} // namespace
+
+// Keeps p11-kit's modules loaded and initialised while anything uses them.
+struct Pkcs11Module::Owner
+{
+    CK_FUNCTION_LIST **registered = nullptr;  // every module p11-kit knows
+    std::vector<CK_FUNCTION_LIST *> searched; // those initialised, null-terminated
+    CK_FUNCTION_LIST *single = nullptr;
+    ~Owner()
+    {
+        if (registered) {
+            p11_kit_modules_finalize(searched.data());
+            p11_kit_modules_release(registered);
+        }
+        if (single) {
+            p11_kit_module_finalize(single);
+            p11_kit_module_release(single);
+        }
+    }
+};
+
+Pkcs11Module::Pkcs11Module(std::shared_ptr<Owner> owner,
+                           _CK_FUNCTION_LIST *functions,
+                           QString fileName)
+    : m_owner(std::move(owner))
+    , m_functions(functions)
+    , m_fileName(std::move(fileName))
+{
+}
+
+Pkcs11Module::~Pkcs11Module() = default;
+
+std::vector<std::unique_ptr<Pkcs11Module>> Pkcs11Module::loadRegistered()
+{
+    std::vector<std::unique_ptr<Pkcs11Module>> out;
+    auto owner = std::make_shared<Owner>();
+    owner->registered = p11_kit_modules_load(nullptr, 0);
+    if (!owner->registered)
+        return out;
+    // The system's trust anchors hold no user keys, and reading them costs more
+    // than everything else here.
+    for (CK_FUNCTION_LIST **m = owner->registered; *m; ++m)
+        if (!(p11_kit_module_get_flags(*m) & P11_KIT_MODULE_TRUSTED))
+            owner->searched.push_back(*m);
+    owner->searched.push_back(nullptr);
+    // A module that fails to start is taken out of the list by p11-kit itself.
+    p11_kit_modules_initialize(owner->searched.data(), nullptr);
+    for (CK_FUNCTION_LIST **m = owner->searched.data(); *m; ++m) {
+        char *file = p11_kit_module_get_filename(*m);
+        QString name = file ? QString::fromLocal8Bit(file) : QString();
+        std::free(file);
+        out.emplace_back(new Pkcs11Module(owner, *m, name));
+    }
+    return out;
+}
+
+std::unique_ptr<Pkcs11Module> Pkcs11Module::loadFile(const QString &path)
+{
+    auto owner = std::make_shared<Owner>();
+    owner->single = p11_kit_module_load(QFile::encodeName(path).constData(), 0);
+    if (!owner->single)
+        throw SigningError(SigningError::Kind::Failed,
+                           QStringLiteral("Файлът „%1“ не е PKCS#11 модул.").arg(path));
+    const CK_RV rv = p11_kit_module_initialize(owner->single);
+    if (rv != CKR_OK) {
+        p11_kit_module_release(owner->single);
+        owner->single = nullptr;
+        throw SigningError(SigningError::Kind::Failed,
+                           QStringLiteral("PKCS#11 модулът „%1“ не може да бъде стартиран (%2).")
+                               .arg(path, rvText(rv)));
+    }
+    return std::unique_ptr<Pkcs11Module>(
+        new Pkcs11Module(owner, owner->single, QFileInfo(path).absoluteFilePath()));
+}
+
+QList<TokenCertificate> Pkcs11Module::certificates() const
+{
+    QList<TokenCertificate> out;
+    Functions *f = m_functions;
+    CK_ULONG count = 0;
+    if (f->C_GetSlotList(CK_TRUE, nullptr, &count) != CKR_OK || count == 0)
+        return out;
+    std::vector<CK_SLOT_ID> slotIds(count);
+    if (f->C_GetSlotList(CK_TRUE, slotIds.data(), &count) != CKR_OK)
+        return out;
+    slotIds.resize(count);
+
+    for (CK_SLOT_ID slot : slotIds) {
+        CK_TOKEN_INFO token{};
+        if (!tokenInfo(f, slot, token) || !(token.flags & CKF_TOKEN_INITIALIZED))
+            continue;
+        try {
+            Session session(f, slot);
+            QList<QByteArray> keyIds;
+            for (CK_OBJECT_CLASS cls : {CKO_PRIVATE_KEY, CKO_PUBLIC_KEY})
+                for (CK_OBJECT_HANDLE h : session.find(cls))
+                    keyIds << session.attribute(h, CKA_ID);
+            // A token with no key and no login holds nothing of the user's.
+            if (keyIds.isEmpty() && !(token.flags & CKF_LOGIN_REQUIRED))
+                continue;
+            for (CK_OBJECT_HANDLE h : session.find(CKO_CERTIFICATE)) {
+                TokenCertificate c;
+                c.der = session.attribute(h, CKA_VALUE);
+                if (c.der.isEmpty() || !x509FromDer(c.der))
+                    continue;
+                c.moduleFile = m_fileName;
+                c.slotId = slot;
+                c.tokenLabel = padded(token.label, sizeof token.label);
+                c.tokenSerial = padded(token.serialNumber, sizeof token.serialNumber);
+                c.id = session.attribute(h, CKA_ID);
+                c.label = QString::fromUtf8(session.attribute(h, CKA_LABEL));
+                c.keyExpected = keyIds.contains(c.id) || (token.flags & CKF_LOGIN_REQUIRED);
+                c.pinPad = token.flags & CKF_PROTECTED_AUTHENTICATION_PATH;
+                out << c;
+            }
+        } catch (const SigningError &) {
+            // A token that will not open a session is not offered.
+        }
+    }
+    return out;
+}
+
+std::unique_ptr<SigningKey>
+Pkcs11Module::openKey(const TokenCertificate &cert,
+                      const QByteArray &pin,
+                      const QList<TokenCertificate> &tokenCertificates) const
+{
+    auto key = std::make_unique<TokenKey>(m_owner, m_functions, cert.slotId);
+    key->login(pin, cert.pinPad);
+    key->attach(cert);
+    for (const TokenCertificate &other : tokenCertificates)
+        if (other.moduleFile == cert.moduleFile && other.slotId == cert.slotId &&
+            other.der != cert.der)
+            if (X509Ptr x = x509FromDer(other.der))
+                key->addOther(std::move(x));
+    return key;
+}
+
+} // namespace kesp::xml

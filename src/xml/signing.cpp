@@ -1,0 +1,348 @@
+#include "signing.h"
+
+#include "certificateinfo.h"
+#include "opensslptr.h"
+#include "signingerror.h"
+
+#include <openssl/cms.h>
+#include <openssl/err.h>
+#include <openssl/ess.h>
+#include <openssl/x509v3.h>
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <cstring>
+#include <limits>
+
+namespace kesp::xml {
+
+namespace {
+
+using EssV2Ptr = OsslPtr<ESS_SIGNING_CERT_V2, ESS_SIGNING_CERT_V2_free>;
+
+[[noreturn]] void failed(const QString &what)
+{
+    const QString why = takeOpenSslErrors();
+    throw SigningError(SigningError::Kind::Failed,
+                       why.isEmpty() ? what : what + QStringLiteral(": ") + why);
+}
+
+bool selfSigned(X509 *cert)
+{
+    return X509_check_issued(cert, cert) == X509_V_OK;
+}
+
+// The signer's issuers among the certificates beside the key, up to but without
+// the root.
+QList<X509 *> chainWithoutRoot(X509 *signer, const QList<X509 *> &others)
+{
+    QList<X509 *> chain;
+    X509 *current = signer;
+    while (!selfSigned(current) && chain.size() < 10) {
+        X509 *issuer = nullptr;
+        for (X509 *c : others)
+            if (c != current && X509_cmp(c, current) != 0 &&
+                X509_check_issued(c, current) == X509_V_OK)
+                issuer = c;
+        if (!issuer || selfSigned(issuer) || chain.contains(issuer))
+            break;
+        chain << issuer;
+        current = issuer;
+    }
+    return chain;
+}
+
+X509_ATTRIBUTE *signedAttribute(CMS_SignerInfo *si, int nid)
+{
+    const int i = CMS_signed_get_attr_by_NID(si, nid, -1);
+    return i < 0 ? nullptr : CMS_signed_get_attr(si, i);
+}
+
+// Unknown issuers are no failure: the chain is checked as far as it is known.
+int toleratingUnknownRoot(int ok, X509_STORE_CTX *ctx)
+{
+    if (ok)
+        return ok;
+    switch (X509_STORE_CTX_get_error(ctx)) {
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+        *static_cast<bool *>(X509_STORE_CTX_get_app_data(ctx)) = true;
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+QString envelopePath(const QString &file)
+{
+    return file + QStringLiteral(".p7m");
+}
+
+QByteArray signContent(const QByteArray &content, const SigningKey &key)
+{
+    const CertificateInfo info = CertificateInfo::of(key.certificate());
+    if (!info.usable())
+        throw SigningError(SigningError::Kind::Unusable, info.refusal());
+    // OpenSSL counts the content's length in an int.
+    if (content.size() > std::numeric_limits<int>::max() / 2)
+        throw SigningError(SigningError::Kind::Unreadable,
+                           QStringLiteral("Файлът е твърде голям за подписване."));
+
+    const unsigned flags = CMS_BINARY | CMS_NOSMIMECAP | CMS_CADES;
+    // Signed as detached and the content attached afterwards: the signature is the
+    // same, and OpenSSL does not grow a copy of a large file chunk by chunk.
+    CmsPtr cms(CMS_sign(nullptr, nullptr, nullptr, nullptr, flags | CMS_PARTIAL | CMS_DETACHED));
+    if (!cms)
+        failed(QStringLiteral("CMS_sign"));
+    if (!CMS_add1_signer(
+            cms.get(), key.certificate(), key.privateKey(), EVP_sha256(), flags | CMS_PARTIAL))
+        failed(QStringLiteral("CMS_add1_signer"));
+    for (X509 *c : chainWithoutRoot(key.certificate(), key.otherCertificates()))
+        if (!CMS_add1_cert(cms.get(), c))
+            failed(QStringLiteral("CMS_add1_cert"));
+
+    BioPtr in(BIO_new_mem_buf(content.constData(), int(content.size())));
+    // Signing happens here, on the token for a token key.
+    if (!CMS_final(cms.get(), in.get(), nullptr, flags | CMS_DETACHED))
+        failed(QStringLiteral("Подписването не е успешно"));
+    // The content is lent to the envelope only while it is encoded: copying a large
+    // file costs more than signing it. The loan ends before the envelope is freed.
+    struct Loan
+    {
+        ASN1_OCTET_STRING *string = nullptr;
+        ~Loan()
+        {
+            if (string) {
+                string->data = nullptr;
+                string->length = 0;
+            }
+        }
+    } loan;
+    ASN1_OCTET_STRING **attached = nullptr;
+    if (!CMS_set_detached(cms.get(), 0) || !(attached = CMS_get0_content(cms.get())) || !*attached)
+        failed(QStringLiteral("CMS_set_detached"));
+    ASN1_STRING_set0(*attached,
+                     reinterpret_cast<unsigned char *>(const_cast<char *>(content.constData())),
+                     int(content.size()));
+    loan.string = *attached;
+
+    // Encoded straight into its buffer: the envelope is as large as the file.
+    const int size = i2d_CMS_ContentInfo(cms.get(), nullptr);
+    if (size <= 0)
+        failed(QStringLiteral("i2d_CMS_ContentInfo"));
+    QByteArray der(size, Qt::Uninitialized);
+    auto *p = reinterpret_cast<unsigned char *>(der.data());
+    if (i2d_CMS_ContentInfo(cms.get(), &p) != size)
+        failed(QStringLiteral("i2d_CMS_ContentInfo"));
+    return der;
+}
+
+EnvelopeCheck verifyEnvelope(const QByteArray &der,
+                             const QList<X509 *> &trusted,
+                             const QByteArray *expectedContent)
+{
+    EnvelopeCheck check;
+    ERR_clear_error();
+    const auto *p = reinterpret_cast<const unsigned char *>(der.constData());
+    CmsPtr cms(d2i_CMS_ContentInfo(nullptr, &p, der.size()));
+    if (!cms || OBJ_obj2nid(CMS_get0_type(cms.get())) != NID_pkcs7_signed) {
+        check.problem = QStringLiteral("Файлът не е подписан документ (CMS/PKCS#7 signed-data).");
+        takeOpenSslErrors();
+        return check;
+    }
+    STACK_OF(CMS_SignerInfo) *signers = CMS_get0_SignerInfos(cms.get());
+    CMS_set1_signers_certs(cms.get(), nullptr, 0);
+    CMS_SignerInfo *si =
+        sk_CMS_SignerInfo_num(signers) > 0 ? sk_CMS_SignerInfo_value(signers, 0) : nullptr;
+    X509 *signer = nullptr;
+    X509_ALGOR *digest = nullptr;
+    if (si)
+        CMS_SignerInfo_get0_algs(si, nullptr, &signer, &digest, nullptr);
+    if (!si || !signer) {
+        check.problem =
+            QStringLiteral("Подписаният документ не съдържа сертификата на подписващия.");
+        takeOpenSslErrors();
+        return check;
+    }
+    check.readable = true;
+    check.signer = nameText(X509_get_subject_name(signer));
+    check.issuer = nameText(X509_get_issuer_name(signer));
+    check.signerCertificate = x509ToDer(signer);
+    const ASN1_OBJECT *digestOid = nullptr;
+    X509_ALGOR_get0(&digestOid, nullptr, nullptr, digest);
+    check.digest = QString::fromLatin1(OBJ_nid2sn(OBJ_obj2nid(digestOid)));
+    if (X509_ATTRIBUTE *time = signedAttribute(si, NID_pkcs9_signingTime)) {
+        ASN1_TYPE *t = X509_ATTRIBUTE_get0_type(time, 0);
+        if (t && (t->type == V_ASN1_UTCTIME || t->type == V_ASN1_GENERALIZEDTIME))
+            check.signingTime = asn1Time(t->value.utctime);
+    }
+
+    // Signature over the signed attributes and the content's digest.
+    if (CMS_verify(cms.get(),
+                   nullptr,
+                   nullptr,
+                   nullptr,
+                   nullptr,
+                   CMS_NO_SIGNER_CERT_VERIFY | CMS_BINARY) != 1) {
+        check.problem = QStringLiteral("Подписът не е валиден: ") + takeOpenSslErrors();
+        return check;
+    }
+    ASN1_OCTET_STRING **content = CMS_get0_content(cms.get());
+    const auto *bytes = content && *content
+                            ? reinterpret_cast<const char *>(ASN1_STRING_get0_data(*content))
+                            : nullptr;
+    const qsizetype length = bytes ? ASN1_STRING_length(*content) : 0;
+    if (expectedContent) {
+        if (length != expectedContent->size() ||
+            (length && std::memcmp(bytes, expectedContent->constData(), size_t(length)))) {
+            check.problem = QStringLiteral("Подписаното съдържание не съвпада с файла.");
+            return check;
+        }
+    } else if (bytes) {
+        check.content = QByteArray(bytes, length);
+    }
+
+    for (int nid : {NID_pkcs9_contentType,
+                    NID_pkcs9_signingTime,
+                    NID_pkcs9_messageDigest,
+                    NID_id_smime_aa_signingCertificateV2}) {
+        if (!signedAttribute(si, nid)) {
+            check.problem = QStringLiteral("Липсва подписаният атрибут %1.")
+                                .arg(QString::fromLatin1(OBJ_nid2ln(nid)));
+            return check;
+        }
+    }
+
+    // The signing-certificate attribute must name the signer's certificate.
+    X509StackPtr certs(CMS_get1_certs(cms.get()));
+    X509StackPtr signerFirst(sk_X509_new_null());
+    X509_up_ref(signer);
+    sk_X509_push(signerFirst.get(), signer);
+    {
+        ASN1_TYPE *t =
+            X509_ATTRIBUTE_get0_type(signedAttribute(si, NID_id_smime_aa_signingCertificateV2), 0);
+        EssV2Ptr ess;
+        if (t && t->type == V_ASN1_SEQUENCE) {
+            const unsigned char *q = t->value.sequence->data;
+            ess.reset(d2i_ESS_SIGNING_CERT_V2(nullptr, &q, t->value.sequence->length));
+        }
+        if (!ess || OSSL_ESS_check_signing_certs(nullptr, ess.get(), signerFirst.get(), 1) != 1) {
+            check.problem = QStringLiteral("Атрибутът signing-certificate-v2 не отговаря на "
+                                           "сертификата на подписващия.");
+            takeOpenSslErrors();
+            return check;
+        }
+    }
+
+    // The chain, as far as it is known, at the time of signing.
+    X509StorePtr store(X509_STORE_new());
+    // The system's certificate folder, looked up by issuer name when needed: reading
+    // the whole bundle would cost more than the signing itself.
+    X509_STORE_load_path(store.get(), X509_get_default_cert_dir());
+    for (X509 *c : trusted)
+        X509_STORE_add_cert(store.get(), c);
+    X509StoreCtxPtr ctx(X509_STORE_CTX_new());
+    bool unknownRoot = false;
+    X509_STORE_CTX_init(ctx.get(), store.get(), signer, certs.get());
+    X509_STORE_CTX_set_app_data(ctx.get(), &unknownRoot);
+    X509_STORE_CTX_set_verify_cb(ctx.get(), toleratingUnknownRoot);
+    if (check.signingTime.isValid())
+        X509_STORE_CTX_set_time(ctx.get(), 0, time_t(check.signingTime.toSecsSinceEpoch()));
+    if (X509_verify_cert(ctx.get()) != 1) {
+        check.problem =
+            QStringLiteral("Веригата на сертификата не е валидна: ") +
+            QString::fromUtf8(X509_verify_cert_error_string(X509_STORE_CTX_get_error(ctx.get())));
+        takeOpenSslErrors();
+        return check;
+    }
+    check.trustedRoot = !unknownRoot;
+    check.valid = true;
+    takeOpenSslErrors();
+    return check;
+}
+
+namespace {
+
+// The envelope, made and checked in memory, in the encoding asked for.
+QByteArray checkedEnvelope(const QByteArray &content, const SigningKey &key, int encoding)
+{
+    if (encoding != EncodeBinary && encoding != EncodeBase64)
+        throw SigningError(SigningError::Kind::Failed,
+                           QStringLiteral("Непознато кодиране %1.").arg(encoding));
+    const QByteArray der = signContent(content, key);
+
+    // Nothing leaves memory before the envelope has passed its own check.
+    QList<X509 *> roots;
+    for (X509 *c : key.otherCertificates())
+        if (selfSigned(c))
+            roots << c;
+    const EnvelopeCheck check = verifyEnvelope(der, roots, &content);
+    if (!check.valid || check.signerCertificate != x509ToDer(key.certificate()) ||
+        check.digest != QLatin1String("SHA256"))
+        throw SigningError(SigningError::Kind::NotVerified,
+                           QStringLiteral("Създаденият подпис не премина проверката: ") +
+                               check.problem);
+    if (encoding == EncodeBinary)
+        return der;
+    const QByteArray text = der.toBase64();
+    QByteArray lines;
+    for (qsizetype i = 0; i < text.size(); i += 64)
+        lines += text.mid(i, 64) + "\r\n";
+    return lines;
+}
+
+} // namespace
+
+void SignStreamToP7M(QIODevice &input, QIODevice &output, int encoding, const SigningKey &key)
+{
+    if (!input.isReadable())
+        throw SigningError(SigningError::Kind::Unreadable,
+                           QStringLiteral("Файлът за подписване не може да бъде прочетен."));
+    const QByteArray content = input.readAll();
+    if (!input.atEnd())
+        throw SigningError(SigningError::Kind::Unreadable,
+                           QStringLiteral("Файлът за подписване не може да бъде прочетен докрай."));
+    const QByteArray bytes = checkedEnvelope(content, key, encoding);
+    if (output.write(bytes) != bytes.size())
+        throw SigningError(SigningError::Kind::Unwritable,
+                           QStringLiteral("Подписаният файл не може да бъде записан: ") +
+                               output.errorString());
+}
+
+QByteArray readFileToSign(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw SigningError(SigningError::Kind::Unreadable,
+                           QStringLiteral("Файлът „%1“ не може да бъде прочетен: %2")
+                               .arg(path, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw SigningError(SigningError::Kind::Unreadable,
+                           QStringLiteral("Файлът „%1“ не може да бъде прочетен: %2")
+                               .arg(path, file.errorString()));
+    return bytes;
+}
+
+void writeEnvelope(const QByteArray &content,
+                   const QString &target,
+                   const SigningKey &key,
+                   int encoding)
+{
+    // Signed in memory first: a failed signing must not even create the file.
+    const QByteArray envelope = checkedEnvelope(content, key, encoding);
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly) || file.write(envelope) != envelope.size() ||
+        !file.commit())
+        throw SigningError(SigningError::Kind::Unwritable,
+                           QStringLiteral("Файлът „%1“ не може да бъде записан: %2")
+                               .arg(target, file.errorString()));
+}
+
+} // namespace kesp::xml

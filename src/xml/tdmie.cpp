@@ -1,0 +1,95 @@
+#include "tdmie.h"
+
+#include "dialogs.h"
+#include "tdmmain.h"
+#include "xmlstore.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace kesp::xml {
+
+namespace {
+TdmIE *g_dmIE = nullptr;
+}
+
+TdmIE::TdmIE(QObject *parent)
+    : QObject(parent)
+    , m_useMainDatabase(true)
+{
+    g_dmIE = this;
+}
+
+TdmIE::TdmIE(const QSqlDatabase &db, QObject *parent)
+    : QObject(parent)
+    , m_db(db)
+{
+}
+
+TdmIE::~TdmIE()
+{
+    if (g_dmIE == this)
+        g_dmIE = nullptr;
+}
+
+TdmIE *dmIE()
+{
+    return g_dmIE;
+}
+
+QSqlDatabase TdmIE::database() const
+{
+    if (m_useMainDatabase && storage::dmMain())
+        return storage::dmMain()->database();
+    return m_db;
+}
+
+bool TdmIE::ExportXML(int DeklaraciaCode, const QString &FileName)
+{
+    const QByteArray bytes = writeXml(loadDocument(database(), DeklaraciaCode));
+    QSaveFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        dialogs().message(Dialogs::Icon::Error, QStringLiteral("Error Saving File"), Dialogs::Ok);
+        return false;
+    }
+    return true;
+}
+
+int TdmIE::ImportXML(const QString &FileName, bool IsRaiseExceptions, int &viDeklaraciaPKCode)
+{
+    viDeklaraciaPKCode = -1;
+    XmlDocument document;
+    try {
+        QFile file(FileName);
+        if (!file.open(QIODevice::ReadOnly))
+            throw FormatError();
+        // One byte more than allowed tells a file that is too large, without reading it all.
+        const QByteArray data = file.read(kMaxXmlFileSize + 1);
+        if (file.error() != QFile::NoError)
+            throw FormatError();
+        document = readXml(data);
+    } catch (const FormatError &e) {
+        if (IsRaiseExceptions)
+            throw;
+        return e.kind();
+    }
+    const QSqlDatabase db = database();
+    // Statements prepared on another connection (the main one was replaced) are no use.
+    if (m_statementsConnection != db.connectionName()) {
+        m_statements.reset();
+        m_statementsConnection = db.connectionName();
+    }
+    try {
+        viDeklaraciaPKCode = storeNewDocument(db, document, m_statements);
+    } catch (...) {
+        m_statements.reset();
+        throw;
+    }
+    // The process-wide module keeps no statement on the main connection, which may close
+    // before it goes.
+    if (m_useMainDatabase)
+        m_statements.reset();
+    return 1;
+}
+
+} // namespace kesp::xml

@@ -1,0 +1,181 @@
+#include "xmlstore.h"
+
+#include "database.h"
+#include "declarationdocument.h"
+#include "tablewriter.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <map>
+
+namespace kesp::xml {
+
+using storage::ColumnCatalogue;
+using storage::ColumnDef;
+using storage::ColumnType;
+
+namespace {
+
+const QString kDeklaracia = QStringLiteral("DEKLARACIA");
+const QString kDeklaracia2 = QStringLiteral("DEKLARACIA2");
+
+// A value as the document gives it, with date-times taken as written: no time zone, so
+// that no clock change can move them.
+QVariant asWritten(const ColumnDef &column, const QVariant &value)
+{
+    if (value.isNull())
+        return {};
+    if (column.type == ColumnType::DateTime) {
+        const QDateTime local = value.toDateTime();
+        return local.isValid() ? QDateTime(local.date(), local.time(), Qt::UTC) : QVariant();
+    }
+    return value;
+}
+
+// The stored form: the file's values are already of the column's kind.
+QVariant forStoring(const ColumnDef &column, const QVariant &value)
+{
+    if (value.isNull())
+        return {};
+    switch (column.type) {
+    case ColumnType::DateTime:
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case ColumnType::YesNo:
+        return value.toBool() ? 1 : 0;
+    default:
+        return value;
+    }
+}
+
+} // namespace
+
+// One insert statement per table naming every column of the catalogue (a column the file
+// does not fill is bound as null), prepared once and kept: a wide table takes long to prepare.
+class InsertStatements
+{
+public:
+    explicit InsertStatements(const QSqlDatabase &db)
+        : m_db(db)
+    {
+    }
+
+    void insert(const QString &table, const QVariantMap &values)
+    {
+        auto it = m_tables.find(table);
+        if (it == m_tables.end()) {
+            Table t{ColumnCatalogue::columns(table), QSqlQuery(m_db)};
+            QStringList names;
+            for (const ColumnDef *c : t.columns)
+                names << c->columnName();
+            const QString sql =
+                QStringLiteral("insert into %1 (%2) values (%3)")
+                    .arg(table,
+                         names.join(QLatin1Char(',')),
+                         QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+            if (!t.query.prepare(sql))
+                throw DatabaseError(t.query.lastError().text() + QStringLiteral("\n") + sql);
+            it = m_tables.emplace(table, std::move(t)).first;
+        }
+        Table &t = it->second;
+        for (int i = 0; i < int(t.columns.size()); ++i) {
+            const ColumnDef &c = *t.columns[i];
+            t.query.bindValue(i, forStoring(c, values.value(c.columnName())));
+        }
+        if (!t.query.exec())
+            throw DatabaseError(t.query.lastError().text());
+    }
+
+private:
+    struct Table
+    {
+        std::vector<const ColumnDef *> columns;
+        QSqlQuery query;
+    };
+    QSqlDatabase m_db;
+    std::map<QString, Table> m_tables;
+};
+
+void InsertStatementsDeleter::operator()(InsertStatements *p) const
+{
+    delete p;
+}
+
+namespace {
+} // namespace
+
+XmlDocument loadDocument(const QSqlDatabase &db, int code)
+{
+    storage::DeclarationDocument document(db);
+    document.open(code);
+    if (!document.exists())
+        throw DatabaseError(QStringLiteral("Няма документ с код %1.").arg(code));
+    XmlDocument doc;
+    doc.code = code;
+    for (const ColumnElement &e : columnElements())
+        if (const QVariant v = asWritten(*e.column, document.value(e.name())); !v.isNull())
+            doc.values.insert(e.name(), v);
+
+    using Kind = storage::DeclarationDocument::DetailKind;
+    static const Kind kinds[ListCount] = {Kind::Upravliavashti,
+                                          Kind::Kid,
+                                          Kind::Podrazdelenia,
+                                          Kind::Pochivki,
+                                          Kind::HimAg,
+                                          Kind::Muta};
+    for (int l = 0; l < ListCount; ++l) {
+        for (const QVariantMap &stored : document.detailRows(kinds[l])) {
+            QVariantMap row;
+            for (const ListChild &child : listElements()[l].children)
+                if (const QVariant v = asWritten(*child.column, stored.value(child.name()));
+                    !v.isNull())
+                    row.insert(child.name(), v);
+            doc.lists[l] << row;
+        }
+    }
+    document.close();
+    return doc;
+}
+
+int storeNewDocument(const QSqlDatabase &db,
+                     const XmlDocument &document,
+                     InsertStatementsPtr &statements)
+{
+    if (!statements)
+        statements.reset(new InsertStatements(db));
+    InsertStatements &inserter = *statements;
+    storage::WriteTransaction tx(db);
+    const int code = storage::nextKey(db, kDeklaracia);
+    QVariantMap first{{QStringLiteral("DEKLARACIA_CODE"), code}};
+    QVariantMap second{{QStringLiteral("DEKLARACIA_CODE"), code}};
+    for (const ColumnElement &e : columnElements()) {
+        const QVariant v = document.values.value(e.name());
+        if (!v.isNull())
+            (e.column->tableName() == kDeklaracia ? first : second).insert(e.name(), v);
+    }
+    if (first.value(QStringLiteral("DOCUMENT_TYPE")).isNull())
+        first.insert(QStringLiteral("DOCUMENT_TYPE"), 1);
+    inserter.insert(kDeklaracia, first);
+    inserter.insert(kDeklaracia2, second);
+
+    // The lists in the order the first release stored them; the order only decides
+    // which table's keys are taken first.
+    for (const int l : {Upravliavashti, Kid, Podrazdelenia, Pochivki, Cas11, Cas4}) {
+        const ListElement &list = listElements()[l];
+        if (document.lists[l].isEmpty())
+            continue;
+        const QString key = list.children.front().name();
+        // The largest key plus one for every row: read once, counted on, since the write
+        // lock is ours until the commit.
+        int next = storage::nextKey(db, list.table);
+        for (QVariantMap row : document.lists[l]) {
+            row.insert(key, next++);
+            row.insert(QStringLiteral("DEKLARACIA_CODE"), code);
+            inserter.insert(list.table, row);
+        }
+    }
+    tx.commit();
+    return code;
+}
+
+} // namespace kesp::xml

@@ -1,0 +1,320 @@
+// The register over many realistic documents: what it shows after a save, a create or
+// a delete, after a search and after a sort is what a full reading of the register's
+// statement shows.
+
+#include "appmain.h"
+
+#include "columncatalogue.h"
+#include "database.h"
+#include "dialogs.h"
+#include "documenteditor.h"
+#include "documentgenerator.h"
+#include "documentregister.h"
+#include "fmdeklaracii.h"
+#include "listmodel.h"
+#include "tablewriter.h"
+#include "tdmmain.h"
+#include "testdb.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+using namespace kesp;
+using app::DocumentRegister;
+
+namespace {
+
+constexpr int kDocuments = 1000;
+
+// The register's statement with every column of the list, read in full, with
+// equal times in the order of their codes.
+const QString kFullStatement = QStringLiteral(
+    "select d.DEKLARACIA_CODE, d.DEKLARACIA_DATA, d.II_NAIMENOVANIE, d.I_NAIMENOVANIE_UL, "
+    "d.I_IMENA_FL, d.I_EIK, d.I_OBLAST_CODE, d.I_OBSHTINA_CODE, d.II_OBSHTINA_CODE, "
+    "d.II_OBLAST_CODE, d.I_GRAD_CODE, d.GODINA, d.DOCUMENT_TYPE, d.I_JILISHTEN_KOMPLEKS, "
+    "d.I_ULICA, d.I_POSHTENSKI_KOD, d.I_ULICA_NOMER, d.I_BLOK_NO, d.I_TELEFON, "
+    "d.UVED_PREDSTAVLIAVASHT, "
+    "iif(d.I_NAIMENOVANIE_UL is null, d.I_IMENA_FL, iif(d.I_NAIMENOVANIE_UL = '', d.I_IMENA_FL, "
+    "d.I_NAIMENOVANIE_UL)) as _LICE, o.NAIMENOVANIE as _OBLAST, g.NAIMENOVANIE as _GRAD "
+    "from DEKLARACIA d "
+    "left outer join OBLASTI o on (o.OBLAST_CODE = d.I_OBLAST_CODE) "
+    "left outer join GRADOVE g on (g.GRAD_CODE = d.I_GRAD_CODE) "
+    "where (:DATA_OT is null or :DATA_OT <= d.DEKLARACIA_DATA) "
+    "and (:DATA_DO is null or d.DEKLARACIA_DATA < :DATA_DO) "
+    "order by d.DEKLARACIA_DATA desc, d.DEKLARACIA_CODE");
+
+// An editor that changes the file as the real ones do.
+class WritingEditor : public app::DocumentEditor
+{
+public:
+    QSqlDatabase db;
+    int edits = 0;
+
+    void setPlaces(int, int, int, int) override {}
+    int AddItem() override
+    {
+        test::DocumentGenerator gen;
+        gen.seed = 77;
+        const int code = gen.generate(db, 1);
+        storage::exec(db,
+                      QStringLiteral("update DEKLARACIA set DEKLARACIA_DATA = "
+                                     "'2012-01-01 09:00:00' where DEKLARACIA_CODE = ?"),
+                      {code});
+        return code;
+    }
+    bool EditItem(int code) override
+    {
+        // A new name, a new place and the time of the save.
+        ++edits;
+        storage::exec(
+            db,
+            QStringLiteral(
+                "update DEKLARACIA set I_NAIMENOVANIE_UL = ?, I_OBLAST_CODE = 28, I_GRAD_CODE = "
+                "(select min(GRAD_CODE) from GRADOVE where OBLAST_CODE = 28), "
+                "DEKLARACIA_DATA = ? where DEKLARACIA_CODE = ?"),
+            {QStringLiteral("Ямбол Инвест Редакция %1 ООД").arg(edits),
+             QStringLiteral("2012-02-0%1 10:00:00").arg(edits),
+             code});
+        return true;
+    }
+    void DeleteItem(int code) override { storage::deleteDocument(db, code); }
+};
+
+// Everything a person sees of the list, and every field a command reads.
+QStringList shown(const QAbstractItemModel &m,
+                  const std::function<QVariant(int, const QString &)> &value)
+{
+    QStringList out;
+    for (int r = 0; r < m.rowCount(); ++r) {
+        QStringList line;
+        for (int c = 0; c < m.columnCount(); ++c)
+            line << m.index(r, c).data().toString();
+        for (const QString &f : app::RegisterList::fieldNames()) {
+            const QVariant v = value(r, f);
+            line << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+        }
+        out << line.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+} // namespace
+
+class TestRegisterList : public QObject
+{
+    Q_OBJECT
+
+    test::TestFiles m_files;
+    std::unique_ptr<storage::TdmMain> m_dm;
+    std::unique_ptr<app::TfmDeklaracii> m_window;
+    RecordingDialogs m_boxes;
+    WritingEditor m_editor;
+
+    DocumentRegister &reg() { return m_window->documentRegister(); }
+    QSqlDatabase db() { return m_dm->database(); }
+
+    QStringList registerShows()
+    {
+        return shown(*reg().grid()->model(),
+                     [this](int r, const QString &f) { return reg().gridData().value(r, f); });
+    }
+
+    // The full statement with the register's bounds, filter, sort and display.
+    QStringList fullReading(const QString &sortField = {}, Qt::SortOrder order = Qt::AscendingOrder)
+    {
+        storage::ListModel full(db());
+        full.setSql(kFullStatement);
+        const auto bound = [](const QDateEdit *box, int days) {
+            return box->date() <= DocumentRegister::emptyDate()
+                       ? QVariant()
+                       : QVariant(QDateTime(box->date().addDays(days), QTime(0, 0))
+                                      .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        };
+        full.setParam(QStringLiteral("DATA_OT"), bound(reg().edtDataOt, 0));
+        full.setParam(QStringLiteral("DATA_DO"), bound(reg().edtDataDo, 1));
+        full.setColumns(reg().gridData().columns());
+        full.open();
+        full.setFilter(reg().gridData().filter());
+        full.sortByField(sortField, order);
+        return shown(full, [&](int r, const QString &f) { return full.value(r, f); });
+    }
+
+    // Selects the first declaration at or after the row (notifications have no editor here).
+    void selectDeclaration(int from)
+    {
+        int r = from;
+        while (reg().gridData().value(r, QStringLiteral("DOCUMENT_TYPE")).toInt() != 1)
+            ++r;
+        QVERIFY(r < reg().gridData().rowCount());
+        reg().grid()->selectRow(r);
+    }
+
+    void search() { QTest::mouseClick(reg().btnMyApplyFilter, Qt::LeftButton); }
+
+private slots:
+    void initTestCase()
+    {
+        setDialogs(&m_boxes);
+        const QString path = m_files.delivered(QStringLiteral("generated.ddb"));
+        storage::TdmMain dm(path);
+        QCOMPARE(test::DocumentGenerator().generate(dm.database(), kDocuments), 1);
+    }
+    void init()
+    {
+        setDialogs(&m_boxes);
+        m_boxes.clear();
+        QFile::remove(m_files.path(QStringLiteral("KESP.ddb")));
+        QVERIFY(QFile::copy(m_files.path(QStringLiteral("generated.ddb")),
+                            m_files.path(QStringLiteral("KESP.ddb"))));
+        m_dm = std::make_unique<storage::TdmMain>(m_files.path(QStringLiteral("KESP.ddb")));
+        m_editor.db = db();
+        m_editor.edits = 0;
+        m_window = std::make_unique<app::TfmDeklaracii>();
+        m_window->setDeclarationEditor(&m_editor, [] { return 1; });
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        m_dm.reset();
+        setDialogs(nullptr);
+    }
+
+    void generatedDocumentsFillEveryColumnAndList()
+    {
+        QCOMPARE(storage::scalar(db(), QStringLiteral("select count(*) from DEKLARACIA")).toInt(),
+                 kDocuments);
+        for (const QString &table : storage::ColumnCatalogue::detailTables())
+            QCOMPARE(storage::scalar(db(),
+                                     QStringLiteral("select count(distinct DEKLARACIA_CODE) "
+                                                    "from %1")
+                                         .arg(table))
+                         .toInt(),
+                     kDocuments);
+        for (const QString &table : {QStringLiteral("DEKLARACIA"), QStringLiteral("DEKLARACIA2")})
+            for (const QString &column : storage::ColumnCatalogue::columnNames(table))
+                QVERIFY2(storage::scalar(db(),
+                                         QStringLiteral("select count(*) from %1 where %2 is null")
+                                             .arg(table, column))
+                                 .toInt() == 0,
+                         qPrintable(table + QLatin1Char('.') + column));
+    }
+
+    void afterAFlowTheListIsAFullReading_data()
+    {
+        QTest::addColumn<QString>("flow");
+        QTest::addColumn<bool>("filtered");
+        for (const char *flow : {"save", "create", "delete"}) {
+            QTest::addRow("%s", flow) << QString::fromLatin1(flow) << false;
+            QTest::addRow("%s, filtered and sorted", flow) << QString::fromLatin1(flow) << true;
+        }
+    }
+    void afterAFlowTheListIsAFullReading()
+    {
+        QFETCH(QString, flow);
+        QFETCH(bool, filtered);
+        QCOMPARE(registerShows(), fullReading());
+        QCOMPARE(reg().gridData().rowCount(), kDocuments);
+        if (filtered) {
+            reg().cbDocumentType->setCurrentIndex(1);
+            reg().edtIme->setText(QStringLiteral("ин"));
+            search();
+            QVERIFY(reg().gridData().rowCount() > 50);
+            QVERIFY(reg().gridData().rowCount() < kDocuments);
+            reg().gridData().sortByField(QStringLiteral("_LICE"), Qt::DescendingOrder);
+        }
+        selectDeclaration(5);
+        const int code = reg().currentValue(QStringLiteral("DEKLARACIA_CODE")).toInt();
+
+        if (flow == QLatin1String("save")) {
+            QTest::mouseClick(m_window->btnEdit, Qt::LeftButton);
+            // The saved document comes first, and stays selected.
+            QCOMPARE(reg().currentValue(QStringLiteral("DEKLARACIA_CODE")).toInt(), code);
+            QCOMPARE(reg().currentRow(), 0);
+            QCOMPARE(m_editor.edits, 1);
+        } else if (flow == QLatin1String("create")) {
+            QTest::mouseClick(m_window->btnAdd, Qt::LeftButton);
+            if (!filtered)
+                QCOMPARE(reg().currentValue(QStringLiteral("DEKLARACIA_CODE")).toInt(),
+                         kDocuments + 1);
+        } else {
+            QTest::mouseClick(m_window->btnDelete, Qt::LeftButton);
+            QCOMPARE(reg().gridData().rowOfCode(code), -1);
+            QCOMPARE(reg().currentRow(), 0);
+        }
+        QVERIFY(!reg().gridData().sortField().size());
+        const QStringList after = registerShows();
+        QCOMPARE(after, fullReading());
+        // And the register's own reading agrees.
+        reg().openGridData();
+        QCOMPARE(registerShows(), after);
+    }
+
+    void everyColumnSortsAsTheFullReading()
+    {
+        // Equal values keep the statement's order, as a stable sort of the full reading.
+        for (const auto &column : reg().gridData().columns()) {
+            for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+                reg().gridData().sortByField(column.field, order);
+                QCOMPARE(registerShows(), fullReading(column.field, order));
+            }
+        }
+        // After a save the sort keys follow the new values.
+        selectDeclaration(3);
+        QTest::mouseClick(m_window->btnEdit, Qt::LeftButton);
+        QCOMPARE(m_editor.edits, 1);
+        reg().gridData().sortByField(QStringLiteral("_GRAD"), Qt::AscendingOrder);
+        QCOMPARE(registerShows(), fullReading(QStringLiteral("_GRAD"), Qt::AscendingOrder));
+        reg().gridData().sortByField(QStringLiteral("_LICE"), Qt::DescendingOrder);
+        QCOMPARE(registerShows(), fullReading(QStringLiteral("_LICE"), Qt::DescendingOrder));
+    }
+
+    void aSearchSeesWhatOthersWroteMeanwhile_data()
+    {
+        QTest::addColumn<bool>("sameConnection");
+        QTest::newRow("another program") << false;
+        QTest::newRow("this program, outside the register's flows") << true;
+    }
+    void aSearchSeesWhatOthersWroteMeanwhile()
+    {
+        QFETCH(bool, sameConnection);
+        const QString sql = QStringLiteral(
+            "update DEKLARACIA set I_NAIMENOVANIE_UL = 'Отвън ЕООД', DEKLARACIA_DATA = "
+            "'2013-01-01 00:00:00' where DEKLARACIA_CODE = 10");
+        if (sameConnection)
+            storage::exec(db(), sql);
+        else
+            test::execOn(m_files.path(QStringLiteral("KESP.ddb")), sql);
+        reg().edtIme->setText(QStringLiteral("отвън"));
+        search();
+        QCOMPARE(reg().gridData().rowCount(), 1);
+        QCOMPARE(reg().currentValue(QStringLiteral("DEKLARACIA_CODE")).toInt(), 10);
+        QCOMPARE(registerShows(), fullReading());
+    }
+
+    void dateBoundsApplyToTheRowReadAlone()
+    {
+        reg().edtDataOt->setDate(QDate(2010, 1, 1));
+        reg().edtDataDo->setDate(QDate(2010, 12, 31));
+        search();
+        const int before = reg().gridData().rowCount();
+        QVERIFY(before > 0 && before < kDocuments);
+        QCOMPARE(registerShows(), fullReading());
+        // The save moves the document past the upper bound: it leaves the list.
+        selectDeclaration(0);
+        const int code = reg().currentValue(QStringLiteral("DEKLARACIA_CODE")).toInt();
+        QTest::mouseClick(m_window->btnEdit, Qt::LeftButton);
+        QCOMPARE(m_editor.edits, 1);
+        QCOMPARE(reg().gridData().rowOfCode(code), -1);
+        QCOMPARE(reg().gridData().rowCount(), before - 1);
+        QCOMPARE(registerShows(), fullReading());
+    }
+};
+
+KESP_APP_TEST_MAIN(TestRegisterList)
+#include "tst_registerlist.moc"

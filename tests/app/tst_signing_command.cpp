@@ -1,0 +1,333 @@
+// "Подписване с УЕП..." as a person uses it: the open dialog, the certificate
+// dialog over a SoftHSM2 token, the PIN, and the boxes that follow.
+#include "appmain.h"
+
+#include "certificatedialog.h"
+#include "certificatestore.h"
+#include "dialogs.h"
+#include "fmdeklaracii.h"
+#include "signing.h"
+#include "signingfixture.h"
+#include "startup.h"
+#include "testdb.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <unistd.h>
+
+using namespace kesp;
+using app::CertificateDialog;
+
+namespace {
+
+const QString kSigned = QStringLiteral(
+    "Файлът беше подписан с УЕП успешно!\n\r\n\rСъздаденият в резултат на подписването файл (с "
+    "разширение P7M) е записан в същата папка, в която се намира и оригиналният XML "
+    "файл.\n\r\n\rПодписаният файл (с разширение P7M) можете да използвате, за да подадете "
+    "декларацията през Интернет - чрез сайта на ИА \"Главна Инспекция по Труда\".");
+const QString kNotSigned = QStringLiteral(
+    "Файлът НЕ беше подписан успешно!\n\r\n\rНай-вероятната причина за това е, че на Вашия "
+    "компютър не са инсталирани системните файлове, необходими за работата на функционалността "
+    "\"Подписване с УЕП\".\n\r\n\rЗа повече информация вижте Интернет сайта на ИА \"Главна "
+    "Инспекция по Труда\" - секция \"Декларация по чл. 15 от ЗКЕСП\" / \"Специализиран софтуер "
+    "за попълване\" или се свържете с нас на посочените координати за контакт по технически "
+    "въпроси, публикувани в секцията \"Въпроси и отговори\".");
+
+// Runs an action on the certificate dialog once it is up.
+void onCertificateDialog(std::function<void(CertificateDialog *)> act)
+{
+    auto *poll = new QTimer;
+    auto deadline = std::make_shared<int>(1000);
+    QObject::connect(poll, &QTimer::timeout, [poll, act, deadline] {
+        if (auto *w = qobject_cast<CertificateDialog *>(QApplication::activeModalWidget());
+            w && w->isVisible()) {
+            poll->stop();
+            poll->deleteLater();
+            act(w);
+        } else if (--*deadline == 0) {
+            poll->stop();
+            poll->deleteLater();
+        }
+    });
+    poll->start(10);
+}
+
+QTreeWidgetItem *row(CertificateDialog *d, const QString &subject)
+{
+    const auto found =
+        d->lvCertificates->findItems(subject, Qt::MatchExactly, CertificateDialog::ColSubject);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+// Clicks a row as a person would; a row that is not offered takes no selection.
+void clickRow(CertificateDialog *d, QTreeWidgetItem *item)
+{
+    const QRect r = d->lvCertificates->visualItemRect(item);
+    QTest::mouseClick(d->lvCertificates->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+} // namespace
+
+class TestSigningCommand : public QObject
+{
+    Q_OBJECT
+
+    SigningFixture m_fx;
+    test::TestFiles m_files;
+    std::unique_ptr<app::Startup> m_startup;
+    RecordingDialogs m_boxes;
+
+    app::TfmDeklaracii *window() { return app::fmDeklaracii(); }
+    const QString signer = QString::fromUtf8(SigningFixture::kSignerName);
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_fx.setUp(), qPrintable(m_fx.error()));
+        // The user's configuration folder, where the store keeps its module list.
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_fx.path(QStringLiteral("config"))));
+        xml::CertificateStore(xml::CertificateStore::defaultSettingsFile(), false)
+            .addModule(m_fx.softhsmModule());
+        QVERIFY(xml::CertificateStore::defaultSettingsFile().startsWith(m_fx.dir()));
+
+        setDialogs(&m_boxes);
+        m_startup = std::make_unique<app::Startup>();
+        QVERIFY(m_startup->run(m_files.delivered()));
+        window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+    }
+    void init()
+    {
+        m_boxes.clear();
+        m_boxes.paths.clear();
+    }
+    void cleanupTestCase()
+    {
+        m_startup.reset();
+        setDialogs(nullptr);
+    }
+
+    // The module added by path from the dialog: the token's certificates appear,
+    // those that may not sign greyed with their reason.
+    void dialogListsTokenAddedByPath()
+    {
+        xml::CertificateStore store(m_fx.path(QStringLiteral("dialog.ini")), false);
+        store.refresh();
+        CertificateDialog d(store);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QCOMPARE(d.lvCertificates->topLevelItemCount(), 0);
+        QVERIFY(d.lblEmpty->isVisible());
+        QVERIFY(!d.btnOK->isEnabled());
+
+        m_boxes.paths << m_fx.softhsmModule();
+        QTest::mouseClick(d.btnAddModule, Qt::LeftButton);
+        // Three on the first token, two on the second.
+        QCOMPARE(d.lvCertificates->topLevelItemCount(), 5);
+        QCOMPARE(row(&d, QString::fromUtf8(SigningFixture::kEcSignerName))
+                     ->text(CertificateDialog::ColContainer),
+                 QStringLiteral("KESP EC"));
+        QVERIFY(!d.lblEmpty->isVisible());
+
+        QTreeWidgetItem *usable = row(&d, signer);
+        QVERIFY(usable);
+        QCOMPARE(usable->text(CertificateDialog::ColIssuer),
+                 QStringLiteral("KESP Test Issuing CA"));
+        QCOMPARE(usable->text(CertificateDialog::ColContainer), QStringLiteral("KESP Test"));
+        QCOMPARE(usable->text(CertificateDialog::ColState), QStringLiteral("Годен за подпис"));
+        QCOMPARE(usable->text(CertificateDialog::ColTo), QStringLiteral("01.01.2045"));
+        // The first usable certificate comes chosen.
+        QCOMPARE(d.lvCertificates->selectedItems().size(), 1);
+        QCOMPARE(d.lvCertificates->selectedItems().first()->text(CertificateDialog::ColState),
+                 QStringLiteral("Годен за подпис"));
+        QVERIFY(d.btnOK->isEnabled());
+
+        QTreeWidgetItem *expired = row(&d, QStringLiteral("Изтекъл Сертификат"));
+        QVERIFY(expired);
+        QCOMPARE(expired->text(CertificateDialog::ColState), QStringLiteral("Изтекъл"));
+        QVERIFY(!(expired->flags() & Qt::ItemIsEnabled));
+        clickRow(&d, expired);
+        QVERIFY(!expired->isSelected());
+        QCOMPARE(row(&d, QStringLiteral("Само Шифриране"))->text(CertificateDialog::ColState),
+                 QStringLiteral("Не е за подпис"));
+
+        // Remembered for the next time.
+        QCOMPARE(store.modulePaths(), QStringList{m_fx.softhsmModule()});
+
+        const QString shots = qEnvironmentVariable("KESP_SHOTS");
+        if (!shots.isEmpty()) {
+            QDir().mkpath(shots);
+            clickRow(&d, usable);
+            d.edtPin->setText(QStringLiteral("1234"));
+            QVERIFY(d.grab().save(shots + QStringLiteral("/certificate-dialog.png")));
+        }
+    }
+
+    void dialogListsTokenRegisteredWithP11Kit()
+    {
+        xml::CertificateStore store(m_fx.path(QStringLiteral("registered.ini")), true);
+        store.refresh();
+        CertificateDialog d(store);
+        if (!row(&d, signer))
+            QSKIP("SoftHSM2 is not registered with p11-kit here");
+        QCOMPARE(row(&d, signer)->text(CertificateDialog::ColContainer),
+                 QStringLiteral("KESP Test"));
+        QVERIFY(d.btnOK->isEnabled());
+    }
+
+    // A wrong PIN is said to be one; the dialog stays for another try.
+    void wrongPinThenRightPin()
+    {
+        xml::CertificateStore store(m_fx.path(QStringLiteral("dialog.ini")), false);
+        store.refresh();
+        CertificateDialog d(store);
+        d.show();
+        clickRow(&d, row(&d, signer));
+        QTest::keyClicks(d.edtPin, QStringLiteral("0000"));
+        QTest::mouseClick(d.btnOK, Qt::LeftButton);
+        QCOMPARE(m_boxes.shown.size(), 1);
+        QVERIFY2(
+            m_boxes.shown.first().text.startsWith(QStringLiteral("Грешен ПИН код на „KESP Test“")),
+            qPrintable(m_boxes.shown.first().text));
+        QVERIFY(d.isVisible());
+        QCOMPARE(d.edtPin->text(), QString());
+
+        QTest::keyClicks(d.edtPin, QStringLiteral("1234"));
+        QTest::mouseClick(d.btnOK, Qt::LeftButton);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        const auto key = d.takeKey();
+        QVERIFY(key && key->privateKey());
+    }
+
+    void importsPkcs12File()
+    {
+        xml::CertificateStore store(m_fx.path(QStringLiteral("import.ini")), false);
+        store.refresh();
+        CertificateDialog d(store);
+        d.askPassword = [](const QString &) {
+            return std::optional<QString>(QStringLiteral("bad"));
+        };
+        m_boxes.paths << m_fx.signerP12();
+        QTest::mouseClick(d.btnImportP12, Qt::LeftButton);
+        QCOMPARE(m_boxes.texts(),
+                 QStringList{QStringLiteral("Грешна парола на файла „%1“.").arg(m_fx.signerP12())});
+        QCOMPARE(d.lvCertificates->topLevelItemCount(), 0);
+
+        d.askPassword = [](const QString &) {
+            return std::optional<QString>(QStringLiteral("1234"));
+        };
+        m_boxes.paths << m_fx.signerP12();
+        QTest::mouseClick(d.btnImportP12, Qt::LeftButton);
+        QCOMPARE(d.lvCertificates->topLevelItemCount(), 1);
+        QCOMPARE(row(&d, signer)->text(CertificateDialog::ColContainer),
+                 QStringLiteral("signer.p12"));
+    }
+
+    void signsThroughTheMenu()
+    {
+        const QString file = m_fx.path(QStringLiteral("D123456789.XML"));
+        writeFile(file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><DEKLARACIA/>");
+        m_boxes.paths << file;
+        onCertificateDialog([this](CertificateDialog *d) {
+            clickRow(d, row(d, signer));
+            QTest::keyClicks(d->edtPin, QStringLiteral("1234"));
+            QTest::mouseClick(d->btnOK, Qt::LeftButton);
+        });
+        window()->miPodpisvane->trigger();
+
+        QCOMPARE(m_boxes.texts(), QStringList{kSigned});
+        QCOMPARE(m_boxes.shown.first().icon, Dialogs::Icon::Information);
+        const xml::EnvelopeCheck check =
+            xml::verifyEnvelope(readAll(file + QStringLiteral(".p7m")));
+        QVERIFY2(check.valid, qPrintable(check.problem));
+        QCOMPARE(check.content, readAll(file));
+    }
+
+    void cancellingTheOpenDialogDoesNothing()
+    {
+        window()->miPodpisvane->trigger();
+        QVERIFY(m_boxes.shown.isEmpty());
+    }
+
+    // Each failure shows the one failure text; no envelope appears and an earlier
+    // one keeps its bytes.
+    void failuresLeaveNothingBehind_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QStringList>("warnings");
+        QTest::newRow("wrong PIN, then cancelled")
+            << "wrong PIN"
+            << QStringList{QStringLiteral("Грешен ПИН код на „KESP Test“. Внимание: след няколко "
+                                          "грешни опита картата се блокира.")};
+        QTest::newRow("only an expired certificate tried") << "expired" << QStringList();
+        QTest::newRow("unreadable input") << "unreadable" << QStringList();
+        QTest::newRow("unwritable folder") << "unwritable" << QStringList();
+    }
+    void failuresLeaveNothingBehind()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QStringList, warnings);
+        QTemporaryDir dir(m_fx.path(QStringLiteral("flow-XXXXXX")));
+        const QString file =
+            dir.filePath(failure == QLatin1String("unreadable") ? QStringLiteral("missing.XML")
+                                                                : QStringLiteral("U123456789.XML"));
+        if (failure != QLatin1String("unreadable"))
+            writeFile(file, "<UVEDOMLENIE/>");
+        const QString envelope = file + QStringLiteral(".p7m");
+        const bool root = geteuid() == 0;
+        if (failure == QLatin1String("unwritable") && root)
+            QDir().mkpath(envelope); // even root cannot put a file where a folder is
+        else
+            writeFile(envelope, "earlier envelope");
+        const QByteArray before = fileSum(envelope);
+        if (failure == QLatin1String("unwritable") && !root)
+            QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+
+        m_boxes.paths << file;
+        bool asked = false;
+        onCertificateDialog([&](CertificateDialog *d) {
+            asked = true;
+            if (failure == QLatin1String("wrong PIN")) {
+                clickRow(d, row(d, signer));
+                QTest::keyClicks(d->edtPin, QStringLiteral("4321"));
+                QTest::mouseClick(d->btnOK, Qt::LeftButton);
+            } else if (failure == QLatin1String("expired")) {
+                d->lvCertificates->clearSelection();
+                clickRow(d, row(d, QStringLiteral("Изтекъл Сертификат")));
+                QVERIFY(!d->btnOK->isEnabled());
+                QTest::mouseClick(d->btnOK, Qt::LeftButton);
+            } else {
+                clickRow(d, row(d, signer));
+                QTest::keyClicks(d->edtPin, QStringLiteral("1234"));
+                QTest::mouseClick(d->btnOK, Qt::LeftButton);
+                return;
+            }
+            QTest::mouseClick(d->btnCancel, Qt::LeftButton);
+        });
+        window()->miPodpisvane->trigger();
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        QCOMPARE(m_boxes.texts(), warnings + QStringList{kNotSigned});
+        QCOMPARE(m_boxes.shown.last().icon, Dialogs::Icon::Error);
+        // An unreadable file is refused before any PIN is asked.
+        QCOMPARE(asked, failure != QLatin1String("unreadable"));
+        QCOMPARE(fileSum(envelope), before);
+        QStringList left =
+            QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+        QStringList expected{QFileInfo(envelope).fileName()};
+        if (QFile::exists(file))
+            expected << QFileInfo(file).fileName();
+        left.sort();
+        expected.sort();
+        QCOMPARE(left, expected);
+    }
+};
+
+KESP_APP_TEST_MAIN(TestSigningCommand)
+#include "tst_signing_command.moc"

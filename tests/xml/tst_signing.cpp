@@ -1,0 +1,558 @@
+// Signing on a real PKCS#11 token (SoftHSM2) and from PKCS#12 files, checked by
+// OpenSSL's and GnuTLS's own tools.
+#include "certificatestore.h"
+#include "opensslptr.h"
+#include "pkcs12file.h"
+#include "signing.h"
+#include "signingerror.h"
+#include "signingfixture.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <unistd.h>
+
+using namespace kesp::xml;
+
+class tst_Signing : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void storeListsTokenCertificates_data();
+    void storeListsTokenCertificates();
+    void envelopeAcceptedByOpenSslAndGnuTls_data();
+    void envelopeAcceptedByOpenSslAndGnuTls();
+    void anyBytesSurviveByteForByte_data();
+    void anyBytesSurviveByteForByte();
+    void base64EncodingIsTheSameEnvelope();
+    void verifyRejectsTamperedEnvelope();
+    void wrongPinIsReportedAsSuch_data();
+    void wrongPinIsReportedAsSuch();
+    void unusableCertificatesAreRefused_data();
+    void unusableCertificatesAreRefused();
+    void failureLeavesEarlierEnvelope_data();
+    void failureLeavesEarlierEnvelope();
+    void signingAgainReplacesEnvelope();
+    void importedPkcs12IsRemembered();
+    void cliSignsAndVerifies_data();
+    void cliSignsAndVerifies();
+    void cliFailures();
+
+private:
+    std::unique_ptr<SigningKey> key(const QString &source);
+    StoreEntry tokenEntry(CertificateStore &store, const QString &subject);
+    QString settings() const { return m_fx.path(QStringLiteral("signing.ini")); }
+
+    SigningFixture m_fx;
+    std::unique_ptr<CertificateStore> m_store;
+};
+
+void tst_Signing::initTestCase()
+{
+    QVERIFY2(m_fx.setUp(), qPrintable(m_fx.error()));
+    m_store = std::make_unique<CertificateStore>(settings(), false);
+    m_store->addModule(m_fx.softhsmModule());
+    m_store->refresh();
+}
+
+StoreEntry tst_Signing::tokenEntry(CertificateStore &store, const QString &subject)
+{
+    for (const StoreEntry &e : store.entries())
+        if (e.source == StoreEntry::Source::Token && e.info.subject == subject)
+            return e;
+    return {};
+}
+
+std::unique_ptr<SigningKey> tst_Signing::key(const QString &source)
+{
+    if (source == QLatin1String("p12"))
+        return openPkcs12(m_fx.signerP12(), SigningFixture::kPin);
+    const QMap<QString, const char *> subjects{
+        {QStringLiteral("token"), SigningFixture::kSignerName},
+        {QStringLiteral("ectoken"), SigningFixture::kEcSignerName},
+        {QStringLiteral("always"), SigningFixture::kAlwaysAuthName},
+    };
+    return m_store->unlock(tokenEntry(*m_store, QString::fromUtf8(subjects.value(source))),
+                           SigningFixture::kPin);
+}
+
+void tst_Signing::storeListsTokenCertificates_data()
+{
+    QTest::addColumn<bool>("registered");
+    QTest::newRow("module added by path") << false;
+    QTest::newRow("p11-kit registered modules") << true;
+}
+
+// The token's three user certificates are listed with what makes them usable or
+// not; the issuers' certificates on the token are not the user's.
+void tst_Signing::storeListsTokenCertificates()
+{
+    QFETCH(bool, registered);
+    CertificateStore store(m_fx.path(QStringLiteral("listing.ini")), registered);
+    if (!registered)
+        store.addModule(m_fx.softhsmModule());
+    store.refresh();
+
+    QMap<QString, CertificateInfo::Usability> seen;
+    for (const StoreEntry &e : store.entries())
+        if (e.source == StoreEntry::Source::Token && e.container == SigningFixture::kTokenLabel)
+            seen.insert(e.info.subject, e.info.usability);
+    if (registered && seen.isEmpty())
+        QSKIP("SoftHSM2 is not registered with p11-kit here");
+
+    const QMap<QString, CertificateInfo::Usability> expected{
+        {QString::fromUtf8(SigningFixture::kSignerName), CertificateInfo::Usability::Usable},
+        {QStringLiteral("Изтекъл Сертификат"), CertificateInfo::Usability::Expired},
+        {QStringLiteral("Само Шифриране"), CertificateInfo::Usability::NotForSigning},
+    };
+    QCOMPARE(seen, expected);
+    const StoreEntry signer = tokenEntry(store, QString::fromUtf8(SigningFixture::kSignerName));
+    QCOMPARE(signer.info.issuer, QStringLiteral("KESP Test Issuing CA"));
+    QVERIFY(signer.info.notAfter > QDateTime::currentDateTimeUtc());
+}
+
+void tst_Signing::envelopeAcceptedByOpenSslAndGnuTls_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("signer");
+    QTest::newRow("SoftHSM2 token, RSA")
+        << QStringLiteral("token") << QString::fromUtf8(SigningFixture::kSignerName);
+    QTest::newRow("SoftHSM2 token, ECDSA P-256")
+        << QStringLiteral("ectoken") << QString::fromUtf8(SigningFixture::kEcSignerName);
+    QTest::newRow("SoftHSM2 token, PIN before every signature")
+        << QStringLiteral("always") << QString::fromUtf8(SigningFixture::kAlwaysAuthName);
+    QTest::newRow("PKCS#12 file") << QStringLiteral("p12")
+                                  << QString::fromUtf8(SigningFixture::kSignerName);
+}
+
+void tst_Signing::envelopeAcceptedByOpenSslAndGnuTls()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, signer);
+    const QString file = m_fx.path(QStringLiteral("D123456789-%1.XML").arg(source));
+    const QByteArray xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<DEKLARACIA>Тест</DEKLARACIA>\r\n";
+    writeFile(file, xml);
+
+    writeEnvelope(readFileToSign(file), envelopePath(file), *key(source));
+    QVERIFY(QFile::exists(file + QStringLiteral(".p7m")));
+
+    // OpenSSL: signature and chain to the root, content byte for byte.
+    const QString out = m_fx.path(QStringLiteral("content-%1").arg(source));
+    QByteArray log;
+    QCOMPARE(m_fx.run(QStringLiteral("openssl"),
+                      {QStringLiteral("cms"),
+                       QStringLiteral("-verify"),
+                       QStringLiteral("-binary"),
+                       QStringLiteral("-inform"),
+                       QStringLiteral("DER"),
+                       QStringLiteral("-in"),
+                       envelopePath(file),
+                       QStringLiteral("-CAfile"),
+                       m_fx.rootPem(),
+                       QStringLiteral("-out"),
+                       out},
+                      &log),
+             0);
+    QVERIFY2(log.contains("Verification successful"), log.constData());
+    QCOMPARE(readAll(out), xml);
+
+    // The structure: SHA-256, the four signed attributes, the signer and the issuing
+    // CA's certificates but not the root's.
+    QByteArray printed;
+    QCOMPARE(m_fx.run(QStringLiteral("openssl"),
+                      {QStringLiteral("cms"),
+                       QStringLiteral("-cmsout"),
+                       QStringLiteral("-print"),
+                       QStringLiteral("-inform"),
+                       QStringLiteral("DER"),
+                       QStringLiteral("-in"),
+                       envelopePath(file)},
+                      &printed),
+             0);
+    const QString text = QString::fromUtf8(printed);
+    QVERIFY2(text.contains(QStringLiteral("algorithm: sha256")), printed.constData());
+    QVERIFY(!text.contains(QStringLiteral("algorithm: sha1 ")));
+    const qsizetype from = text.indexOf(QStringLiteral("signedAttrs:"));
+    const qsizetype to = text.indexOf(QStringLiteral("signatureAlgorithm:"), from);
+    QVERIFY(from > 0 && to > from);
+    const QString attributes = text.mid(from, to - from);
+    for (const char *attribute : {"object: contentType",
+                                  "object: signingTime",
+                                  "object: messageDigest",
+                                  "object: id-smime-aa-signingCertificateV2"})
+        QVERIFY2(attributes.contains(QLatin1String(attribute)), attribute);
+    QCOMPARE(attributes.count(QStringLiteral("object: ")), 4);
+    QVERIFY(text.contains(QStringLiteral("CN=KESP Test Issuing CA")));
+    const QRegularExpression subjects(QStringLiteral("\\n\\s+subject: ([^\\n]*)"));
+    QStringList certSubjects;
+    for (auto it = subjects.globalMatch(text); it.hasNext();)
+        certSubjects << it.next().captured(1);
+    QCOMPARE(certSubjects.size(), 2);
+    QVERIFY(certSubjects.at(0).contains(QStringLiteral("Issuing")) ||
+            certSubjects.at(1).contains(QStringLiteral("Issuing")));
+    QVERIFY(!certSubjects.join(QLatin1Char('|')).contains(QStringLiteral("Root")));
+
+    // A second, independent verifier.
+    QByteArray gnutls;
+    QCOMPARE(m_fx.run(QStringLiteral("certtool"),
+                      {QStringLiteral("--p7-verify"),
+                       QStringLiteral("--inder"),
+                       QStringLiteral("--load-ca-certificate"),
+                       m_fx.rootPem(),
+                       QStringLiteral("--infile"),
+                       envelopePath(file)},
+                      &gnutls),
+             0);
+    QVERIFY2(gnutls.contains("Signature status: ok"), gnutls.constData());
+
+    // And our own check.
+    const EnvelopeCheck check = verifyEnvelope(readAll(envelopePath(file)));
+    QVERIFY2(check.valid, qPrintable(check.problem));
+    QCOMPARE(check.signer, signer);
+    QCOMPARE(check.issuer, QStringLiteral("KESP Test Issuing CA"));
+    QCOMPARE(check.digest, QStringLiteral("SHA256"));
+    QVERIFY(qAbs(check.signingTime.secsTo(QDateTime::currentDateTimeUtc())) < 600);
+    QCOMPARE(check.content, xml);
+}
+
+void tst_Signing::anyBytesSurviveByteForByte_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("empty file") << QByteArray();
+    QTest::newRow("binary with NUL, CR and LF")
+        << QByteArray("\x00\x01\r\n\n\r\xff\xfe MZ\x00", 13);
+    QTest::newRow("line ends not canonicalised") << QByteArray("a\nb\r\nc\r");
+    QByteArray big(300 * 1024, '\0');
+    for (int i = 0; i < big.size(); ++i)
+        big[i] = char((i * 7919) >> 3);
+    QTest::newRow("300 KiB") << big;
+}
+
+void tst_Signing::anyBytesSurviveByteForByte()
+{
+    QFETCH(QByteArray, bytes);
+    const QByteArray der = signContent(bytes, *key(QStringLiteral("token")));
+    const EnvelopeCheck check = verifyEnvelope(der);
+    QVERIFY2(check.valid, qPrintable(check.problem));
+    QCOMPARE(check.content, bytes);
+}
+
+// The command passes the binary encoding; the Base64 one is the same envelope.
+void tst_Signing::base64EncodingIsTheSameEnvelope()
+{
+    const QByteArray content = "any content";
+    const auto k = key(QStringLiteral("p12"));
+    QBuffer in;
+    in.setData(content);
+    in.open(QIODevice::ReadOnly);
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    SignStreamToP7M(in, out, EncodeBase64, *k);
+    const QByteArray text = out.data();
+    QVERIFY(text.contains("\r\n"));
+    const EnvelopeCheck check = verifyEnvelope(QByteArray::fromBase64(text));
+    QVERIFY2(check.valid, qPrintable(check.problem));
+    QCOMPARE(check.content, content);
+
+    // kesp-cli verify reads it as well.
+    const QString path = m_fx.path(QStringLiteral("base64.p7m"));
+    writeFile(path, text);
+    QByteArray printed;
+    QCOMPARE(m_fx.run(QStringLiteral(KESP_CLI), {QStringLiteral("verify"), path}, &printed), 0);
+    QVERIFY2(printed.contains("Подпис: валиден"), printed.constData());
+
+    QBuffer in2;
+    in2.setData(content);
+    in2.open(QIODevice::ReadOnly);
+    QBuffer out2;
+    out2.open(QIODevice::WriteOnly);
+    QVERIFY_THROWS_EXCEPTION(SigningError, SignStreamToP7M(in2, out2, 7, *k));
+    QVERIFY(out2.data().isEmpty());
+}
+
+void tst_Signing::verifyRejectsTamperedEnvelope()
+{
+    const QByteArray content = "Съдържание, което ще бъде подправено.";
+    QByteArray der = signContent(content, *key(QStringLiteral("token")));
+    QVERIFY(verifyEnvelope(der).valid);
+    QVERIFY(verifyEnvelope(der, {}, &content).valid);
+    const QByteArray other = "Друго съдържание.";
+    QVERIFY(!verifyEnvelope(der, {}, &other).valid);
+
+    const qsizetype at = der.indexOf(content);
+    QVERIFY(at > 0);
+    der[at] = 'X';
+    const EnvelopeCheck check = verifyEnvelope(der);
+    QVERIFY(check.readable);
+    QVERIFY(!check.valid);
+    QVERIFY(!check.problem.isEmpty());
+
+    QVERIFY(!verifyEnvelope("not an envelope").readable);
+}
+
+void tst_Signing::wrongPinIsReportedAsSuch_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::newRow("SoftHSM2 token") << QStringLiteral("token");
+    QTest::newRow("PKCS#12 file") << QStringLiteral("p12");
+}
+
+void tst_Signing::wrongPinIsReportedAsSuch()
+{
+    QFETCH(QString, source);
+    try {
+        if (source == QLatin1String("token"))
+            m_store->unlock(tokenEntry(*m_store, QString::fromUtf8(SigningFixture::kSignerName)),
+                            "0000");
+        else
+            openPkcs12(m_fx.signerP12(), "0000");
+        QFAIL("a wrong PIN was accepted");
+    } catch (const SigningError &e) {
+        QCOMPARE(e.kind(), SigningError::Kind::WrongPin);
+    }
+    // The right one still works afterwards.
+    QVERIFY(key(source)->privateKey());
+}
+
+void tst_Signing::unusableCertificatesAreRefused_data()
+{
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("expired") << QStringLiteral("Изтекъл Сертификат")
+                             << QStringLiteral("Сертификатът е с изтекъл срок на валидност");
+    QTest::newRow("not for signing") << QStringLiteral("Само Шифриране")
+                                     << QStringLiteral("не е предназначен за електронен подпис");
+}
+
+void tst_Signing::unusableCertificatesAreRefused()
+{
+    QFETCH(QString, subject);
+    QFETCH(QString, refusal);
+    const StoreEntry entry = tokenEntry(*m_store, subject);
+    QVERIFY(!entry.der.isEmpty());
+    try {
+        m_store->unlock(entry, SigningFixture::kPin);
+        QFAIL("an unusable certificate was unlocked");
+    } catch (const SigningError &e) {
+        QCOMPARE(e.kind(), SigningError::Kind::Unusable);
+        QVERIFY2(e.message().contains(refusal), qPrintable(e.message()));
+    }
+}
+
+// A failure at any step writes nothing: no envelope appears, and an earlier one of
+// the same name keeps its bytes.
+void tst_Signing::failureLeavesEarlierEnvelope_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<bool>("earlier");
+    for (const char *f :
+         {"wrong PIN", "expired certificate", "unreadable input", "unwritable folder"})
+        for (bool earlier : {false, true})
+            QTest::addRow("%s, %s", f, earlier ? "earlier envelope" : "no envelope")
+                << QString::fromLatin1(f) << earlier;
+}
+
+void tst_Signing::failureLeavesEarlierEnvelope()
+{
+    QFETCH(QString, failure);
+    QFETCH(bool, earlier);
+    QTemporaryDir dir(m_fx.path(QStringLiteral("fail-XXXXXX")));
+    const QString input = dir.filePath(QStringLiteral("U123456789.XML"));
+    writeFile(input, "<x/>");
+    const QString file = failure == QLatin1String("unreadable input")
+                             ? dir.filePath(QStringLiteral("missing.XML"))
+                             : input;
+    const QByteArray before = "an earlier envelope";
+    if (earlier)
+        writeFile(envelopePath(file), before);
+
+    const bool root = geteuid() == 0;
+    if (failure == QLatin1String("unwritable folder") && root && earlier)
+        QSKIP("root writes into any folder");
+    try {
+        if (failure == QLatin1String("wrong PIN")) {
+            openPkcs12(m_fx.signerP12(), "bad");
+        } else if (failure == QLatin1String("expired certificate")) {
+            writeEnvelope(readFileToSign(file),
+                          envelopePath(file),
+                          *openPkcs12(m_fx.expiredP12(), SigningFixture::kPin));
+        } else if (failure == QLatin1String("unreadable input")) {
+            writeEnvelope(readFileToSign(file), envelopePath(file), *key(QStringLiteral("p12")));
+        } else {
+            // A folder that cannot be written (for root: one that cannot exist).
+            QString target = envelopePath(file);
+            if (root)
+                target = file + QStringLiteral("/sub/U123456789.XML.p7m");
+            else
+                QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+            const auto k = key(QStringLiteral("token"));
+            try {
+                writeEnvelope(readFileToSign(file), target, *k);
+            } catch (...) {
+                QFile::setPermissions(dir.path(),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+                throw;
+            }
+        }
+        QFAIL("the signing did not fail");
+    } catch (const SigningError &) {
+    }
+    QCOMPARE(QFile::exists(envelopePath(file)), earlier);
+    if (earlier)
+        QCOMPARE(readAll(envelopePath(file)), before);
+    // Nothing half-written beside it either.
+    QStringList left = QDir(dir.path()).entryList(QDir::Files);
+    left.sort();
+    QStringList expected{QStringLiteral("U123456789.XML")};
+    if (earlier)
+        expected << QFileInfo(envelopePath(file)).fileName();
+    expected.sort();
+    QCOMPARE(left, expected);
+}
+
+void tst_Signing::signingAgainReplacesEnvelope()
+{
+    const QString file = m_fx.path(QStringLiteral("again.xml"));
+    writeFile(file, "<first/>");
+    writeFile(envelopePath(file), "old junk");
+    const auto k = key(QStringLiteral("token"));
+    writeEnvelope(readFileToSign(file), envelopePath(file), *k);
+    QCOMPARE(verifyEnvelope(readAll(envelopePath(file))).content, QByteArray("<first/>"));
+
+    writeFile(file, "<second/>");
+    writeEnvelope(readFileToSign(file), envelopePath(file), *k);
+    const EnvelopeCheck check = verifyEnvelope(readAll(envelopePath(file)));
+    QVERIFY(check.valid);
+    QCOMPARE(check.content, QByteArray("<second/>"));
+}
+
+void tst_Signing::importedPkcs12IsRemembered()
+{
+    const QString ini = m_fx.path(QStringLiteral("imported.ini"));
+    {
+        CertificateStore store(ini, false);
+        QVERIFY_THROWS_EXCEPTION(SigningError, store.importPkcs12(m_fx.signerP12(), "wrong"));
+        QVERIFY(store.pkcs12Files().isEmpty());
+        store.importPkcs12(m_fx.signerP12(), SigningFixture::kPin);
+        store.importPkcs12(m_fx.expiredP12(), SigningFixture::kPin);
+    }
+    // A new store, as at the next start, lists them without asking a password.
+    CertificateStore store(ini, false);
+    store.refresh();
+    QCOMPARE(store.pkcs12Files(), QStringList({m_fx.signerP12(), m_fx.expiredP12()}));
+    QCOMPARE(store.entries().size(), 2);
+    const StoreEntry &signer = store.entries().at(0);
+    QCOMPARE(signer.source, StoreEntry::Source::Pkcs12);
+    QCOMPARE(signer.container, QStringLiteral("signer.p12"));
+    QCOMPARE(signer.info.subject, QString::fromUtf8(SigningFixture::kSignerName));
+    QVERIFY(signer.info.usable());
+    QCOMPARE(store.entries().at(1).info.usability, CertificateInfo::Usability::Expired);
+    QVERIFY(store.unlock(signer, SigningFixture::kPin)->privateKey());
+
+    store.removePkcs12(m_fx.expiredP12());
+    store.refresh();
+    QCOMPARE(store.entries().size(), 1);
+}
+
+void tst_Signing::cliSignsAndVerifies_data()
+{
+    QTest::addColumn<QStringList>("how");
+    QTest::newRow("token") << QStringList{QStringLiteral("--token"),
+                                          QString::fromLatin1(SigningFixture::kTokenLabel),
+                                          QStringLiteral("--module"),
+                                          m_fx.softhsmModule()};
+    QTest::newRow("p12") << QStringList{QStringLiteral("--p12"), m_fx.signerP12()};
+}
+
+void tst_Signing::cliSignsAndVerifies()
+{
+    QFETCH(QStringList, how);
+    const QString cli = QStringLiteral(KESP_CLI);
+    const QString file = m_fx.path(QStringLiteral("cli-%1.bin").arg(QTest::currentDataTag()));
+    writeFile(file, QByteArray("\x00batch\x01", 7));
+    writeFile(m_fx.path(QStringLiteral("pin.txt")), "1234\n");
+
+    QByteArray out;
+    QCOMPARE(m_fx.run(cli,
+                      QStringList{QStringLiteral("sign"), file} + how +
+                          QStringList{QStringLiteral("--pin-file"),
+                                      m_fx.path(QStringLiteral("pin.txt"))},
+                      &out),
+             0);
+    QCOMPARE(m_fx.run(cli, {QStringLiteral("verify"), envelopePath(file)}, &out), 0);
+    const QString text = QString::fromUtf8(out);
+    QVERIFY2(text.contains(QStringLiteral("Подписал: ") +
+                           QString::fromUtf8(SigningFixture::kSignerName)),
+             out.constData());
+    QVERIFY(text.contains(QStringLiteral("Издател: KESP Test Issuing CA")));
+    QVERIFY(text.contains(QStringLiteral("Алгоритъм на хеша: SHA256")));
+    QVERIFY(text.contains(QStringLiteral("Подпис: валиден")));
+    QVERIFY(QRegularExpression(QStringLiteral("Време на подписване: \\d{4}-\\d\\d-\\d\\dT"))
+                .match(text)
+                .hasMatch());
+
+    // With the root given, the chain reaches it.
+    QCOMPARE(m_fx.run(cli,
+                      {QStringLiteral("verify"),
+                       envelopePath(file),
+                       QStringLiteral("--CAfile"),
+                       m_fx.rootPem()},
+                      &out),
+             0);
+    QVERIFY(out.contains("до доверен корен"));
+
+    // The PIN may also come on standard input.
+    QFile::remove(envelopePath(file));
+    QCOMPARE(m_fx.run(cli, QStringList{QStringLiteral("sign"), file} + how, &out, "1234\n"), 0);
+    QVERIFY(QFile::exists(envelopePath(file)));
+}
+
+void tst_Signing::cliFailures()
+{
+    const QString cli = QStringLiteral(KESP_CLI);
+    const QString file = m_fx.path(QStringLiteral("cli-fail.xml"));
+    writeFile(file, "<x/>");
+    writeFile(m_fx.path(QStringLiteral("bad-pin.txt")), "9999\n");
+    QByteArray out;
+
+    QCOMPARE(m_fx.run(cli,
+                      {QStringLiteral("sign"),
+                       file,
+                       QStringLiteral("--token"),
+                       QString::fromLatin1(SigningFixture::kTokenLabel),
+                       QStringLiteral("--module"),
+                       m_fx.softhsmModule(),
+                       QStringLiteral("--pin-file"),
+                       m_fx.path(QStringLiteral("bad-pin.txt"))},
+                      &out),
+             1);
+    QVERIFY2(out.contains("Грешен ПИН код."), out.constData());
+    QVERIFY(!QFile::exists(envelopePath(file)));
+
+    // Unreadable (2), invalid (1).
+    QCOMPARE(m_fx.run(cli, {QStringLiteral("verify"), m_fx.path(QStringLiteral("none.p7m"))}, &out),
+             2);
+    writeFile(m_fx.path(QStringLiteral("junk.p7m")), "junk");
+    QCOMPARE(m_fx.run(cli, {QStringLiteral("verify"), m_fx.path(QStringLiteral("junk.p7m"))}, &out),
+             2);
+    QByteArray der = signContent("original", *key(QStringLiteral("p12")));
+    der.replace("original", "forgery!");
+    writeFile(m_fx.path(QStringLiteral("forged.p7m")), der);
+    QCOMPARE(
+        m_fx.run(cli, {QStringLiteral("verify"), m_fx.path(QStringLiteral("forged.p7m"))}, &out),
+        1);
+    QVERIFY(out.contains("Подпис: НЕВАЛИДЕН"));
+
+    // Both or neither source: usage.
+    QCOMPARE(m_fx.run(cli, {QStringLiteral("sign"), file}, &out), 2);
+}
+
+QTEST_GUILESS_MAIN(tst_Signing)
+#include "tst_signing.moc"

@@ -1,0 +1,144 @@
+// kesp-cli xml export / import: exit codes, texts on stderr, the new key on stdout.
+#include "database.h"
+#include "filleddocument.h"
+#include "opendeclaration.h"
+#include "satisfyingdeclaration.h"
+#include "testdb.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+using namespace kesp;
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run cli(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral(KESP_CLI), args);
+    if (!p.waitForFinished(60000))
+        qFatal("kesp-cli did not finish");
+    return {p.exitCode(),
+            QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+const QString kFormatError =
+    QStringLiteral("Подадения файл не отговаря на изисквнията заелектронен формат!");
+
+} // namespace
+
+class tst_XmlCli : public QObject
+{
+    Q_OBJECT
+
+    test::TestFiles m_files;
+    QString m_db;
+
+    void withDatabase(const std::function<void(const QSqlDatabase &)> &fill)
+    {
+        {
+            QSqlDatabase db = storage::openDatabase(m_db, QStringLiteral("fill"));
+            fill(db);
+        }
+        storage::closeDatabase(QStringLiteral("fill"));
+    }
+
+private slots:
+    void init() { m_db = m_files.delivered(QStringLiteral("cli.ddb")); }
+
+    void exportWritesTheFile()
+    {
+        withDatabase([](const QSqlDatabase &db) { test::insertNotification(db, 12); });
+        const QString file = m_files.path(QStringLiteral("U.XML"));
+        const Run r = cli({"xml", "export", m_db, "12", file});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.err, QString());
+        QCOMPARE(readAll(file), readAll(QStringLiteral(KESP_XML_GOLDEN "/notification.xml")));
+    }
+
+    void exportWritesADeclarationMeetingEveryRule()
+    {
+        withDatabase([](const QSqlDatabase &db) { test::writeSatisfyingDeclaration(db, 5); });
+        const QString file = m_files.path(QStringLiteral("D.XML"));
+        const Run r = cli({"xml", "export", m_db, "5", file});
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(readAll(file).contains("<DEKLARACIA_CODE>5</DEKLARACIA_CODE>"));
+    }
+
+    void exportRefusesADeclarationBreakingRules()
+    {
+        withDatabase([](const QSqlDatabase &db) { test::insertFullDeclaration(db, 7); });
+        const QString file = m_files.path(QStringLiteral("refused.XML"));
+        const Run r = cli({"xml", "export", m_db, "7", file});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(r.err.startsWith(QStringLiteral("Не може да бъде генериран XML файл")));
+        QVERIFY(r.err.contains(QStringLiteral("\n - ")));
+        QVERIFY(!QFile::exists(file));
+    }
+
+    void exportOfAMissingDocument()
+    {
+        const Run r = cli({"xml", "export", m_db, "99", m_files.path(QStringLiteral("x.xml"))});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(!r.err.isEmpty());
+    }
+
+    void importPrintsTheNewKey()
+    {
+        withDatabase([](const QSqlDatabase &db) { test::insertEmptyDeclaration(db, 4); });
+        const QString golden = QStringLiteral(KESP_XML_GOLDEN "/declaration_full.xml");
+        Run r = cli({"xml", "import", m_db, golden});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, QStringLiteral("5\n"));
+        r = cli({"xml", "import", m_db, golden});
+        QCOMPARE(r.out, QStringLiteral("6\n"));
+    }
+
+    void importRefusesAForeignFile()
+    {
+        const QString file = m_files.path(QStringLiteral("foreign.xml"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<html><body/></html>");
+        f.close();
+        const Run r = cli({"xml", "import", m_db, file});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.err.trimmed(), kFormatError);
+        QCOMPARE(r.out, QString());
+    }
+
+    void usage_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("nothing") << QStringList{"xml"};
+        QTest::newRow("unknown") << QStringList{"xml", "sign", "a", "b"};
+        QTest::newRow("code not a number") << QStringList{"xml", "export", "a", "x", "b"};
+        QTest::newRow("import without file") << QStringList{"xml", "import", "a"};
+    }
+    void usage()
+    {
+        QFETCH(QStringList, args);
+        const Run r = cli(args);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY(r.err.startsWith(QStringLiteral("Употреба:")));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_XmlCli)
+#include "tst_xmlcli.moc"
