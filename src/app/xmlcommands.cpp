@@ -7,6 +7,7 @@
 #include "tdmie.h"
 #include "tdmmain.h"
 #include "tdmvalidacii.h"
+#include "uvedomleniechecks.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -100,8 +101,9 @@ void XmlCommands::btnGeneraetXMLClick(int code)
     if (head.documentType == 1) {
         if (rules::TdmValidacii *engine = rules::dmValidacii())
             errors = xml::checkDeclaration(db, code, *engine);
+    } else {
+        errors = notification::CheckUvedomlenie(db, code);
     }
-    // A notification's own checks join here when its editor offers them.
     dialogs().information(information(head));
 
     if (errors.isEmpty()) {

@@ -6,7 +6,7 @@
 #include "datasetroutines.h"
 #include "dialogs.h"
 #include "errors.h"
-#include "fminfobutontext.h"
+#include "infotext.h"
 #include "listmodel.h"
 #include "registercombo.h"
 #include "rowsource.h"
@@ -70,14 +70,10 @@ void DetailRowDialog::setInfoHook(InfoHook hook)
 void DetailRowDialog::openInfo(int code)
 {
     try {
-        if (g_infoHook) {
+        if (g_infoHook)
             g_infoHook(code);
-        } else if (registers::TfmInfoButonText *info = registers::fmInfoButonText()) {
-            info->OpenInfoButon(code);
-        } else {
-            registers::TfmInfoButonText window;
-            window.OpenInfoButon(code);
-        }
+        else
+            openInfoText(code);
     } catch (const Error &e) {
         dialogs().error(e.message());
     }

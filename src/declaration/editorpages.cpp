@@ -1,7 +1,11 @@
 // The page table of the declaration editor: the one place that names the pages.
 #include "editorpage.h"
+#include "pageappendix1.h"
+#include "pageappendix2.h"
 #include "pagesectioni.h"
 #include "pagesectionii.h"
+#include "pagesectioniii.h"
+#include "pagesectioniv_i_iv.h"
 
 namespace kesp::declaration {
 
@@ -19,6 +23,10 @@ const std::vector<PageMaker> &editorPages()
     static const std::vector<PageMaker> pages = {
         &make<PageSectionI>,
         &make<PageSectionII>,
+        &make<PageSectionIII>,
+        &make<PageSectionIVPartsIToIV>,
+        &make<PageAppendix1>,
+        &make<PageAppendix2>,
     };
     return pages;
 }

@@ -1,5 +1,6 @@
 #include "fmdeklaraciaedit.h"
 
+#include "autosaver.h"
 #include "columncatalogue.h"
 #include "database.h"
 #include "datasetroutines.h"
@@ -52,52 +53,7 @@ namespace {
 
 TfmDeklaraciaEdit *g_fmDeklaraciaEdit = nullptr;
 
-constexpr int kClientWidth = 920;
-constexpr int kClientHeight = 698;
 const QString kCode = QStringLiteral("DEKLARACIA_CODE");
-
-// Narrower tab padding, so that the nine captions fit the window's width.
-class CompactTabs : public QProxyStyle
-{
-public:
-    // A copy of the program's own style underneath, so the tabs look like the rest.
-    CompactTabs()
-        : QProxyStyle(QStyleFactory::create(QApplication::style()->name()))
-    {
-    }
-    int pixelMetric(PixelMetric metric,
-                    const QStyleOption *option,
-                    const QWidget *widget) const override
-    {
-        if (metric == PM_TabBarTabHSpace)
-            return QProxyStyle::pixelMetric(metric, option, widget) / 2;
-        return QProxyStyle::pixelMetric(metric, option, widget);
-    }
-};
-
-// Controls a wheel message is left to: they scroll their own content.
-bool scrollsItself(const QWidget *w)
-{
-    for (; w; w = w->parentWidget()) {
-        if (qobject_cast<const QAbstractItemView *>(w) || qobject_cast<const QTextEdit *>(w) ||
-            qobject_cast<const QPlainTextEdit *>(w))
-            return true;
-        if (w->isWindow())
-            break;
-    }
-    return false;
-}
-
-// Widgets EnableGroup walks into: plain containers, not the insides of a control.
-QWidget *groupInside(QWidget *w)
-{
-    if (auto *area = qobject_cast<QScrollArea *>(w))
-        return area->widget();
-    if (qobject_cast<QAbstractScrollArea *>(w) || qobject_cast<QAbstractButton *>(w) ||
-        w->inherits("QComboBox") || w->inherits("QLineEdit") || w->inherits("QAbstractSpinBox"))
-        return nullptr;
-    return w;
-}
 
 } // namespace
 
@@ -108,20 +64,7 @@ TfmDeklaraciaEdit *fmDeklaraciaEdit()
 
 const QSet<QString> &TfmDeklaraciaEdit::countedColumns()
 {
-    static const QSet<QString> columns = [] {
-        const QSet<QString> excluded{kCode,
-                                     QStringLiteral("DOCUMENT_TYPE"),
-                                     QStringLiteral("IS_CHUJDENEC"),
-                                     QStringLiteral("UVED_PREDSTAVLIAVASHT"),
-                                     QStringLiteral("UVED_IZH_NOMER")};
-        QSet<QString> out;
-        for (const char *table : {"DEKLARACIA", "DEKLARACIA2"})
-            for (const QString &c : storage::ColumnCatalogue::columnNames(QLatin1String(table)))
-                if (!excluded.contains(c.toUpper()))
-                    out.insert(c.toUpper());
-        return out;
-    }();
-    return columns;
+    return AutoSaver::countedColumns();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -129,12 +72,12 @@ const QSet<QString> &TfmDeklaraciaEdit::countedColumns()
 TfmDeklaraciaEdit::UserAction::UserAction(TfmDeklaraciaEdit &editor)
     : m_editor(editor)
 {
-    m_editor.beginAction();
+    m_editor.m_autoSaver->beginAction();
 }
 
 TfmDeklaraciaEdit::UserAction::~UserAction()
 {
-    m_editor.endAction();
+    m_editor.m_autoSaver->endAction();
 }
 
 TfmDeklaraciaEdit::TfmDeklaraciaEdit(QWidget *parent)
@@ -160,6 +103,8 @@ TfmDeklaraciaEdit::TfmDeklaraciaEdit(QWidget *parent)
             m_currentField = nullptr;
     });
     m_lists = new EditorLists(*this);
+    m_autoSaver = new AutoSaver(
+        *m_document, [this] { AutoSave(); }, this);
     buildWindow();
     connectRows();
     connectRules();
@@ -188,103 +133,13 @@ TfmDeklaraciaEdit::~TfmDeklaraciaEdit()
     m_bindings.reset();
 }
 
-void TfmDeklaraciaEdit::buildWindow()
-{
-    setWindowTitle(texts::kCaption);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFixedSize(kClientWidth, kClientHeight);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 6, 6, 6);
-    layout->setSpacing(6);
-
-    m_pages = new QTabWidget(this);
-    m_pages->setObjectName(QStringLiteral("pcRazdeli"));
-    auto *tabStyle = new CompactTabs;
-    tabStyle->setParent(m_pages);
-    m_pages->tabBar()->setStyle(tabStyle);
-    for (int i = 0; i < PageCount; ++i) {
-        const texts::PageText &p = texts::kPages[i];
-        auto *tab = new QWidget;
-        tab->setObjectName(p.page);
-        auto *tabLayout = new QVBoxLayout(tab);
-        tabLayout->setContentsMargins(0, 0, 0, 0);
-        auto *area = new QScrollArea(tab);
-        area->setObjectName(p.scrollArea);
-        area->setWidgetResizable(true);
-        area->setFrameShape(QFrame::NoFrame);
-        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        auto *content = new QWidget;
-        content->setObjectName(p.scrollArea + QStringLiteral("Content"));
-        auto *contentLayout = new QVBoxLayout(content);
-        contentLayout->setContentsMargins(8, 8, 8, 8);
-        contentLayout->setSpacing(6);
-        contentLayout->addStretch(1);
-        area->setWidget(content);
-        tabLayout->addWidget(area);
-        m_pages->addTab(tab, p.caption);
-        m_areas[i] = area;
-    }
-    connect(m_pages, &QTabWidget::currentChanged, this, &TfmDeklaraciaEdit::showPage);
-    layout->addWidget(m_pages, 1);
-
-    // The information strip: the rules of the focused field.
-    m_strip = new RuleStrip(this);
-    m_reValidacii = m_strip->text();
-    layout->addWidget(m_strip);
-
-    auto *bottom = new QHBoxLayout;
-    bottom->setSpacing(8);
-    auto makeButton = [this](const char *name, const QString &text, const QString &hint) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        b->setToolTip(hint);
-        b->setMinimumWidth(90);
-        return b;
-    };
-    m_btnValidate = makeButton("btnValidate", texts::kValidate, texts::kValidateHint);
-    m_btnSave = makeButton("btnSave", texts::kSave, texts::kSaveHint);
-    m_btnOK = makeButton("btnOK", texts::kOK, texts::kOKHint);
-    m_btnCancel = makeButton("btnCancel", texts::kCancel, texts::kCancelHint);
-    m_btnValidate->setAutoDefault(false);
-    m_btnOK->setAutoDefault(false);
-    m_btnCancel->setAutoDefault(false);
-    // Enter anywhere presses "Запис".
-    m_btnSave->setAutoDefault(true);
-    m_btnSave->setDefault(true);
-
-    m_saveIndicator = new SaveIndicator(this, viTimer);
-
-    bottom->addWidget(m_btnValidate);
-    bottom->addSpacing(12);
-    bottom->addWidget(m_saveIndicator->picture());
-    bottom->addWidget(m_saveIndicator->label());
-    bottom->addStretch(1);
-    bottom->addWidget(m_btnSave);
-    bottom->addWidget(m_btnOK);
-    bottom->addWidget(m_btnCancel);
-    layout->addLayout(bottom);
-
-    connect(m_btnValidate, &QPushButton::clicked, this, &TfmDeklaraciaEdit::btnValidateClick);
-    connect(m_btnSave, &QPushButton::clicked, this, &TfmDeklaraciaEdit::btnSaveClick);
-    connect(m_btnOK, &QPushButton::clicked, this, &TfmDeklaraciaEdit::btnOKClick);
-    connect(m_btnCancel, &QPushButton::clicked, this, &TfmDeklaraciaEdit::btnCancelClick);
-    m_btnCancel->installEventFilter(this);
-
-    connect(Timer1(), &QTimer::timeout, this, &TfmDeklaraciaEdit::Timer1Timer);
-    connect(Timer2(), &QTimer::timeout, this, &TfmDeklaraciaEdit::Timer2Timer);
-    connect(Timer3(), &QTimer::timeout, this, &TfmDeklaraciaEdit::Timer3Timer);
-}
-
 void TfmDeklaraciaEdit::connectRows()
 {
     for (RowSource *rows : {m_qryDataEdit, m_qryDataEdit2}) {
         connect(rows, &RowSource::valueAboutToChange, this, [this](const QString &column) {
             if (!m_shown || suppressChangeCount || m_document->isRestoring())
                 return;
-            if (!m_snapshotTaken)
-                takeSnapshot();
+            m_autoSaver->changing();
             UpdChangedFieldsCountOnChange(column);
         });
         connect(rows,
@@ -549,7 +404,7 @@ void TfmDeklaraciaEdit::saveSnapshot()
         SaveDeklaracia();
         return;
     }
-    m_document->saveSnapshot(m_autoSnapshot);
+    m_document->saveSnapshot(m_autoSaver->pending());
     savedOnce = true;
 }
 
@@ -560,7 +415,7 @@ void TfmDeklaraciaEdit::AutoSave()
     suppressChangeCount = true;
     bool saved = false;
     try {
-        if (m_autoSnapshot.isEmpty())
+        if (m_autoSaver->pending().isEmpty())
             SaveDeklaracia();
         else
             saveSnapshot();
@@ -568,7 +423,7 @@ void TfmDeklaraciaEdit::AutoSave()
     } catch (const Error &e) {
         showError(e.message());
     }
-    m_autoSnapshot = {};
+    m_autoSaver->clearPending();
     suppressChangeCount = false;
     if (saved)
         StartSaveIndicator(500, 4000);
@@ -586,49 +441,8 @@ void TfmDeklaraciaEdit::CountFieldChange()
     ++changedFieldsCount;
     if (changedFieldsCount > AutoSaveAfter && rowsEditing()) {
         changedFieldsCount = 0;
-        if (!m_snapshotTaken)
-            takeSnapshot();
         // Saved when the action and its cascade are over.
-        m_autoSaveDue = true;
-        m_autoSnapshot = m_snapshot;
-    }
-}
-
-void TfmDeklaraciaEdit::takeSnapshot()
-{
-    m_snapshot = m_document->snapshot();
-    m_snapshotTaken = true;
-    if (m_actionDepth == 0 && !m_actionQueued) {
-        // A change made outside any user action (code run from a plain signal): the action
-        // ends when control returns to the event loop.
-        m_actionQueued = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_actionQueued = false;
-                if (m_actionDepth == 0) {
-                    ++m_actionDepth;
-                    endAction();
-                }
-            },
-            Qt::QueuedConnection);
-    }
-}
-
-void TfmDeklaraciaEdit::beginAction()
-{
-    ++m_actionDepth;
-}
-
-void TfmDeklaraciaEdit::endAction()
-{
-    if (--m_actionDepth > 0)
-        return;
-    m_actionDepth = 0;
-    m_snapshotTaken = false;
-    if (m_autoSaveDue) {
-        m_autoSaveDue = false;
-        AutoSave();
+        m_autoSaver->fallDue();
     }
 }
 
@@ -799,315 +613,6 @@ void TfmDeklaraciaEdit::btnValidateClick()
             own.ShowWithErrors(Greshki, eik, name, texts::kVid);
         }
     });
-}
-
-// --- Showing the window and its pages -----------------------------------------------------------
-
-void TfmDeklaraciaEdit::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        showingWindow();
-}
-
-void TfmDeklaraciaEdit::showingWindow()
-{
-    if (const QScreen *screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
-    m_shown = false;
-    m_currentField = nullptr;
-    try {
-        if (rules::TdmValidacii *e = engine()) {
-            QString discarded;
-            e->CheckValidations(true, discarded);
-        }
-    } catch (const Error &e) {
-        showError(e.message());
-    }
-    changedFieldsCount = 0;
-    suppressChangeCount = false;
-    m_autoSaveDue = false;
-    m_snapshotTaken = false;
-    m_strip->clear();
-    m_shown = true;
-    qApp->installEventFilter(this);
-
-    if (m_pages->currentIndex() != 0)
-        m_pages->setCurrentIndex(0); // runs the page's show step
-    else
-        showPage(0);
-    for (EditorPage *page : m_pageList) {
-        if (QWidget *w = page->windowFocus()) {
-            w->setFocus(Qt::OtherFocusReason);
-            break;
-        }
-    }
-    m_btnOK->setVisible(true);
-    m_btnCancel->setVisible(true);
-    m_btnSave->setVisible(true);
-}
-
-void TfmDeklaraciaEdit::showPage(int index)
-{
-    if (index < 0 || index >= PageCount)
-        return;
-    m_areas[index]->verticalScrollBar()->setValue(0);
-    if (!isVisible())
-        return;
-    QWidget *w = control(m_focusControls[index]);
-    if (w && w->isEnabled() && m_areas[index]->isAncestorOf(w))
-        w->setFocus(Qt::OtherFocusReason);
-}
-
-QScrollArea *TfmDeklaraciaEdit::pageArea(int page) const
-{
-    return page >= 0 && page < PageCount ? m_areas[page] : nullptr;
-}
-
-QWidget *TfmDeklaraciaEdit::pageContent(int page) const
-{
-    QScrollArea *area = pageArea(page);
-    return area ? area->widget() : nullptr;
-}
-
-void TfmDeklaraciaEdit::setPageFocusControl(int page, const QString &controlName)
-{
-    if (page >= 0 && page < PageCount)
-        m_focusControls[page] = controlName;
-}
-
-void TfmDeklaraciaEdit::onBeforeRowsOpened(RowSource *rows, std::function<void()> step)
-{
-    m_beforeOpen[rows].push_back(std::move(step));
-}
-
-void TfmDeklaraciaEdit::onRowsLoaded(RowSource *rows, std::function<void()> step)
-{
-    m_loadSteps[rows].push_back(std::move(step));
-}
-
-void TfmDeklaraciaEdit::onColumnChanged(
-    const QString &column, std::function<void(const QVariant &, const QVariant &)> reaction)
-{
-    m_columnReactions[column.toUpper()].push_back(std::move(reaction));
-}
-
-void TfmDeklaraciaEdit::onControlExit(const QString &controlName, std::function<void()> reaction)
-{
-    m_exitReactions[controlName].push_back(std::move(reaction));
-}
-
-void TfmDeklaraciaEdit::registerDataSet(const QString &name, storage::ListModel *list)
-{
-    m_dataSets.insert(name, list);
-}
-
-QToolButton *TfmDeklaraciaEdit::makeInfoButton(int infoCode, QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(QStringLiteral("btnInfo%1").arg(infoCode));
-    button->setProperty("infoCode", infoCode);
-    button->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
-    button->setAutoRaise(true);
-    // Help buttons stay out of the tab order and of the rule list.
-    button->setFocusPolicy(Qt::NoFocus);
-    connect(button, &QToolButton::clicked, this, [this, button] {
-        runUserAction([this, button] { ShowInfoButtonText(button); });
-    });
-    return button;
-}
-
-void TfmDeklaraciaEdit::ShowInfoButtonText(QObject *sender)
-{
-    auto *button = qobject_cast<QAbstractButton *>(sender);
-    if (!button)
-        throw Error(texts::kSibt);
-    if (infoHook)
-        infoHook(button->property("infoCode").toInt());
-}
-
-// --- Groups -------------------------------------------------------------------------------------
-
-void TfmDeklaraciaEdit::EnableGroup(QWidget *control, bool state, RowSource *rows)
-{
-    if (!control)
-        return;
-    const bool clearing = !state && storage::isEditing(rows);
-    std::function<void(QWidget *)> walk = [&](QWidget *parent) {
-        const QObjectList children = parent->children();
-        for (QObject *o : children) {
-            auto *w = qobject_cast<QWidget *>(o);
-            if (!w || w->isWindow())
-                continue;
-            w->setEnabled(state);
-            if (clearing)
-                ClearControlField(w);
-            if (QWidget *inside = groupInside(w))
-                walk(inside);
-        }
-    };
-    if (QWidget *inside = groupInside(control))
-        walk(inside);
-    control->setEnabled(state);
-    if (clearing)
-        ClearControlField(control);
-    if (state) {
-        // A list switched on offers "Редактиране..." and "Изтриване..." only with rows.
-        for (DetailList *l : m_lists->all())
-            if (l->group() && (l->group() == control || control->isAncestorOf(l->group())))
-                l->updateButtons();
-    }
-}
-
-void TfmDeklaraciaEdit::ClearControlField(QWidget *control)
-{
-    if (Binding *b = m_bindings->byControl(control); b && storage::isEditing(b->rows()))
-        b->clearColumn();
-    RecheckControlRules(control);
-}
-
-// --- Rules --------------------------------------------------------------------------------------
-
-bool TfmDeklaraciaEdit::PrviloActive(int PraviloCode)
-{
-    return rules::TdmValidacii::PrviloActive(PraviloCode);
-}
-
-int TfmDeklaraciaEdit::fieldCodeOf(const QWidget *control)
-{
-    return control ? control->property("fieldCode").toInt() : 0;
-}
-
-void TfmDeklaraciaEdit::RecheckFieldRules(int PoleCode, bool Svetvai)
-{
-    if (!Svetvai)
-        m_strip->clear();
-    rules::TdmValidacii *e = engine();
-    if (!e)
-        return;
-    const auto list = e->RecheckFieldRules(PoleCode, Svetvai);
-    if (Svetvai || !list)
-        return;
-    m_strip->show(*list);
-}
-
-void TfmDeklaraciaEdit::RecheckControlRules(QWidget *control)
-{
-    const int code = fieldCodeOf(control);
-    if (code != 0)
-        RecheckFieldRules(code, true);
-}
-
-void TfmDeklaraciaEdit::ValidationOnEnter(QWidget *control)
-{
-    RecheckFieldRules(fieldCodeOf(control), false);
-}
-
-void TfmDeklaraciaEdit::ValidationOnExit(QWidget *control)
-{
-    RecheckControlRules(control);
-}
-
-void TfmDeklaraciaEdit::registerFieldControl(QWidget *control, int fieldCode, MarkKind kind)
-{
-    if (!control)
-        return;
-    const auto [entry, isNew] = m_fields->add(control, fieldCode, kind);
-    if (isNew && m_engine && fieldCode > 0 && fieldCode <= rules::FieldCount &&
-        m_engine->fieldMarks().isMarked(fieldCode))
-        m_fields->colour(*entry, true);
-}
-
-TfmDeklaraciaEdit::FieldControl *TfmDeklaraciaEdit::fieldControlOf(const QWidget *widget)
-{
-    for (const QWidget *w = widget; w; w = w->parentWidget()) {
-        if (FieldControl *fc = m_fields->of(w)) {
-            if (w == widget)
-                return fc;
-            const Binding *b = m_bindings->byControl(w);
-            return b && b->ownsChildFocus() ? fc : nullptr;
-        }
-        if (w->isWindow())
-            break;
-    }
-    return nullptr;
-}
-
-void TfmDeklaraciaEdit::focusChanged(QWidget *, QWidget *now)
-{
-    // Focus moving to a message box or another window is no field change.
-    if (!m_shown || m_inFocusChange || !now || !isAncestorOf(now))
-        return;
-    FieldControl *fc = fieldControlOf(now);
-    if (fc == m_currentField)
-        return;
-    m_inFocusChange = true;
-    FieldControl *old = m_currentField;
-    m_currentField = fc;
-    runUserAction([this, old, fc] {
-        if (old)
-            exitField(old);
-        if (fc)
-            enterField(fc);
-    });
-    m_inFocusChange = false;
-}
-
-void TfmDeklaraciaEdit::enterField(FieldControl *fc)
-{
-    if (fc->widget)
-        ValidationOnEnter(fc->widget);
-}
-
-void TfmDeklaraciaEdit::exitField(FieldControl *fc)
-{
-    QWidget *w = fc->widget;
-    if (!w)
-        return;
-    if (Binding *b = m_bindings->byControl(w))
-        b->commit();
-    ValidationOnExit(w);
-    const auto it = m_exitReactions.constFind(w->objectName());
-    if (it == m_exitReactions.constEnd())
-        return;
-    const auto reactions = *it;
-    for (const auto &reaction : reactions)
-        reaction();
-}
-
-// --- Keys and wheel -----------------------------------------------------------------------------
-
-bool TfmDeklaraciaEdit::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_btnCancel && event->type() == QEvent::KeyPress) {
-        const auto mods = static_cast<QKeyEvent *>(event)->modifiers();
-        const auto all = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
-        if ((mods & all) == all) {
-            storage::ShowFieldValues(*m_qryDataEdit, texts::kDumpTitle);
-            return true;
-        }
-    }
-    if (event->type() == QEvent::Wheel) {
-        auto *w = qobject_cast<QWidget *>(watched);
-        if (w && (w == this || isAncestorOf(w)) &&
-            wheel(watched, static_cast<QWheelEvent *>(event)))
-            return true;
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-bool TfmDeklaraciaEdit::wheel(QObject *, QWheelEvent *event)
-{
-    if (!m_shown || !isActiveWindow() || scrollsItself(QApplication::focusWidget()))
-        return false;
-    QScrollArea *area = pageArea(m_pages->currentIndex());
-    if (!area)
-        return false;
-    // Half the wheel delta, truncated toward zero: one notch of 120 moves 60 units.
-    const int delta = event->angleDelta().y();
-    QScrollBar *bar = area->verticalScrollBar();
-    bar->setValue(bar->value() - delta / 2);
-    return true;
 }
 
 } // namespace kesp::declaration

@@ -5,6 +5,8 @@
 #include "detaillist.h"
 #include "fieldcontrols.h"
 #include "markcolours.h"
+// Complete here: the hashes below are keyed by row source, and every file must hash alike.
+#include "rowsource.h"
 
 #include <QDialog>
 #include <QHash>
@@ -29,7 +31,6 @@ class QWheelEvent;
 
 namespace kesp::storage {
 class ListModel;
-class RowSource;
 } // namespace kesp::storage
 
 namespace kesp::rules {
@@ -46,6 +47,7 @@ namespace kesp::declaration {
 // The window knows its pages only through EditorPage (editorpage.h) and the page table;
 // pages build their controls with PageBuilder (pagebuilder.h) and hook their reactions in
 // through the calls below.
+class AutoSaver;
 class EditorLists;
 class EditorPage;
 class RuleStrip;
@@ -271,9 +273,6 @@ private:
     void exitField(FieldControl *fc);
     bool wheel(QObject *watched, QWheelEvent *event);
 
-    void beginAction();
-    void endAction();
-    void takeSnapshot();
     void saveSnapshot();
     void showError(const QString &message);
 
@@ -310,13 +309,7 @@ private:
     QMetaObject::Connection m_marksConnection;
 
     bool m_shown = false; // counting and field handling run while the window is up
-    int m_actionDepth = 0;
-    bool m_actionQueued = false;
-    bool m_snapshotTaken = false;
-    bool m_autoSaveDue = false;
-    // The rows before the current user action, and before the one that made the 51st change.
-    storage::DeclarationDocument::Snapshot m_snapshot;
-    storage::DeclarationDocument::Snapshot m_autoSnapshot;
+    AutoSaver *m_autoSaver = nullptr;
 };
 
 // The process-wide window (created once at start-up).

@@ -5,7 +5,11 @@
 #include "pagebuilder.h"
 #include "rowsource.h"
 
+#include <QCheckBox>
+#include <QEvent>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QString>
 #include <QTableView>
 #include <QVariant>
@@ -62,5 +66,59 @@ inline void tidyGrid(QTableView *grid, int column)
     header->setStretchLastSection(false);
     header->setSectionResizeMode(column, QHeaderView::Stretch);
 }
+
+// A check box whose caption is too long for one line gets it as a wrapping label beside
+// it; the label takes the box's marking colour and a click on it toggles the box.
+class WrappedCaption : public QObject
+{
+public:
+    static void wrap(QCheckBox *box)
+    {
+        QWidget *parent = box->parentWidget();
+        if (!parent || !parent->layout())
+            return;
+        for (QHBoxLayout *line : parent->layout()->findChildren<QHBoxLayout *>()) {
+            const int at = line->indexOf(box);
+            if (at < 0)
+                continue;
+            auto *label = new QLabel(box->text(), parent);
+            label->setWordWrap(true);
+            label->setObjectName(box->objectName() + QStringLiteral("Caption"));
+            box->setText(QString());
+            line->insertWidget(at + 1, label, 1);
+            auto *follower = new WrappedCaption(box, label);
+            box->installEventFilter(follower);
+            label->installEventFilter(follower);
+            return;
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_box &&
+            (event->type() == QEvent::PaletteChange || event->type() == QEvent::EnabledChange)) {
+            QPalette p = m_label->palette();
+            p.setColor(QPalette::WindowText, m_box->palette().color(QPalette::WindowText));
+            m_label->setPalette(p);
+            m_label->setEnabled(m_box->isEnabled());
+        } else if (watched == m_label && event->type() == QEvent::MouseButtonRelease &&
+                   m_box->isEnabled()) {
+            m_box->click();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    WrappedCaption(QCheckBox *box, QLabel *label)
+        : QObject(box)
+        , m_box(box)
+        , m_label(label)
+    {
+    }
+    QCheckBox *m_box;
+    QLabel *m_label;
+};
 
 } // namespace kesp::declaration::pages

@@ -1,5 +1,7 @@
 #include "fminfobutontext.h"
 
+#include "infotext.h"
+
 #include "cp1251.h"
 #include "database.h"
 #include "errors.h"
@@ -70,12 +72,15 @@ TfmInfoButonText::TfmInfoButonText(QWidget *parent)
     layout->addLayout(bar);
 
     g_fmInfoButonText = this;
+    setInfoTextOpener([this](int code) { OpenInfoButon(code); });
 }
 
 TfmInfoButonText::~TfmInfoButonText()
 {
-    if (g_fmInfoButonText == this)
+    if (g_fmInfoButonText == this) {
         g_fmInfoButonText = nullptr;
+        setInfoTextOpener({});
+    }
 }
 
 QSqlDatabase TfmInfoButonText::database() const

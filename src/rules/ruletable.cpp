@@ -57,14 +57,31 @@ Condition anyTicked(std::initializer_list<const char *> columns)
         list);
 }
 
-Condition tickedNeedsCount(const char *tick, const char *count)
+Condition tickedNeedsCount(const char *tick, const char *count, qint64 least)
 {
     const QByteArray t(tick), n(count);
     return Condition(
-        [t, n](const DeclarationView &d) {
-            return implies(d.ticked(t.constData()), d.atLeast(n.constData(), 0));
+        [t, n, least](const DeclarationView &d) {
+            return implies(d.ticked(t.constData()), d.atLeast(n.constData(), least));
         },
         Names{t, n});
+}
+
+Condition tickedNeedsText(const char *tick, const char *text)
+{
+    const QByteArray t(tick), x(text);
+    return Condition(
+        [t, x](const DeclarationView &d) {
+            return implies(d.ticked(t.constData()), d.filled(x.constData()));
+        },
+        Names{t, x});
+}
+
+Condition atLeast(const char *column, qint64 k)
+{
+    const QByteArray c(column);
+    return Condition([c, k](const DeclarationView &d) { return d.atLeast(c.constData(), k); },
+                     Names{c});
 }
 
 Condition
@@ -88,6 +105,25 @@ Condition notAbove(const char *part, const char *whole)
     return Condition(
         [p, w](const DeclarationView &d) { return d.num(p.constData()) <= d.num(w.constData()); },
         Names{p, w});
+}
+
+Condition partsNotAbove(std::initializer_list<const char *> parts, const char *whole)
+{
+    return partsNotAbove(names(parts), whole);
+}
+
+Condition partsNotAbove(const std::vector<QByteArray> &parts, const char *whole)
+{
+    const Names list = parts;
+    const QByteArray w(whole);
+    return Condition(
+        [list, w](const DeclarationView &d) {
+            qint64 sum = 0;
+            for (const QByteArray &c : list)
+                sum += d.num(c.constData());
+            return sum <= d.num(w.constData());
+        },
+        joined(list, Names{w}));
 }
 
 Condition sumsEqual(std::initializer_list<const char *> parts, const char *total)

@@ -54,13 +54,20 @@ Condition filled(const char *column);
 // At least one of the columns has a value / is ticked.
 Condition anyFilled(std::initializer_list<const char *> columns);
 Condition anyTicked(std::initializer_list<const char *> columns);
-// A ticked box needs its count (zero allowed, empty not).
-Condition tickedNeedsCount(const char *tick, const char *count);
+// A ticked box needs its count of at least `least` (zero allowed by default, empty not).
+Condition tickedNeedsCount(const char *tick, const char *count, qint64 least = 0);
+// A ticked box needs its text (not blank).
+Condition tickedNeedsText(const char *tick, const char *text);
+// The column holds a value of at least k.
+Condition atLeast(const char *column, qint64 k);
 // The answer `answer` of a question needs every one of its fields filled.
 Condition
 answerNeedsFields(const char *question, qint64 answer, std::initializer_list<const char *> fields);
 // A part is not above its whole (empty counts as 0).
 Condition notAbove(const char *part, const char *whole);
+// Parts together are not above their whole (empty counts as 0).
+Condition partsNotAbove(std::initializer_list<const char *> parts, const char *whole);
+Condition partsNotAbove(const std::vector<QByteArray> &parts, const char *whole);
 // The listed columns add up to the total (empty counts as 0).
 Condition sumsEqual(std::initializer_list<const char *> parts, const char *total);
 // Men and women of a group make its total.

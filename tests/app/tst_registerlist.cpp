@@ -6,6 +6,7 @@
 
 #include "columncatalogue.h"
 #include "database.h"
+#include "datebox.h"
 #include "dialogs.h"
 #include "documenteditor.h"
 #include "documentgenerator.h"
@@ -17,7 +18,6 @@
 #include "testdb.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -128,8 +128,8 @@ class TestRegisterList : public QObject
     {
         storage::ListModel full(db());
         full.setSql(kFullStatement);
-        const auto bound = [](const QDateEdit *box, int days) {
-            return box->date() <= DocumentRegister::emptyDate()
+        const auto bound = [](const app::DateBox *box, int days) {
+            return !box->date().isValid()
                        ? QVariant()
                        : QVariant(QDateTime(box->date().addDays(days), QTime(0, 0))
                                       .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));

@@ -187,26 +187,37 @@ private slots:
         }
         QVERIFY(texts.value(next++).startsWith(
             QStringLiteral("Ще бъде създаден файл в електронен формат за попълненoтo уведомление "
-                           "на \"„Строй Инвест“ ООД\" с ЕИК/ЕГН 123456789.\n\r\n\r")));
+                           "на \"„Строй Инвест“ ООД\" с ЕИК/ЕГН 123456786.\n\r\n\r")));
         QVERIFY(texts.value(next++).startsWith(
             QStringLiteral("XML файлът беше създаден успешно!\n\r\n\rАко желаете да подадете "
                            "уведомлението на място")));
         QCOMPARE(texts.size(), next);
-        QVERIFY(m_boxes.proposed.value(0).endsWith(QStringLiteral("/U123456789.XML")));
+        QVERIFY(m_boxes.proposed.value(0).endsWith(QStringLiteral("/U123456786.XML")));
         // A name typed without an extension gets ".xml".
         QByteArray bytes = readAll(chosen + QStringLiteral(".xml"));
         QVERIFY(bytes.contains("<GODINA>" + QByteArray::number(year) + "</GODINA>"));
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?><ROOT>"));
     }
 
-    void proposedNameDropsWhatAFileNameCannotHold()
+    void notificationFailingItsChecksIsNotWritten()
     {
         test::insertNotification(db(), 12);
-        storage::exec(db(), QStringLiteral("update DEKLARACIA set I_EIK = '12/34:5*'"));
+        storage::exec(db(), QStringLiteral("update DEKLARACIA set I_TELEFON = null"));
         showWith(12);
+        m_boxes.paths << m_files.path(QStringLiteral("never.xml"));
         m_window->btnGeneraetXML->click();
-        QVERIFY2(m_boxes.proposed.value(0).endsWith(QStringLiteral("/U12345.XML")),
-                 qPrintable(m_boxes.proposed.value(0)));
+        const QStringList texts = m_boxes.texts();
+        QCOMPARE(texts.size(), 2);
+        QCOMPARE(texts[1],
+                 QStringLiteral("Не може да бъде генериран XML файл, тъй като някои от "
+                                "въведените в нея данни не отговарят на правилата за коректност!"));
+        QVERIFY(m_boxes.proposed.isEmpty());
+        QCOMPARE(m_violations.size(), 4);
+        QCOMPARE(m_violations[0], QStringLiteral(" - Полето \"Тел. / Факс\" е задължително!"));
+        QCOMPARE(m_violations.mid(1),
+                 (QStringList{QStringLiteral("123456786"),
+                              QStringLiteral("„Строй Инвест“ ООД"),
+                              QStringLiteral("попълненото уведомление")}));
     }
 
     void importFromTheMenuListsTheNewDocument()

@@ -196,22 +196,14 @@ class TestDeklaraciaEdit : public QObject
     void buildTestPages()
     {
         TfmDeklaraciaEdit &f = form();
-        // Page 0 is the form's own "Раздел І": every control used below is there.
+        // Pages 0 and 3 are the form's own: every control of theirs used below is there.
+        // The controls added here for the frame's sake carry names of their own, so that
+        // they never stand in for the real controls of later pages.
         {
+            // Items 25 to 27 are the real page's; a memo and a filler are added after them.
             PageBuilder b(f, 3);
-            b.beginItem(QStringLiteral("grpIV26"), QStringLiteral("26. Лични предпазни средства"));
-            b.yesNo(QStringLiteral("rdpnlIV_2_LPS"), QStringLiteral("IV_2_LPS"), 19);
-            b.beginRow();
-            b.count(QStringLiteral("edtIV_2_LPS_BROI"),
-                    QStringLiteral("IV_2_LPS_BROI"),
-                    20,
-                    QStringLiteral("Брой"));
-            b.count(QStringLiteral("edtIV_2_POVECHE_OT_1_LPS"),
-                    QStringLiteral("IV_2_POVECHE_OT_1_LPS"),
-                    21,
-                    QStringLiteral("Повече от едно"));
-            b.endRow();
-            b.memo(QStringLiteral("memIV_3"),
+            b.beginItem(QStringLiteral("grpFake"), QStringLiteral("Проба"));
+            b.memo(QStringLiteral("memFakeNotes"),
                    QStringLiteral("IV_3_TEHN_SREDSTVA"),
                    33,
                    QStringLiteral("Технически средства"),
@@ -225,26 +217,27 @@ class TestDeklaraciaEdit : public QObject
         }
         {
             PageBuilder b(f, 6);
-            QCheckBox *sw = b.check(QStringLiteral("chkPrilojenie3"),
+            QCheckBox *sw = b.check(QStringLiteral("chkFakeSwitch"),
                                     QStringLiteral("P3_PRIL_E_POPULNENO"),
                                     257,
                                     QStringLiteral("Попълва се приложение №3"));
-            QWidget *panel = b.beginPanel(QStringLiteral("pnlP3"));
-            b.yesNo(QStringLiteral("rgP3_1"), kPanelColumns[0], 256);
-            b.yesNo(QStringLiteral("rgP3_2"), kPanelColumns[1], 258);
-            b.yesNo(QStringLiteral("rgP3_3"), kPanelColumns[2], 259);
+            QWidget *panel = b.beginPanel(QStringLiteral("pnlFakePanel"));
+            b.yesNo(QStringLiteral("rgFake_1"), kPanelColumns[0], 256);
+            b.yesNo(QStringLiteral("rgFake_2"), kPanelColumns[1], 258);
+            b.yesNo(QStringLiteral("rgFake_3"), kPanelColumns[2], 259);
             b.beginRow();
-            b.yesNo(QStringLiteral("rgP3_4"), kPanelColumns[3], 254);
-            b.count(QStringLiteral("edtP3_4"), kPanelColumns[4], 255, QStringLiteral("Брой"));
+            b.yesNo(QStringLiteral("rgFake_4"), kPanelColumns[3], 254);
+            b.count(QStringLiteral("edtFake_4"), kPanelColumns[4], 255, QStringLiteral("Брой"));
             b.endRow();
             b.beginRow();
-            b.yesNo(QStringLiteral("rgP3_5"), kPanelColumns[5], 263);
-            b.count(QStringLiteral("edtP3_5"), kPanelColumns[6], 131, QStringLiteral("Брой"));
+            b.yesNo(QStringLiteral("rgFake_5"), kPanelColumns[5], 263);
+            b.count(QStringLiteral("edtFake_5"), kPanelColumns[6], 131, QStringLiteral("Брой"));
             b.endRow();
             b.check(
-                QStringLiteral("chkP3_Zona0"), kPanelColumns[7], 265, QStringLiteral("Зона 0/20"));
-            b.edit(QStringLiteral("edtP3_Kontrol"), kPanelColumns[8], 0, QStringLiteral("Контрол"));
-            b.memo(QStringLiteral("memP3_Drugi"), kPanelColumns[9], 269, QStringLiteral("Други"));
+                QStringLiteral("chkFakeZone"), kPanelColumns[7], 265, QStringLiteral("Зона 0/20"));
+            b.edit(
+                QStringLiteral("edtFake_Kontrol"), kPanelColumns[8], 0, QStringLiteral("Контрол"));
+            b.memo(QStringLiteral("memFakeOther"), kPanelColumns[9], 269, QStringLiteral("Други"));
             b.end();
             auto *binding = static_cast<CheckBinding *>(f.bindings().byControl(sw));
             binding->onClick([this, panel](bool checked) {
@@ -280,7 +273,10 @@ private slots:
         setDialogs(&m_dialogs);
         m_dm = std::make_unique<TdmMain>(
             m_files.delivered(QStringLiteral("KESP%1.ddb").arg(++m_fileNo)));
-        // The links and texts of rules 21 and 23 as the examples below use them.
+        // The links and texts of rules 21 and 23 as the examples below use them, alone on
+        // the fields of items 25 to 28.
+        exec(db(),
+             QStringLiteral("delete from POLETA_PRAVILA where POLE_CODE in (19, 20, 21, 22)"));
         linkRule(21, 19);
         linkRule(21, 20);
         linkRule(23, 19);
@@ -569,7 +565,7 @@ private slots:
             TfmDeklaraciaEdit &f = form();
             fill(w("edtIImeUL"), QStringLiteral("Ново"));
             f.pcRazdeli()->setCurrentIndex(6);
-            QTest::mouseClick(w("chkPrilojenie3"), Qt::LeftButton);
+            QTest::mouseClick(w("chkFakeSwitch"), Qt::LeftButton);
             QTest::mouseClick(f.btnSave(), Qt::LeftButton);
             QVERIFY(f.isVisible());
             QCOMPARE(stored(QStringLiteral("DEKLARACIA"), QStringLiteral("I_NAIMENOVANIE_UL"), 7)
@@ -726,26 +722,26 @@ private slots:
         whenShown([&] {
             TfmDeklaraciaEdit &f = form();
             f.pcRazdeli()->setCurrentIndex(6);
-            QVERIFY(w("pnlP3")->isEnabled());
-            QCOMPARE(w<QLineEdit>("edtP3_4")->text(), QStringLiteral("5"));
+            QVERIFY(w("pnlFakePanel")->isEnabled());
+            QCOMPARE(w<QLineEdit>("edtFake_4")->text(), QStringLiteral("5"));
             const int before = f.changedFieldsCount;
-            QTest::mouseClick(w("chkPrilojenie3"), Qt::LeftButton);
+            QTest::mouseClick(w("chkFakeSwitch"), Qt::LeftButton);
             // Ten cleared columns and the switch itself.
             QCOMPARE(f.changedFieldsCount, before + 11);
-            QVERIFY(!w("pnlP3")->isEnabled());
-            QVERIFY(!w("edtP3_4")->isEnabled());
-            QVERIFY(!w<QRadioButton>("rgP3_1_1")->isChecked());
+            QVERIFY(!w("pnlFakePanel")->isEnabled());
+            QVERIFY(!w("edtFake_4")->isEnabled());
+            QVERIFY(!w<QRadioButton>("rgFake_1_1")->isChecked());
             for (const QString &c : kPanelColumns) {
                 const QVariant v = f.qryDataEdit2()->value(c);
                 QVERIFY2(v.isNull() || v == QVariant(false), qPrintable(c));
             }
-            QVERIFY(w<QLineEdit>("edtP3_4")->text().isEmpty());
-            QVERIFY(w<QPlainTextEdit>("memP3_Drugi")->toPlainText().isEmpty());
+            QVERIFY(w<QLineEdit>("edtFake_4")->text().isEmpty());
+            QVERIFY(w<QPlainTextEdit>("memFakeOther")->toPlainText().isEmpty());
 
             // Switching on clears nothing.
-            QTest::mouseClick(w("chkPrilojenie3"), Qt::LeftButton);
+            QTest::mouseClick(w("chkFakeSwitch"), Qt::LeftButton);
             QCOMPARE(f.changedFieldsCount, before + 12);
-            QVERIFY(w("edtP3_4")->isEnabled());
+            QVERIFY(w("edtFake_4")->isEnabled());
             m_dialogs.answers = {Dialogs::Yes};
             QTest::mouseClick(f.btnCancel(), Qt::LeftButton);
         });
@@ -768,7 +764,7 @@ private slots:
             f.pcRazdeli()->setCurrentIndex(6);
             // The 51st change falls inside the cascade of the switch.
             f.changedFieldsCount = 45;
-            QTest::mouseClick(w("chkPrilojenie3"), Qt::LeftButton);
+            QTest::mouseClick(w("chkFakeSwitch"), Qt::LeftButton);
             QVERIFY(f.Timer1()->isActive());
             // Saved as it stood before the click: the earlier edit, none of the cascade.
             QCOMPARE(stored(QStringLiteral("DEKLARACIA"), QStringLiteral("I_NAIMENOVANIE_UL"), 26)
@@ -798,8 +794,8 @@ private slots:
     {
         insertDeclaration(10, {}, {{kPanelColumns[4], 7}});
         form().OpenDeklaracia(10);
-        QVERIFY(!w("pnlP3")->isEnabled());
-        QCOMPARE(w<QLineEdit>("edtP3_4")->text(), QStringLiteral("7"));
+        QVERIFY(!w("pnlFakePanel")->isEnabled());
+        QCOMPARE(w<QLineEdit>("edtFake_4")->text(), QStringLiteral("7"));
         QCOMPARE(form().qryDataEdit2()->value(kPanelColumns[4]).toInt(), 7);
         QVERIFY(!form().qryDataEdit2()->isModified());
         form().CloseDeklaracia();
@@ -1115,7 +1111,7 @@ private slots:
         QTest::newRow("up one notch") << QStringLiteral("edtIV_2_LPS_BROI") << 120 << -60;
         QTest::newRow("down one notch") << QStringLiteral("edtIV_2_LPS_BROI") << -120 << 60;
         QTest::newRow("truncated toward zero") << QStringLiteral("edtIV_2_LPS_BROI") << -25 << 12;
-        QTest::newRow("memo scrolls itself") << QStringLiteral("memIV_3") << -120 << 0;
+        QTest::newRow("memo scrolls itself") << QStringLiteral("memFakeNotes") << -120 << 0;
     }
     void wheelScrollsThePage()
     {
@@ -1163,7 +1159,7 @@ private slots:
             QCOMPARE(f.pageArea(3)->verticalScrollBar()->value(), 0);
             f.setPageFocusControl(3, QStringLiteral("edtIV_2_LPS_BROI"));
             f.pcRazdeli()->setCurrentIndex(6);
-            QCOMPARE(QApplication::focusWidget(), w("chkPrilojenie3"));
+            QCOMPARE(QApplication::focusWidget(), w("chkFakeSwitch"));
             f.pcRazdeli()->setCurrentIndex(3);
             QCOMPARE(QApplication::focusWidget(), w("edtIV_2_LPS_BROI"));
             QTest::mouseClick(f.btnCancel(), Qt::LeftButton);

@@ -76,7 +76,10 @@ private slots:
             << QVariantMap{} << QVariantMap{{"I_UPRAVLIAVASHTI", QVariantList{}}}
             << QList<int>{118, 197};
         QTest::newRow("protective equipment without its counts")
-            << QVariantMap{{"IV_2_LPS", 1}} << QVariantMap{} << QList<int>{21, 23};
+            << QVariantMap{{"IV_2_LPS", 1},
+                           {"IV_2_LPS_BROI", null},
+                           {"IV_2_POVECHE_OT_1_LPS", null}}
+            << QVariantMap{} << QList<int>{21, 23};
     }
     void violatedRules()
     {

@@ -2,6 +2,7 @@
 #include "opendeclaration.h"
 #include "rowsource.h"
 #include "ruletable.h"
+#include "satisfyingdeclaration.h"
 #include "tdmmain.h"
 #include "tdmvalidacii.h"
 #include "testdb.h"
@@ -66,6 +67,12 @@ class TestValidacii : public QObject
     // A declaration that satisfies every rule the tables hold; extend it with each rule added.
     void makeSatisfying()
     {
+        // Items 13 to 36 as the shared satisfying declaration fills them.
+        const QVariantMap shared = test::satisfyingValues();
+        for (auto it = shared.cbegin(); it != shared.cend(); ++it)
+            if (it.key().startsWith(QLatin1String("III_")) ||
+                it.key().startsWith(QLatin1String("IV_")))
+                set(it.key(), it.value());
         set(QStringLiteral("IV_2_LPS"), 1);
         set(QStringLiteral("IV_2_LPS_BROI"), 4);
         set(QStringLiteral("IV_2_POVECHE_OT_1_LPS"), 2);
@@ -113,7 +120,10 @@ private slots:
     void init()
     {
         m_dm = std::make_unique<TdmMain>(m_files.delivered());
-        // The links of rules 21 and 23; the delivered file has them from rule 119 on only.
+        // The links of rules 21 and 23 alone on the fields of items 25 to 28, whatever else
+        // the delivered file links to them.
+        exec(db(),
+             QStringLiteral("delete from POLETA_PRAVILA where POLE_CODE in (19, 20, 21, 22)"));
         link(21, rdpnlIV_2_LPS);
         link(21, edtIV_2_LPS_BROI);
         link(23, rdpnlIV_2_LPS);

@@ -12,7 +12,8 @@ namespace kesp::test {
 // markup characters, an empty text, line breaks of every kind, a negative number, dates.
 void insertFullDeclaration(const QSqlDatabase &db, int code);
 
-// A notification: the few columns its editor fills, nothing in DEKLARACIA2, no lists.
+// A notification that passes its checks: the few columns its editor fills, nothing in
+// DEKLARACIA2, no lists.
 void insertNotification(const QSqlDatabase &db, int code);
 
 } // namespace kesp::test

@@ -5,14 +5,15 @@
 
 namespace kesp::test {
 
-// A declaration of a limited company that every rule accepts, for the rule, export,
+// A declaration of a building company that every rule accepts, for the rule, export,
 // printing and benchmark code. Change a copy to make the case at hand.
 
 // Column values of DEKLARACIA and DEKLARACIA2 (the document code aside).
 QVariantMap satisfyingValues();
 
 // The detail rows by table name, each a QVariantList of column maps without the document
-// code: one manager who also represents and files, one activity, no subdivision.
+// code: one manager who also represents and files, one activity, no subdivision,
+// one chemical agent and one carcinogen.
 QVariantMap satisfyingDetails();
 
 // Writes the declaration under that code: both rows with satisfyingValues() overridden by

@@ -1,6 +1,7 @@
 // Export to the exact bytes of the format, import as a new document, all or nothing.
 #include "database.h"
 #include "dialogs.h"
+#include "exportcheck.h"
 #include "filleddocument.h"
 #include "opendeclaration.h"
 #include "tdmie.h"
@@ -167,6 +168,30 @@ private slots:
                  0);
         QVERIFY(m_dialogs.shown.isEmpty());
         xmllintAccepts(file);
+    }
+
+    void proposedFileName_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("eik");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("declaration") << 1 << "123456789"
+                                     << "D123456789.XML";
+        QTest::newRow("notification") << 2 << "123456789"
+                                      << "U123456789.XML";
+        QTest::newRow("characters a file name cannot hold") << 2 << "12/34:5*"
+                                                            << "U12345.XML";
+        QTest::newRow("every one of them") << 1 << "a<b>c|d?\"e\\f\tg"
+                                           << "Dabcdefg.XML";
+        QTest::newRow("no identifier") << 1 << ""
+                                       << "D.XML";
+    }
+    void proposedFileName()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, eik);
+        QFETCH(QString, name);
+        QCOMPARE(xml::proposedFileName(type, eik), name);
     }
 
     void exportReplacesAnExistingFile()

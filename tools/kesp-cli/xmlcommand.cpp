@@ -7,6 +7,7 @@
 #include "tdmie.h"
 #include "tdmmain.h"
 #include "tdmvalidacii.h"
+#include "uvedomleniechecks.h"
 #include "xmldocument.h"
 
 #include <QTextStream>
@@ -47,21 +48,24 @@ int exportDocument(const QString &database, int code, const QString &file)
     // Shown, and answered Yes as the user may.
     if (head.year != 2010)
         dialogs().confirm(xml::yearQuestion(head.documentType, head.year));
+    QString errors;
     if (head.documentType == 1) {
         rules::TdmValidacii engine(db);
         engine.UpdatePravila();
         engine.UpdatePoletaPravila();
-        const QString errors = xml::checkDeclaration(db, code, engine);
-        if (!errors.isEmpty()) {
-            // One violation a line: the list's paragraph breaks are LF CR LF CR.
-            QString list = errors;
-            list.remove(QLatin1Char('\r'));
-            list.replace(QStringLiteral("\n\n"), QStringLiteral("\n"));
-            while (list.endsWith(QLatin1Char('\n')))
-                list.chop(1);
-            QTextStream(stderr) << xml::rulesNotMetWarning() << Qt::endl << list << Qt::endl;
-            return 1;
-        }
+        errors = xml::checkDeclaration(db, code, engine);
+    } else {
+        errors = notification::CheckUvedomlenie(db, code);
+    }
+    if (!errors.isEmpty()) {
+        // One violation a line: paragraph breaks are LF CR (LF CR LF CR between rules).
+        QString list = errors;
+        list.remove(QLatin1Char('\r'));
+        list.replace(QStringLiteral("\n\n"), QStringLiteral("\n"));
+        while (list.endsWith(QLatin1Char('\n')))
+            list.chop(1);
+        QTextStream(stderr) << xml::rulesNotMetWarning() << Qt::endl << list << Qt::endl;
+        return 1;
     }
     xml::TdmIE ie(db);
     return ie.ExportXML(code, file) ? 0 : 1;

@@ -1,0 +1,97 @@
+#include "captionedcheck.h"
+
+#include "fmdeklaraciaedit.h"
+#include "pagebuilder.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QToolButton>
+
+namespace kesp::declaration {
+
+namespace {
+
+// Passes a left click on the caption to its box, and greys the caption with the box.
+class CaptionClick : public QObject
+{
+public:
+    CaptionClick(QLabel *caption, QCheckBox *box)
+        : QObject(caption)
+        , m_caption(caption)
+        , m_box(box)
+    {
+        caption->installEventFilter(this);
+        box->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_box && event->type() == QEvent::EnabledChange && m_caption) {
+            m_caption->setEnabled(m_box->isEnabled());
+            return false;
+        }
+        if (watched == m_caption && event->type() == QEvent::MouseButtonRelease && m_box &&
+            m_box->isEnabled()) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            auto *label = static_cast<QLabel *>(watched);
+            if (mouse->button() == Qt::LeftButton && label->rect().contains(mouse->pos())) {
+                m_box->setFocus(Qt::MouseFocusReason);
+                m_box->click();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QLabel> m_caption;
+    QPointer<QCheckBox> m_box;
+};
+
+// The layout, among those under `layout`, that holds the widget directly.
+QBoxLayout *holderOf(QLayout *layout, QWidget *widget)
+{
+    if (!layout)
+        return nullptr;
+    if (layout->indexOf(widget) >= 0)
+        return qobject_cast<QBoxLayout *>(layout);
+    for (int i = 0; i < layout->count(); ++i)
+        if (QBoxLayout *found = holderOf(layout->itemAt(i)->layout(), widget))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+CaptionedCheck captionedCheck(PageBuilder &b,
+                              const QString &name,
+                              const QString &column,
+                              const QString &caption,
+                              int indent,
+                              int infoCode)
+{
+    b.beginRow();
+    if (indent > 0)
+        b.note(QString())->setFixedWidth(indent);
+    QCheckBox *box = b.check(name, column, QString());
+    auto *label = new QLabel(caption);
+    label->setWordWrap(true);
+    label->setObjectName(QStringLiteral("lbl") + name.mid(3));
+    b.add(label);
+    // The caption takes the line's width rather than sharing it with the closing stretch.
+    if (QBoxLayout *row = holderOf(b.container()->layout(), label))
+        row->setStretchFactor(label, 100);
+    label->setBuddy(box);
+    new CaptionClick(label, box);
+    if (infoCode > 0)
+        b.add(b.editor().makeInfoButton(infoCode, b.container()));
+    b.endRow();
+    return {box, label};
+}
+
+} // namespace kesp::declaration

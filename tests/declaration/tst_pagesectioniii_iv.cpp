@@ -1,0 +1,534 @@
+// Pages "Раздел ІІІ" and "Раздел ІV" (parts I to IV) driven as a person uses them.
+#include "bindings.h"
+#include "columncatalogue.h"
+#include "database.h"
+#include "dialogs.h"
+#include "fmdeklaraciaedit.h"
+#include "items13to36.h"
+#include "rowsource.h"
+#include "satisfyingdeclaration.h"
+#include "tablewriter.h"
+#include "tdmmain.h"
+#include "tdmvalidacii.h"
+#include "testdb.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyleFactory>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+using namespace kesp;
+using namespace kesp::declaration;
+using namespace kesp::storage;
+namespace items = kesp::storage::items;
+
+namespace {
+
+constexpr int kPageIII = 2;
+constexpr int kPageIV = 3;
+
+} // namespace
+
+class TestPageSectionsIIIAndIV : public QObject
+{
+    Q_OBJECT
+
+    test::TestFiles m_files;
+    int m_fileNo = 0;
+    RecordingDialogs m_dialogs;
+    std::unique_ptr<TdmMain> m_dm;
+    std::unique_ptr<rules::TdmValidacii> m_engine;
+    std::unique_ptr<TfmDeklaraciaEdit> m_form;
+
+    TfmDeklaraciaEdit &form() { return *m_form; }
+    QSqlDatabase db() const { return m_dm->database(); }
+    RowSource *rows() { return m_form->qryDataEdit(); }
+
+    template<typename T = QWidget> T *w(const QString &name)
+    {
+        T *found = m_form->findChild<T *>(name);
+        if (!found)
+            qWarning("no control %s", qPrintable(name));
+        return found;
+    }
+    QVariant stored(const QString &column, int code)
+    {
+        return scalar(
+            db(),
+            QStringLiteral("select %1 from DEKLARACIA where DEKLARACIA_CODE = ?").arg(column),
+            {code});
+    }
+    void insertDeclaration(int code, const QVariantMap &values = {})
+    {
+        QVariantMap v1 = values;
+        v1.insert(QStringLiteral("DEKLARACIA_CODE"), code);
+        v1.insert(QStringLiteral("DOCUMENT_TYPE"), 1);
+        v1.insert(QStringLiteral("GODINA"), 2010);
+        insertRow(db(), QStringLiteral("DEKLARACIA"), v1);
+        insertRow(db(), QStringLiteral("DEKLARACIA2"), {{QStringLiteral("DEKLARACIA_CODE"), code}});
+    }
+
+    // The editor shows modally: the script runs once it is up.
+    void whenShown(std::function<void()> script)
+    {
+        QTimer::singleShot(0, this, [this, script] { poll(script, 0); });
+    }
+    void poll(const std::function<void()> &script, int attempt)
+    {
+        if (!m_form->isVisible()) {
+            if (attempt < 400)
+                QTimer::singleShot(5, this, [this, script, attempt] { poll(script, attempt + 1); });
+            return;
+        }
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        script();
+        if (m_form->isVisible())
+            m_form->hide();
+    }
+    void showPage(int page)
+    {
+        form().pcRazdeli()->setCurrentIndex(page);
+        QApplication::processEvents();
+    }
+    void focusOn(QWidget *widget)
+    {
+        form().pageArea(form().pcRazdeli()->currentIndex())->ensureWidgetVisible(widget);
+        widget->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(QApplication::focusWidget(), widget);
+    }
+    // Types digits into a control and leaves it with Tab, as a person fills a field.
+    void fill(const QString &name, const QString &text)
+    {
+        auto *edit = w<QLineEdit>(name);
+        QVERIFY(edit);
+        focusOn(edit);
+        edit->selectAll();
+        for (const QChar ch : text) {
+            const Qt::Key key =
+                ch.isDigit() ? Qt::Key(Qt::Key_0 + ch.digitValue()) : Qt::Key_unknown;
+            QTest::sendKeyEvent(QTest::Click, edit, key, QString(ch), Qt::NoModifier);
+        }
+        QTest::keyClick(edit, Qt::Key_Tab);
+    }
+    // Clicks a box or a radio button where a person would, then leaves it.
+    void click(QAbstractButton *button)
+    {
+        QVERIFY(button);
+        QVERIFY(button->isEnabled());
+        focusOn(button);
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+        QTest::keyClick(button, Qt::Key_Tab);
+    }
+    void click(const QString &name) { click(w<QAbstractButton>(name)); }
+    void answer(const QString &group, int value)
+    {
+        auto *binding = form().binding<RadioBinding>(group);
+        QVERIFY(binding);
+        click(binding->button(value));
+    }
+    bool enabled(const QString &name)
+    {
+        QWidget *c = w(name);
+        return c && c->isEnabled();
+    }
+
+private slots:
+    void initTestCase() { QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion"))); }
+    void init()
+    {
+        m_dialogs = RecordingDialogs();
+        setDialogs(&m_dialogs);
+        m_dm = std::make_unique<TdmMain>(
+            m_files.delivered(QStringLiteral("KESP%1.ddb").arg(++m_fileNo)));
+        m_engine = std::make_unique<rules::TdmValidacii>(db());
+        m_engine->UpdatePravila();
+        m_engine->UpdatePoletaPravila();
+        m_form = std::make_unique<TfmDeklaraciaEdit>();
+    }
+    void cleanup()
+    {
+        m_form.reset();
+        m_engine.reset();
+        m_dm.reset();
+        setDialogs(nullptr);
+    }
+
+    // Every field of items 21 to 36 has its control on page IV with the catalogue's code.
+    void everyFieldHasItsControl()
+    {
+        QHash<QString, Binding *> bound;
+        for (Binding *b : form().bindings().all())
+            if (b->rows() == rows())
+                bound.insert(b->column(), b);
+        for (const ColumnDef *c : ColumnCatalogue::columns(QStringLiteral("DEKLARACIA"))) {
+            const QString column = c->columnName();
+            const bool sectionIII = column.startsWith(QLatin1String("III_"));
+            const bool partsIToIV = column.startsWith(QLatin1String("IV_1_")) ||
+                                    column.startsWith(QLatin1String("IV_2_")) ||
+                                    column.startsWith(QLatin1String("IV_3_")) ||
+                                    column.startsWith(QLatin1String("IV_4_"));
+            // The count of electric current is carried in the file but shown nowhere.
+            if (!(sectionIII || partsIToIV) || column == QLatin1String("IV_1_ELTOK_BROI"))
+                continue;
+            Binding *b = bound.value(column);
+            QVERIFY2(b, qPrintable(column));
+            QCOMPARE(b->fieldCode(), c->fieldCode);
+            QVERIFY2(
+                form().pageContent(sectionIII ? kPageIII : kPageIV)->isAncestorOf(b->control()),
+                qPrintable(column));
+        }
+        QCOMPARE(w(QStringLiteral("edtIV_1_ION_LACHENIA"))->property("fieldCode").toInt(), 213);
+        auto *total = w<QLineEdit>(QStringLiteral("edtIV_3_BROI_RRT"));
+        QVERIFY(total->isReadOnly());
+        QVERIFY(!(total->focusPolicy() & Qt::TabFocus));
+        // The typed totals of item 22 are plain integers, not computed.
+        QVERIFY(!w<QLineEdit>(QStringLiteral("edtIV_1_RABOTA_OTKRITO_O"))->isReadOnly());
+    }
+
+    void infoButtonsOpenTheirTexts_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QList<int>>("codes");
+        QTest::newRow("Раздел ІІІ") << kPageIII << QList<int>{11, 12};
+        QTest::newRow("Раздел ІV")
+            << kPageIV << QList<int>{13, 14, 15, 40, 41, 36, 16, 17, 18, 42, 19};
+    }
+    void infoButtonsOpenTheirTexts()
+    {
+        QFETCH(int, page);
+        QFETCH(QList<int>, codes);
+        QList<int> opened;
+        form().infoHook = [&](int code) { opened << code; };
+        const auto buttons = form().pageContent(page)->findChildren<QToolButton *>();
+        for (QToolButton *b : buttons)
+            QTest::mouseClick(b, Qt::LeftButton);
+        // Part V onwards may add its own buttons after these.
+        QCOMPARE(opened.mid(0, codes.size()), codes);
+    }
+
+    // Item 14: one body at most; opening shows only the ticked one open.
+    void item14OneBodyAtMost()
+    {
+        insertDeclaration(10);
+        insertDeclaration(11, {{QStringLiteral("III_14_3"), true}});
+        const QStringList bodies{QStringLiteral("chkIII_14_1"),
+                                 QStringLiteral("chkIII_14_2"),
+                                 QStringLiteral("chkIII_14_3")};
+        whenShown([&] {
+            showPage(kPageIII);
+            click(bodies[1]);
+            QVERIFY(!enabled(bodies[0]) && enabled(bodies[1]) && !enabled(bodies[2]));
+            click(bodies[1]);
+            QVERIFY(enabled(bodies[0]) && enabled(bodies[1]) && enabled(bodies[2]));
+            click(bodies[0]);
+            QVERIFY(enabled(bodies[0]) && !enabled(bodies[1]) && !enabled(bodies[2]));
+            QTest::mouseClick(form().btnOK(), Qt::LeftButton);
+        });
+        QVERIFY(form().EditItem(10));
+        QCOMPARE(stored(QStringLiteral("III_14_1"), 10).toInt(), 1);
+        QCOMPARE(stored(QStringLiteral("III_14_2"), 10).toInt(), 0);
+
+        m_form = std::make_unique<TfmDeklaraciaEdit>();
+        whenShown([&] {
+            QVERIFY(!enabled(bodies[0]) && !enabled(bodies[1]) && enabled(bodies[2]));
+            QTest::mouseClick(form().btnCancel(), Qt::LeftButton);
+        });
+        form().EditItem(11);
+    }
+
+    // Unticking a box empties and closes what it opens; ticking again opens it empty.
+    void untickingEmptiesItsCounts_data()
+    {
+        QTest::addColumn<QString>("tick");
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<QStringList>("controls");
+        QTest::newRow("dust") << "IV_1_PRAH" << QStringList{"IV_1_PRAH_BROI"}
+                              << QStringList{"edtIV_1_PRAH_BROI"};
+        QTest::newRow("outdoor work") << "IV_1_RABOTA_OTKRITO"
+                                      << QStringList{"IV_1_RABOTA_OTKRITO_O",
+                                                     "IV_1_RABOTA_OTKRITO_M",
+                                                     "IV_1_RABOTA_OTKRITO_J"}
+                                      << QStringList{"edtIV_1_RABOTA_OTKRITO_O",
+                                                     "edtIV_1_RABOTA_OTKRITO_M",
+                                                     "edtIV_1_RABOTA_OTKRITO_J"};
+        QTest::newRow("head protection")
+            << "IV_2_GLAVA" << QStringList{"IV_2_GLAVA_BROI"} << QStringList{"edtIV_2_GLAVA_BROI"};
+    }
+    void untickingEmptiesItsCounts()
+    {
+        QFETCH(QString, tick);
+        QFETCH(QStringList, columns);
+        QFETCH(QStringList, controls);
+        test::writeSatisfyingDeclaration(db(), 20);
+        whenShown([&] {
+            showPage(kPageIV);
+            for (const QString &c : controls)
+                QVERIFY(enabled(c));
+            click(QStringLiteral("chk") + tick);
+            for (const QString &c : columns)
+                QVERIFY2(rows()->value(c).isNull(), qPrintable(c));
+            for (const QString &c : controls) {
+                QVERIFY(!enabled(c));
+                QVERIFY(w<QLineEdit>(c)->text().isEmpty());
+            }
+            click(QStringLiteral("chk") + tick);
+            for (const QString &c : controls) {
+                QVERIFY(enabled(c));
+                QVERIFY(w<QLineEdit>(c)->text().isEmpty());
+            }
+            QTest::mouseClick(form().btnOK(), Qt::LeftButton);
+        });
+        QVERIFY(form().EditItem(20));
+        for (const QString &c : columns)
+            QVERIFY(stored(c, 20).isNull());
+    }
+
+    // Shift work ticked without its count is marked; unticking it empties the count and
+    // takes the mark away at once.
+    void untickingShiftWorkRechecksItsRule()
+    {
+        test::writeSatisfyingDeclaration(db(), 21);
+        whenShown([&] {
+            showPage(kPageIV);
+            click(QStringLiteral("chkIV_1_RABOTA_SMENI"));
+            QVERIFY(enabled(QStringLiteral("edtIV_1_RABOTA_SMENI_BROI")));
+            QVERIFY(m_engine->fieldMarks().isMarkedBy(201, 269));
+            fill(QStringLiteral("edtIV_1_RABOTA_SMENI_BROI"), QStringLiteral("4"));
+            QVERIFY(!m_engine->fieldMarks().isMarked(201));
+            click(QStringLiteral("chkIV_1_RABOTA_SMENI"));
+            QVERIFY(rows()->value(QStringLiteral("IV_1_RABOTA_SMENI_BROI")).isNull());
+            QVERIFY(!m_engine->fieldMarks().isMarked(201));
+            QVERIFY(!m_engine->fieldMarks().isMarked(326));
+            QTest::mouseClick(form().btnCancel(), Qt::LeftButton);
+        });
+        form().EditItem(21);
+    }
+
+    // "Не се извършва РРТ" empties items 30 to 32 and closes them; "ДА" opens them empty.
+    void noManualHandlingEmptiesItems30To32()
+    {
+        test::writeSatisfyingDeclaration(
+            db(), 22, {{"IV_3_DRUGI", true}, {"IV_3_DRUGI_TEXT", "ротация"}});
+        const QStringList groups{
+            QStringLiteral("grpIV30"), QStringLiteral("grpIV31"), QStringLiteral("grpIV32")};
+        whenShown([&] {
+            showPage(kPageIV);
+            for (const QString &g : groups)
+                QVERIFY(enabled(g));
+            answer(QStringLiteral("rdpnlIV_3_OCENEN_RISK"), items::Neither);
+            for (const QString &g : groups)
+                QVERIFY(!enabled(g));
+            for (const char *c : {"IV_3_BROI_RRT",
+                                  "IV_3_BROI_RRT_M",
+                                  "IV_3_BROI_RRT_J",
+                                  "IV_3_MED_OCENKA_BROI",
+                                  "IV_3_DRUGI_TEXT",
+                                  "IV_3_TEHN_SREDSTVA"})
+                QVERIFY2(rows()->value(QLatin1String(c)).isNull(), c);
+            for (const char *c : {"IV_3_NE_SA_PREDPRIETI_MERKI",
+                                  "IV_3_PREDPRIETI_MERKI_ORG",
+                                  "IV_3_PREDPRIETI_MERKI_TECH",
+                                  "IV_3_KONSULTACII",
+                                  "IV_3_OBUCHENIE",
+                                  "IV_3_INFO",
+                                  "IV_3_DRUGI"})
+                QVERIFY2(!rows()->value(QLatin1String(c)).toBool(), c);
+            QVERIFY(w<QLineEdit>(QStringLiteral("edtIV_3_BROI_RRT_M"))->text().isEmpty());
+
+            answer(QStringLiteral("rdpnlIV_3_OCENEN_RISK"), items::Yes);
+            for (const QString &g : groups)
+                QVERIFY(enabled(g));
+            QVERIFY(w<QLineEdit>(QStringLiteral("edtIV_3_BROI_RRT"))->text().isEmpty());
+            QVERIFY(w<QLineEdit>(QStringLiteral("edtIV_3_MED_OCENKA_BROI"))->text().isEmpty());
+            // Inside item 31 the boxes open as their own states say.
+            QVERIFY(enabled(QStringLiteral("chkIV_3_PREDPRIETI_MERKI_ORG")));
+            QVERIFY(!enabled(QStringLiteral("chkIV_3_OBUCHENIE")));
+            QVERIFY(!enabled(QStringLiteral("edtIV_3_TEHN_SREDSTVA")));
+            QTest::mouseClick(form().btnOK(), Qt::LeftButton);
+        });
+        QVERIFY(form().EditItem(22));
+        QCOMPARE(stored(QStringLiteral("IV_3_OCENEN_RISK"), 22).toInt(), items::Yes);
+        QVERIFY(stored(QStringLiteral("IV_3_BROI_RRT"), 22).isNull());
+    }
+
+    // A new declaration has no answer to item 29: items 30 to 32 are closed.
+    void newDeclarationHasItems30To32Closed()
+    {
+        insertDeclaration(23);
+        whenShown([&] {
+            for (const char *g : {"grpIV30", "grpIV31", "grpIV32", "grpIV34", "grpIV35", "grpIV36"})
+                QVERIFY2(!enabled(QLatin1String(g)), g);
+            QVERIFY(!enabled(QStringLiteral("edtIV_1_PRAH_BROI")));
+            QTest::mouseClick(form().btnCancel(), Qt::LeftButton);
+        });
+        form().EditItem(23);
+    }
+
+    // Men 5 and women 2 make 7; the total cannot be typed into.
+    void manualHandlingTotal()
+    {
+        insertDeclaration(24, {{QStringLiteral("IV_3_OCENEN_RISK"), items::No}});
+        whenShown([&] {
+            showPage(kPageIV);
+            fill(QStringLiteral("edtIV_3_BROI_RRT_M"), QStringLiteral("5"));
+            fill(QStringLiteral("edtIV_3_BROI_RRT_J"), QStringLiteral("2"));
+            auto *total = w<QLineEdit>(QStringLiteral("edtIV_3_BROI_RRT"));
+            QCOMPARE(total->text(), QStringLiteral("7"));
+            QCOMPARE(rows()->value(QStringLiteral("IV_3_BROI_RRT")).toInt(), 7);
+            total->setFocus();
+            QTest::keyClick(total, Qt::Key_9);
+            QCOMPARE(total->text(), QStringLiteral("7"));
+            // Tab from the women's count does not stop on the total.
+            QVERIFY(!(total->focusPolicy() & Qt::TabFocus));
+            QTest::mouseClick(form().btnOK(), Qt::LeftButton);
+        });
+        QVERIFY(form().EditItem(24));
+        QCOMPARE(stored(QStringLiteral("IV_3_BROI_RRT"), 24).toInt(), 7);
+    }
+
+    // Men and women that would not fit one count together are refused with a message.
+    void manualHandlingTotalBeyondACount()
+    {
+        insertDeclaration(25, {{QStringLiteral("IV_3_OCENEN_RISK"), items::Yes}});
+        whenShown([&] {
+            showPage(kPageIV);
+            fill(QStringLiteral("edtIV_3_BROI_RRT_M"), QStringLiteral("2147483647"));
+            QVERIFY(m_dialogs.shown.isEmpty());
+            fill(QStringLiteral("edtIV_3_BROI_RRT_J"), QStringLiteral("1"));
+            QCOMPARE(m_dialogs.shown.size(), 1);
+            QVERIFY(m_dialogs.shown.first().text.contains(QStringLiteral("2147483647")));
+            QVERIFY(rows()->value(QStringLiteral("IV_3_BROI_RRT_J")).isNull());
+            QCOMPARE(rows()->value(QStringLiteral("IV_3_BROI_RRT")).toLongLong(), 2147483647LL);
+            QTest::mouseClick(form().btnCancel(), Qt::LeftButton);
+        });
+        form().EditItem(25);
+    }
+
+    // "не са предприети мерки" clears the other measures and their texts.
+    void noMeasuresClearsTheOthers()
+    {
+        test::writeSatisfyingDeclaration(
+            db(), 26, {{"IV_3_DRUGI", true}, {"IV_3_DRUGI_TEXT", "ротация"}});
+        whenShown([&] {
+            showPage(kPageIV);
+            QVERIFY(enabled(QStringLiteral("edtIV_3_DRUGI_TEXT")));
+            click(QStringLiteral("chkIV_3_NE_SA_PREDPRIETI_MERKI"));
+            for (const char *c : {"IV_3_PREDPRIETI_MERKI_ORG",
+                                  "IV_3_PREDPRIETI_MERKI_TECH",
+                                  "IV_3_KONSULTACII",
+                                  "IV_3_OBUCHENIE",
+                                  "IV_3_INFO",
+                                  "IV_3_DRUGI"}) {
+                QVERIFY2(!rows()->value(QLatin1String(c)).toBool(), c);
+                QVERIFY2(!enabled(QStringLiteral("chk") + QLatin1String(c)), c);
+            }
+            QVERIFY(rows()->value(QStringLiteral("IV_3_TEHN_SREDSTVA")).isNull());
+            QVERIFY(rows()->value(QStringLiteral("IV_3_DRUGI_TEXT")).isNull());
+            QVERIFY(w<QPlainTextEdit>(QStringLiteral("edtIV_3_TEHN_SREDSTVA"))
+                        ->toPlainText()
+                        .isEmpty());
+            QVERIFY(!enabled(QStringLiteral("edtIV_3_TEHN_SREDSTVA")));
+            QVERIFY(!enabled(QStringLiteral("edtIV_3_DRUGI_TEXT")));
+
+            click(QStringLiteral("chkIV_3_NE_SA_PREDPRIETI_MERKI"));
+            QVERIFY(enabled(QStringLiteral("chkIV_3_PREDPRIETI_MERKI_ORG")));
+            QVERIFY(enabled(QStringLiteral("chkIV_3_PREDPRIETI_MERKI_TECH")));
+            QVERIFY(!enabled(QStringLiteral("chkIV_3_INFO")));
+            click(QStringLiteral("chkIV_3_PREDPRIETI_MERKI_ORG"));
+            QVERIFY(enabled(QStringLiteral("chkIV_3_INFO")));
+            QVERIFY(!enabled(QStringLiteral("edtIV_3_DRUGI_TEXT")));
+            QTest::mouseClick(form().btnCancel(), Qt::LeftButton);
+        });
+        form().EditItem(26);
+    }
+
+    // "Няма такива раб. места" empties items 34 to 36 and is stored at once.
+    void noScreenWorkEmptiesItems34To36()
+    {
+        test::writeSatisfyingDeclaration(db(), 27);
+        whenShown([&] {
+            showPage(kPageIV);
+            answer(QStringLiteral("rdpnlIV_4_VIDEO_DISPLEI"), items::Neither);
+            QCOMPARE(rows()->value(QStringLiteral("IV_4_VIDEO_DISPLEI")).toInt(), items::Neither);
+            for (const char *c : {"IV_4_OBSHT_BROI",
+                                  "IV_4_NAD_POLOVINATA_RV",
+                                  "IV_4_PREGLED_OCHI",
+                                  "IV_4_PREGLED_OCHI_OPLAKVANE",
+                                  "IV_4_OSIGURENI_SREDSTVA_KOR"}) {
+                QVERIFY2(rows()->value(QLatin1String(c)).isNull(), c);
+                QVERIFY2(!enabled(QStringLiteral("edt") + QLatin1String(c)), c);
+            }
+            // Nothing is left marked: the counts are no longer asked for.
+            QVERIFY(!m_engine->fieldMarks().isMarked(36));
+            QVERIFY(!m_engine->fieldMarks().isMarked(37));
+            QTest::mouseClick(form().btnOK(), Qt::LeftButton);
+        });
+        QVERIFY(form().EditItem(27));
+        QCOMPARE(stored(QStringLiteral("IV_4_VIDEO_DISPLEI"), 27).toInt(), items::Neither);
+        QVERIFY(stored(QStringLiteral("IV_4_PREGLED_OCHI"), 27).isNull());
+    }
+
+    // Both pages filled in: nothing is wider than the page; section III needs no scrolling.
+    // With KESP_SHOTS set, the pages are saved there as pictures.
+    void filledPagesFit_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("Раздел ІІІ") << kPageIII << QStringLiteral("section-iii.png");
+        QTest::newRow("Раздел ІV") << kPageIV << QStringLiteral("section-iv-parts-i-iv.png");
+    }
+    void filledPagesFit()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, file);
+        test::writeSatisfyingDeclaration(db(),
+                                         30,
+                                         {{"IV_1_DRUGI", true},
+                                          {"IV_1_DRUGI_TEXT", "работа в близост до движещи се МПС"},
+                                          {"IV_1_ION_LACHENIA", true},
+                                          {"IV_1_ION_LACHENIA_BROI", 2}});
+        whenShown([&] {
+            showPage(page);
+            QScrollArea *area = form().pageArea(page);
+            QWidget *content = form().pageContent(page);
+            QVERIFY(content->minimumSizeHint().width() <= area->viewport()->width());
+            if (page == kPageIII)
+                QVERIFY(!area->verticalScrollBar()->isVisible());
+            const QString folder = qEnvironmentVariable("KESP_SHOTS");
+            if (!folder.isEmpty()) {
+                QDir().mkpath(folder);
+                // The whole page, not just what the window shows of it.
+                const QSize full(area->viewport()->width(),
+                                 content->heightForWidth(area->viewport()->width()) > 0
+                                     ? content->heightForWidth(area->viewport()->width())
+                                     : content->sizeHint().height());
+                area->setWidgetResizable(false);
+                content->resize(full);
+                QVERIFY(content->grab().save(QDir(folder).filePath(file)));
+                QVERIFY(
+                    form().grab().save(QDir(folder).filePath(QStringLiteral("window-") + file)));
+                area->setWidgetResizable(true);
+            }
+            QTest::mouseClick(form().btnCancel(), Qt::LeftButton);
+        });
+        form().EditItem(30);
+    }
+};
+
+QTEST_MAIN(TestPageSectionsIIIAndIV)
+#include "tst_pagesectioniii_iv.moc"
