@@ -5,6 +5,11 @@
 #include "dialogs.h"
 #include "documentregister.h"
 #include "errors.h"
+#include "fmcas.h"
+#include "fmgradove.h"
+#include "fmkid.h"
+#include "fmnewversion.h"
+#include "fmrdirekcii.h"
 #include "fmsplash.h"
 #include "icons.h"
 #include "printcommands.h"
@@ -12,6 +17,7 @@
 #include "signingkey.h"
 #include "tdmmain.h"
 #include "tdmvalidacii.h"
+#include "updatecheck.h"
 #include "xmlcommands.h"
 
 #include <QGroupBox>
@@ -153,6 +159,19 @@ TfmDeklaracii::TfmDeklaracii(QWidget *parent)
                 QStringLiteral("Отпечатване на работен вариант на избраното уведомление..."));
     });
 
+    m_updateCheck = new UpdateCheck(this);
+    // Queued: the notice waits for the user, the network's handler should not.
+    connect(
+        m_updateCheck,
+        &UpdateCheck::newReleaseFound,
+        this,
+        [](const QString &text) {
+            if (TfmNewVersion *notice = fmNewVersion())
+                notice->ShowSpecial(QStringLiteral("Налична е нова версия на софтуера КЕСП+ (") +
+                                    text + QStringLiteral(")."));
+        },
+        Qt::QueuedConnection);
+
     // The client area is fixed; the menu bar comes on top of it.
     setFixedSize(kClientSize.width(), kClientSize.height() + menuBar()->sizeHint().height());
     centreOnScreen(this);
@@ -238,16 +257,19 @@ void TfmDeklaracii::buildMenu()
     connect(miOtdalechenDostap, &QAction::triggered, this, &TfmDeklaracii::miOtdalechenDostapClick);
     connect(miZaProgramata, &QAction::triggered, this, &TfmDeklaracii::miZaProgramataClick);
     connect(miPodpisvane, &QAction::triggered, this, &TfmDeklaracii::N2Click);
+    const auto showRegister = [this](QAction *item, auto window) {
+        connect(item, &QAction::triggered, this, [window] {
+            if (QDialog *w = window())
+                w->exec();
+        });
+    };
+    showRegister(miKid, &registers::fmKid);
+    showRegister(miCAS, &registers::fmCAS);
+    showRegister(miGradove, &registers::fmGradove);
+    showRegister(miRDirekcii, &registers::fmRDirekcii);
 
-    // Their windows and flows come with the register, the printing, the XML
-    // interchange and the reference registers.
-    for (QAction *pending : {miKid,
-                             miCAS,
-                             miGradove,
-                             miPrintBlankaDeklaracia,
-                             miPrintBlankaUvedomlenie,
-                             miRabotenVariant,
-                             miRDirekcii})
+    // Their windows and flows come with the printing.
+    for (QAction *pending : {miPrintBlankaDeklaracia, miPrintBlankaUvedomlenie, miRabotenVariant})
         pending->setEnabled(false);
 }
 
@@ -366,6 +388,16 @@ void TfmDeklaracii::FormShow()
             w->setFocus();
             break;
         }
+    }
+    OnlineUpdate();
+}
+
+void TfmDeklaracii::OnlineUpdate()
+{
+    // Whatever goes wrong here leaves the window as it is.
+    try {
+        m_updateCheck->start();
+    } catch (...) {
     }
 }
 

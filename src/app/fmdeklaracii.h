@@ -16,6 +16,7 @@ namespace kesp::app {
 class DocumentEditor;
 class DocumentRegister;
 class PrintCommands;
+class UpdateCheck;
 
 // The main window: the document register, the main menu and the command buttons.
 // Closing it ends the program.
@@ -54,6 +55,10 @@ public:
 
     // The print commands of the button bar and the tools menu.
     PrintCommands &printCommands() const { return *m_print; }
+    // Asks the update server for a newer release without holding the window up; a
+    // newer one is announced in the new-version notice, any failure is silent.
+    void OnlineUpdate();
+    UpdateCheck &updateCheck() const { return *m_updateCheck; }
 
     // Remote support, with the folder it looks in and the way it opens the program.
     RemoteSupport &remoteSupport() { return m_remoteSupport; }
@@ -109,6 +114,7 @@ private:
     RemoteSupport m_remoteSupport;
     DocumentRegister *m_register = nullptr;
     PrintCommands *m_print = nullptr;
+    UpdateCheck *m_updateCheck = nullptr;
 };
 
 // The main window; null before start-up made it.

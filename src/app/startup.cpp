@@ -4,16 +4,21 @@
 #include "dialogs.h"
 #include "editoradapters.h"
 #include "errors.h"
+#include "fmcas.h"
 #include "fmcas11edit.h"
 #include "fmcas4edit.h"
 #include "fmdeklaraciaedit.h"
 #include "fmdeklaracii.h"
 #include "fmeik.h"
+#include "fmgradove.h"
 #include "fmgreshki.h"
 #include "fminfobutontext.h"
+#include "fmkid.h"
 #include "fmkidedit.h"
+#include "fmnewversion.h"
 #include "fmpochivkiedit.h"
 #include "fmpodrazdelenia.h"
+#include "fmrdirekcii.h"
 #include "fmsplash.h"
 #include "fmupravlavashtedit.h"
 #include "fmuvedomlenieedit.h"
@@ -49,10 +54,11 @@ QList<CreationStep> creationSteps()
         {QStringLiteral("TfmKidEdit"), [] { return new declaration::TfmKidEdit(fmDeklaracii()); }},
         {QStringLiteral("TfmCAS4Edit"),
          [] { return new declaration::TfmCAS4Edit(fmDeklaracii()); }},
-        // TfmGradove
-        // TfmCAS
-        // TfmRDirekcii
-        // TfmKid
+        {QStringLiteral("TfmGradove"), [] { return new registers::TfmGradove(fmDeklaracii()); }},
+        {QStringLiteral("TfmCAS"), [] { return new registers::TfmCAS(fmDeklaracii()); }},
+        {QStringLiteral("TfmRDirekcii"),
+         [] { return new registers::TfmRDirekcii(fmDeklaracii()); }},
+        {QStringLiteral("TfmKid"), [] { return new registers::TfmKid(fmDeklaracii()); }},
         {QStringLiteral("TdmReport"), [] { return new print::TdmReport; }},
         {QStringLiteral("TdmIE"), [] { return new xml::TdmIE; }},
         {QStringLiteral("TfmDeklaraciaEdit"),
@@ -63,7 +69,7 @@ QList<CreationStep> creationSteps()
         {QStringLiteral("TfmUvedomlenieEdit"),
          [] { return new notification::TfmUvedomlenieEdit(fmDeklaracii()); }},
         {QStringLiteral("TfmEIK"), [] { return new TfmEIK(fmDeklaracii()); }},
-        // TfmNewVersion
+        {QStringLiteral("TfmNewVersion"), [] { return new TfmNewVersion(fmDeklaracii()); }},
     };
 }
 

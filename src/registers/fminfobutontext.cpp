@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -104,11 +105,28 @@ void TfmInfoButonText::load(int AInfoButonCode)
     // A code without a row or without a text shows an empty box.
     if (blob.isEmpty())
         return;
-    if (RtfReader::isRtf(blob))
+    if (RtfReader::isRtf(blob)) {
         m_edtText->setHtml(RtfReader(blob).html());
-    else
+        alignHangingItems();
+    } else
         m_edtText->setPlainText(cp1251::decode(blob));
     m_edtText->moveCursor(QTextCursor::Start);
+}
+
+void TfmInfoButonText::alignHangingItems()
+{
+    // A list item is a hanging paragraph whose mark is followed by a tab; the tab stops
+    // at the paragraph's indent, so that the item's lines start under each other. Tab
+    // positions count from the start of the first line, where the mark stands.
+    QTextCursor cursor(m_edtText->document());
+    for (QTextBlock b = m_edtText->document()->begin(); b.isValid(); b = b.next()) {
+        QTextBlockFormat format = b.blockFormat();
+        if (format.textIndent() >= 0 || format.leftMargin() <= 0)
+            continue;
+        format.setTabPositions({QTextOption::Tab(-format.textIndent(), QTextOption::LeftTab)});
+        cursor.setPosition(b.position());
+        cursor.setBlockFormat(format);
+    }
 }
 
 void TfmInfoButonText::OpenInfoButon(int AInfoButonCode)

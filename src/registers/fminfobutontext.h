@@ -34,6 +34,7 @@ protected:
 
 private:
     QSqlDatabase database() const;
+    void alignHangingItems();
 
     QSqlDatabase m_db;
     QLabel *m_lblTitle;

@@ -99,13 +99,18 @@ private slots:
                                   QStringLiteral("TfmUpravlavashtEdit"),
                                   QStringLiteral("TfmKidEdit"),
                                   QStringLiteral("TfmCAS4Edit"),
+                                  QStringLiteral("TfmGradove"),
+                                  QStringLiteral("TfmCAS"),
+                                  QStringLiteral("TfmRDirekcii"),
+                                  QStringLiteral("TfmKid"),
                                   QStringLiteral("TdmReport"),
                                   QStringLiteral("TdmIE"),
                                   QStringLiteral("TfmDeklaraciaEdit"),
                                   QStringLiteral("TfmGreshki"),
                                   QStringLiteral("TfmInfoButonText"),
                                   QStringLiteral("TfmUvedomlenieEdit"),
-                                  QStringLiteral("TfmEIK")}));
+                                  QStringLiteral("TfmEIK"),
+                                  QStringLiteral("TfmNewVersion")}));
             // The upgrade spoke before any window was up.
             QCOMPARE(windowsAtBox, QList<int>(boxCount, 0));
             QVERIFY(splashIgnoredInput);

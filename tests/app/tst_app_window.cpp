@@ -7,6 +7,8 @@
 #include "testdb.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -135,15 +137,41 @@ private slots:
         QTest::newRow("signing") << "miPodpisvane" << true;
         QTest::newRow("import from XML") << "miImportXML" << true;
         QTest::newRow("blank declaration") << "miPrintBlankaDeklaracia" << true;
+        for (const char *reg : {"miKid", "miCAS", "miGradove", "miRDirekcii"})
+            QTest::newRow(reg) << reg << true;
         // The working variant waits for a document in the register.
-        for (const char *pending : {"miKid",
-                                    "miCAS",
-                                    "miGradove",
-                                    "miPrintBlankaUvedomlenie",
-                                    "miRabotenVariant",
-                                    "miRDirekcii"})
+        for (const char *pending : {"miPrintBlankaUvedomlenie", "miRabotenVariant"})
             QTest::newRow(pending) << pending << false;
     }
+    void registerMenuItemsOpenTheirWindows_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("КИД") << "miKid"
+                             << "fmKid";
+        QTest::newRow("CAS") << "miCAS"
+                             << "fmCAS";
+        QTest::newRow("ЕКАТТЕ") << "miGradove"
+                                << "fmGradove";
+        QTest::newRow("directorates") << "miRDirekcii"
+                                      << "fmRDirekcii";
+    }
+    void registerMenuItemsOpenTheirWindows()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, dialog);
+        QString shown;
+        QTimer::singleShot(0, window(), [&] {
+            if (auto *w = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                shown = w->objectName();
+                QTest::keyClick(w, Qt::Key_Escape);
+            }
+        });
+        window()->findChild<QAction *>(item)->trigger();
+        QCOMPARE(shown, dialog);
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
     void menuItemsEnabledOnlyWhereTheyWork()
     {
         QFETCH(QString, name);

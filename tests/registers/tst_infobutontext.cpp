@@ -4,12 +4,15 @@
 #include "tdmmain.h"
 #include "testdb.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QTimer>
 
 using namespace kesp;
@@ -83,11 +86,15 @@ private slots:
         QVERIFY(shownText().contains(contains));
     }
 
+    // Every place of the editor, the row dialogs and the notification editor that has an
+    // info button: codes 1 to 44, 55 and 56.
     void everyCodeOfTheseButtonsHasText_data()
     {
         QTest::addColumn<int>("code");
-        for (int code : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 37, 38, 39})
+        for (int code = 1; code <= 44; ++code)
             QTest::addRow("%d", code) << code;
+        QTest::addRow("55") << 55;
+        QTest::addRow("56") << 56;
     }
     void everyCodeOfTheseButtonsHasText()
     {
@@ -98,7 +105,7 @@ private slots:
         // Decoded from code page 1251, not shown as escapes or replacement marks.
         QVERIFY(!text.contains(QLatin1String("\\'")));
         QVERIFY(!text.contains(QChar(0xFFFD)));
-        QVERIFY(text.contains(QStringLiteral("се")));
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("[а-я]{4} [а-я]{2}"))));
     }
 
     void underlinedGuidanceLine()
@@ -116,15 +123,37 @@ private slots:
         QVERIFY(found);
     }
 
+    void listItemsStartUnderEachOther()
+    {
+        m_form->load(43);
+        QTextDocument *doc = m_form->edtText()->document();
+        doc->setTextWidth(400);
+        int items = 0;
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+            const QTextBlockFormat f = b.blockFormat();
+            const int tab = b.text().indexOf(QLatin1Char('\t'));
+            if (f.textIndent() >= 0 || tab < 0)
+                continue;
+            ++items;
+            doc->documentLayout()->blockBoundingRect(b);
+            // The item's text begins where its further lines begin: at the indent.
+            QCOMPARE(b.layout()->lineAt(0).cursorToX(tab + 1), f.leftMargin());
+        }
+        QVERIFY(items > 5);
+    }
+
     void missingRowOrEmptyTextShowsEmptyBox_data()
     {
         QTest::addColumn<int>("code");
         QTest::newRow("no row") << 999;
-        QTest::newRow("row without text") << 12;
+        QTest::newRow("row without text") << 998;
     }
     void missingRowOrEmptyTextShowsEmptyBox()
     {
         QFETCH(int, code);
+        storage::exec(m_dm->database(),
+                      QStringLiteral("insert into INFO_BUTONI (INFO_BUTON_CODE, INFO_TEXT) "
+                                     "values (998, 'Без текст')"));
         m_form->load(7);
         QVERIFY(!shownText().isEmpty());
         QTimer::singleShot(0, m_form.get(), [this] {
