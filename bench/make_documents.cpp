@@ -1,5 +1,5 @@
 // Writes the delivered database with generated documents, for the start-up benchmark
-// and for a look at a large register: make_documents FILE COUNT [SEED]
+// and for a look at a large register: make_documents FILE COUNT [START]
 
 #include "documentgenerator.h"
 
@@ -12,7 +12,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s FILE COUNT [SEED]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s FILE COUNT [START]\n", argv[0]);
         return 2;
     }
     QElapsedTimer t;

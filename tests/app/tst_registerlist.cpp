@@ -58,7 +58,7 @@ public:
     int AddItem() override
     {
         test::DocumentGenerator gen;
-        gen.seed = 77;
+        gen.randomStart = 77;
         const int code = gen.generate(db, 1);
         storage::exec(db,
                       QStringLiteral("update DEKLARACIA set DEKLARACIA_DATA = "

@@ -309,7 +309,7 @@ int firstFreeKey(const QSqlDatabase &db, const QString &table)
 
 int DocumentGenerator::generate(const QSqlDatabase &db, int count) const
 {
-    QRandomGenerator rnd(seed);
+    QRandomGenerator rnd(randomStart);
     const Registers reg(db);
     storage::WriteTransaction tx(db);
 
@@ -334,7 +334,7 @@ int DocumentGenerator::generate(const QSqlDatabase &db, int count) const
     for (int n = 0; n < count; ++n) {
         const int code = firstCode + n;
         const quint32 employer = rnd.bounded(employers);
-        QRandomGenerator own(seed ^ (employer * 2654435761u));
+        QRandomGenerator own(randomStart ^ (employer * 2654435761u));
         const bool person = own.bounded(10) == 0;
         const QString company = pick(own, kNameStarts) + QLatin1Char(' ') + pick(own, kNameEnds) +
                                 QStringLiteral(" %1 ").arg(employer % 997) + pick(own, kLegalForms);
@@ -436,7 +436,7 @@ int DocumentGenerator::generate(const QSqlDatabase &db, int count) const
     return firstCode;
 }
 
-void makeDatabaseWithDocuments(const QString &path, int count, quint32 seed)
+void makeDatabaseWithDocuments(const QString &path, int count, quint32 randomStart)
 {
     RecordingDialogs quiet;
     Dialogs *before = &dialogs();
@@ -445,7 +445,7 @@ void makeDatabaseWithDocuments(const QString &path, int count, quint32 seed)
     {
         storage::TdmMain dm(path);
         DocumentGenerator gen;
-        gen.seed = seed;
+        gen.randomStart = randomStart;
         gen.generate(dm.database(), count);
         storage::tryExec(dm.database(), QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     }
