@@ -269,7 +269,7 @@ struct RegisterList::SortIndex
 };
 
 RegisterList::RegisterList(const QSqlDatabase &db, QObject *parent)
-    : QAbstractTableModel(parent)
+    : storage::GridModel(parent)
     , m_db(db)
 {
     m_prepare.setSingleShot(true);
@@ -282,13 +282,6 @@ void RegisterList::setDatabase(const QSqlDatabase &db)
 {
     m_db = db;
     m_indexChecked = false;
-}
-
-void RegisterList::setColumns(const QList<Column> &columns)
-{
-    beginResetModel();
-    m_columns = columns;
-    endResetModel();
 }
 
 void RegisterList::setDateBounds(const QVariant &from, const QVariant &to)
@@ -756,36 +749,6 @@ void RegisterList::sortByField(const QString &field, Qt::SortOrder order)
 int RegisterList::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_view.size());
-}
-
-int RegisterList::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_columns.size());
-}
-
-QVariant RegisterList::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_view.size() || index.column() >= m_columns.size())
-        return {};
-    const Column &c = m_columns.at(index.column());
-    if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(c.alignment);
-    if (role != Qt::DisplayRole && role != Qt::EditRole)
-        return {};
-    const QVariant v = value(index.row(), c.field);
-    if (c.format)
-        return c.format(v);
-    return v.isNull() ? QString() : v.toString();
-}
-
-QVariant RegisterList::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < m_columns.size())
-        return m_columns.at(section).title;
-    // The row header is only the grid's indicator column: no row numbers.
-    if (orientation == Qt::Vertical && role == Qt::DisplayRole)
-        return QString();
-    return QAbstractTableModel::headerData(section, orientation, role);
 }
 
 QVariant RegisterList::value(int row, const QString &field) const

@@ -2,7 +2,6 @@
 
 #include "listmodel.h"
 
-#include <QAbstractTableModel>
 #include <QCollatorSortKey>
 #include <QHash>
 #include <QSqlDatabase>
@@ -20,19 +19,16 @@ namespace kesp::app {
 // document, read through an index that carries exactly those columns; the rest of a
 // row is read when asked for. The filter and the sort work on the rows held, and a
 // document that this program changed is read again on its own.
-class RegisterList : public QAbstractTableModel
+class RegisterList : public storage::GridModel
 {
     Q_OBJECT
 public:
-    using Column = storage::ListModel::Column;
     using FilterCondition = storage::FilterCondition;
 
     explicit RegisterList(const QSqlDatabase &db, QObject *parent = nullptr);
     ~RegisterList() override;
 
     void setDatabase(const QSqlDatabase &db);
-    void setColumns(const QList<Column> &columns);
-    const QList<Column> &columns() const { return m_columns; }
 
     // The bounds of the last-saved time: "yyyy-MM-dd HH:mm:ss" texts or null for none;
     // the lower bound is included, the upper excluded. Used by the next reading.
@@ -66,12 +62,9 @@ public:
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     // A field of a shown row, as the statement gives it; null for an unknown field.
-    QVariant value(int row, const QString &field) const;
+    QVariant value(int row, const QString &field) const override;
     // The shown row of a document, or -1.
     int rowOfCode(int code) const;
     // The statement's columns, in its order.
@@ -122,7 +115,6 @@ private:
     QVector<int> m_order;    // live slots in the statement's order
     QHash<int, int> m_slotOfCode;
     QVector<int> m_view; // shown slots
-    QList<Column> m_columns;
     QList<FilterCondition> m_filter;
     QString m_sortField;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "gridmodel.h"
 #include "namedsql.h"
 
-#include <QAbstractTableModel>
 #include <QCollatorSortKey>
 #include <QSqlDatabase>
 #include <QVector>
@@ -22,26 +22,15 @@ struct FilterCondition
 // A read-only list for a grid: the rows of a query with named parameters, held in
 // memory, with a filter over the rows read (all conditions together) and a sort by one
 // column. Columns show the fields given by setColumns, with their titles.
-class ListModel : public QAbstractTableModel
+class ListModel : public GridModel
 {
     Q_OBJECT
 public:
-    struct Column
-    {
-        QString field;
-        QString title;
-        Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
-        // Turns a value into its displayed text; empty means the value as text.
-        std::function<QString(const QVariant &)> format;
-    };
-
     explicit ListModel(const QSqlDatabase &db, QObject *parent = nullptr);
 
     void setDatabase(const QSqlDatabase &db) { m_db = db; }
     void setSql(const QString &sql) { m_sql.setSql(sql); }
     void setParam(const QString &name, const QVariant &value) { m_sql.setParam(name, value); }
-    void setColumns(const QList<Column> &columns);
-    const QList<Column> &columns() const { return m_columns; }
 
     void open(); // reads every row; throws DatabaseError
     void close();
@@ -60,13 +49,10 @@ public:
 
     // Shown rows.
     int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     void sort(int column, Qt::SortOrder order) override;
 
     // Field access on shown rows; -1 when the key is not among them.
-    QVariant value(int row, const QString &field) const;
+    QVariant value(int row, const QString &field) const override;
     int rowOfValue(const QString &field, const QVariant &value) const;
     QStringList fieldNames() const { return m_fields; }
     bool isEmpty() const { return rowCount() == 0; }
@@ -88,7 +74,6 @@ private:
     QHash<QString, int> m_fieldIndex;
     QVector<QVector<QVariant>> m_rows; // in the query's order
     QVector<int> m_view;               // indices of the shown rows
-    QList<Column> m_columns;
     QList<FilterCondition> m_filter;
     QString m_sortField;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
