@@ -18,9 +18,12 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "samplevalue.h"
+
 #include <benchmark/benchmark.h>
 
 using namespace kesp;
+using kesp::bench::sampleValue;
 using storage::ColumnCatalogue;
 using storage::ColumnDef;
 using storage::ColumnType;
@@ -30,27 +33,6 @@ namespace {
 
 constexpr int kDocument = 1;
 constexpr int kRowsPerList = 5;
-
-// A value of the column's kind that fits its length.
-QVariant sampleValue(const ColumnDef &c)
-{
-    switch (c.type) {
-    case ColumnType::Integer:
-        return 1;
-    case ColumnType::YesNo:
-        return true;
-    case ColumnType::Text:
-    case ColumnType::Memo:
-        return QStringLiteral("Б");
-    case ColumnType::Double:
-        return 1.5;
-    case ColumnType::DateTime:
-        return QDateTime(QDate(2010, 3, 31), QTime(10, 0));
-    case ColumnType::Blob:
-        return QByteArray("x");
-    }
-    return {};
-}
 
 // Every column of both rows set (the satisfying declaration's values where it has them),
 // five rows in each list.

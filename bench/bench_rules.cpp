@@ -14,33 +14,15 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "samplevalue.h"
+
 #include <benchmark/benchmark.h>
 
 using namespace kesp;
+using kesp::bench::sampleValue;
 using namespace kesp::storage;
 
 namespace {
-
-// A value of the column's kind that fits its length.
-QVariant sampleValue(const ColumnDef &c)
-{
-    switch (c.type) {
-    case ColumnType::Integer:
-        return 1;
-    case ColumnType::YesNo:
-        return true;
-    case ColumnType::Text:
-    case ColumnType::Memo:
-        return QStringLiteral("Б");
-    case ColumnType::Double:
-        return 1.5;
-    case ColumnType::DateTime:
-        return QDateTime(QDate(2010, 3, 31), QTime(10, 0));
-    case ColumnType::Blob:
-        return QByteArray("x");
-    }
-    return {};
-}
 
 // The delivered file with one declaration, both rows open in editing, every column set,
 // one row in each detail list.
