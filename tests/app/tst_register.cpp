@@ -331,7 +331,7 @@ private slots:
         QTest::keyClick(reg().edtDataDo->lineEdit(), Qt::Key_Return);
         QCOMPARE(shownNames(),
                  QStringList({QStringLiteral("2026-12-12"), QStringLiteral("2026-12-11")}));
-        if (const QByteArray dir = qgetenv("KESP_SHOTS_DIR"); !dir.isEmpty() && !overExisting) {
+        if (const QByteArray dir = qgetenv("KESP_SHOTS"); !dir.isEmpty() && !overExisting) {
             QTest::qWait(200);
             QVERIFY(
                 m_window->grab().save(QDir(QString::fromLocal8Bit(dir))
@@ -403,7 +403,7 @@ private slots:
     void theCalendarOpensAtTodayInBulgarian()
     {
         show();
-        const QByteArray shots = qgetenv("KESP_SHOTS_DIR");
+        const QByteArray shots = qgetenv("KESP_SHOTS");
         // The machine's language is that of the test run (C); the program's is Bulgarian.
         QCOMPARE(QLocale().language(), QLocale::Bulgarian);
         QTest::mouseClick(reg().edtDataOt->calendarButton(), Qt::LeftButton);
@@ -458,7 +458,7 @@ private slots:
                                     .arg(section)
                                     .arg(header->sectionSize(section))
                                     .arg(header->sectionSizeHint(section))));
-            if (const QByteArray dir = qgetenv("KESP_SHOTS_DIR"); !dir.isEmpty() && section == 2)
+            if (const QByteArray dir = qgetenv("KESP_SHOTS"); !dir.isEmpty() && section == 2)
                 QVERIFY(reg().grid()->grab().save(
                     QDir(QString::fromLocal8Bit(dir))
                         .filePath(QStringLiteral("register-sorted-by-name.png"))));

@@ -122,8 +122,9 @@ class TestPageAppendix1 : public QObject
     }
     void shoot(const QString &file)
     {
-        const QString dir = QStringLiteral("/work/shots/app12");
-        if (!QDir(dir).exists())
+        // For a person to look at: KESP_SHOTS=folder keeps a picture of the page.
+        const QString dir = qEnvironmentVariable("KESP_SHOTS");
+        if (dir.isEmpty() || !QDir(dir).exists())
             return;
         m_form->grab().save(dir + QLatin1Char('/') + file);
     }

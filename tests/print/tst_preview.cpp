@@ -74,7 +74,7 @@ private slots:
         preview.actualSize();
         QCOMPARE(preview.preview()->zoomFactor(), 1.0);
 
-        const QString shots = qEnvironmentVariable("KESP_SHOTS_DIR");
+        const QString shots = qEnvironmentVariable("KESP_SHOTS");
         if (!shots.isEmpty()) {
             preview.resize(900, 1000);
             preview.goToPage(1);

@@ -55,8 +55,8 @@ class TestPrintPdf : public QObject
             writePdf(path, TdmReport::blankJob());
         else
             writePdf(path, report.declarationJob(1, {}, kind == 1));
-        // For a person to look at: KESP_SHOTS_DIR=folder keeps a copy of each file.
-        const QString shots = qEnvironmentVariable("KESP_SHOTS_DIR");
+        // For a person to look at: KESP_SHOTS=folder keeps a copy of each file.
+        const QString shots = qEnvironmentVariable("KESP_SHOTS");
         if (!shots.isEmpty()) {
             QFile::remove(shots + u'/' + name);
             QFile::copy(path, shots + u'/' + name);
