@@ -1,6 +1,6 @@
 #include "bindings.h"
 
-#include "characters.h"
+#include "characterlimitvalidator.h"
 #include "columncatalogue.h"
 #include "datasetroutines.h"
 #include "listmodel.h"

@@ -2,7 +2,7 @@
 
 #include "bindings.h"
 
-#include "characters.h"
+#include "characterlimitvalidator.h"
 #include "columncatalogue.h"
 #include "datasetroutines.h"
 #include "dialogs.h"

@@ -1,7 +1,7 @@
 // What the storage does when the file or another program gets in the way: a row deleted
 // by another copy of the program, locks, a full disk, damaged or missing structure, texts
 // at their length limits, and whether the file alone holds every save.
-#include "characters.h"
+#include "characterlimitvalidator.h"
 #include "columncatalogue.h"
 #include "database.h"
 #include "dialogs.h"

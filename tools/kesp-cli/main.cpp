@@ -7,7 +7,6 @@
 #include "declarationdocument.h"
 #include "dialogs.h"
 #include "errors.h"
-#include "pdfcommand.h"
 #include "signcommands.h"
 #include "tdmmain.h"
 #include "tdmvalidacii.h"
@@ -18,6 +17,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include <unistd.h>
 
 using namespace kesp;
 
@@ -134,12 +136,34 @@ int check(const QString &file, const QString &codeText)
     }
 }
 
+// "kesp-cli pdf …" is carried out by kesp-cli-pdf, beside this program or, installed,
+// in the libexec folder; it gets the same arguments.
+int runPdfProgram(char **argv)
+{
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string dir = n > 0 ? std::string(self, std::size_t(n)) : std::string(argv[0]);
+    dir = dir.substr(0, dir.find_last_of('/') + 1);
+    for (const char *place : {"kesp-cli-pdf", "../libexec/kesp/kesp-cli-pdf"}) {
+        const std::string program = dir + place;
+        if (access(program.c_str(), X_OK) == 0) {
+            argv[0] = const_cast<char *>(program.c_str());
+            execv(program.c_str(), argv);
+            break;
+        }
+    }
+    QTextStream(stderr) << "Програмата за отпечатване kesp-cli-pdf липсва или не може да бъде "
+                           "стартирана. Инсталирайте програмата отново."
+                        << Qt::endl;
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (argc > 1 && qstrcmp(argv[1], "pdf") == 0)
-        return runPdfCommand(argc, argv);
+        return runPdfProgram(argv);
     // Signing needs no application object, whose start-up would cost about as much
     // as signing a large file; these commands are meant for batches.
     if (argc > 1 && (!std::strcmp(argv[1], "sign") || !std::strcmp(argv[1], "verify"))) {
