@@ -2,6 +2,7 @@
 // by another copy of the program, locks, a full disk, damaged or missing structure, texts
 // at their length limits, and whether the file alone holds every save.
 #include "characterlimitvalidator.h"
+#include "characters.h"
 #include "columncatalogue.h"
 #include "database.h"
 #include "dialogs.h"
