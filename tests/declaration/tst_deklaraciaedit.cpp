@@ -1,4 +1,5 @@
 #include "bindings.h"
+#include "characterlimitvalidator.h"
 #include "characters.h"
 #include "database.h"
 #include "dialogs.h"
