@@ -127,13 +127,13 @@ ReportData notificationData(const QSqlDatabase &db, int code, bool watermark)
         for (const PlaceName &p : kPlaceNames) {
             const QVariant key = row.value(QLatin1String(p.column));
             row.insert(QLatin1String(p.alias),
-                       key.isNull() ? QVariant()
-                                    : storage::scalar(db,
-                                                      QStringLiteral("select NAIMENOVANIE from %1 "
-                                                                     "where %2 = ?")
-                                                          .arg(QLatin1String(p.table),
-                                                               QLatin1String(p.key)),
-                                                      {key}));
+                       key.isNull()
+                           ? QVariant()
+                           : storage::scalar(db,
+                                             QStringLiteral("select NAIMENOVANIE from %1 "
+                                                            "where %2 = ?")
+                                                 .arg(QLatin1String(p.table), QLatin1String(p.key)),
+                                             {key}));
         }
         const QVariant entity = row.value(QStringLiteral("I_NAIMENOVANIE_UL"));
         row.insert(kName, filled(entity) ? entity : row.value(QStringLiteral("I_IMENA_FL")));

@@ -81,10 +81,8 @@ Line ticked(const char *column, const char *caption, const std::vector<Piece> &t
 std::vector<Piece> answers(const char *column, const char *third = nullptr, qreal thirdWidth = 0)
 {
     const QString c = s(column);
-    std::vector<Piece> out = {B(c, {items::Yes}),
-                              T(s("Да")).w(kAnswer),
-                              B(c, {items::No}),
-                              T(s("Не")).w(kAnswer)};
+    std::vector<Piece> out = {
+        B(c, {items::Yes}), T(s("Да")).w(kAnswer), B(c, {items::No}), T(s("Не")).w(kAnswer)};
     if (third) {
         out.push_back(B(c, {items::Neither}));
         Piece label = T(s(third));
@@ -363,8 +361,8 @@ void partVII(std::vector<Block> &b)
     constexpr qreal third = 22;
     b.push_back(block({
         part("ЧАСТ VІІ. Физиологични режими на труд и почивка"),
-        numbered("50.", "В предприятието са разработени физиологични режими на труд и почивка в зависимост от оценката на риска и организацията на работния процес:", answers("IV_7_POCHIVKA", "Няма", third)),
-        {Gap(), runOn("необходи-\nмост", third)},
+        // The item's text runs over three lines: the third answer's run-on stays under it.
+        numbered("50.", "В предприятието са разработени физиологични режими на труд и почивка в зависимост от оценката на риска и организацията на работния процес:", answers("IV_7_POCHIVKA", "Няма\nнеобходи-\nмост", third)),
         Line{note("(Ако отговорът е „няма необходимост” преминете към част VІІІ)")}.in(kNo),
     }, 3));
     const auto rest = [](const char *tick, const char *caption, const char *workers) {
@@ -401,8 +399,7 @@ void partVIII(std::vector<Block> &b)
     constexpr qreal third = 22;
     b.push_back(block({
         part("ЧАСТ VІІІ. Знаци и сигнали за безопасност и/или здраве при работа"),
-        numbered("54.", "В предприятието се използват знаци и сигнали за безопасност и/или здраве при работа", answers("IV_8_SIGNALI", "Няма", third)),
-        {Gap(), runOn("необхо-\nдимост", third)},
+        numbered("54.", "В предприятието се използват знаци и сигнали за безопасност и/или здраве при работа", answers("IV_8_SIGNALI", "Няма\nнеобхо-\nдимост", third)),
     }, 3));
     b.push_back(block({
         numbered("55.", "Използваните знаци и сигнали, в зависимост от своя вид и предназначение съответстват на изискванията в приложенията към Наредба № РД-07/8 от 20.12.2008 г. за минималните изисквания за знаци и сигнали за безопасност и/или здраве при работа", answers("IV_8_IZPOLZVANE_ZNACI")),

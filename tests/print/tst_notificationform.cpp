@@ -121,9 +121,9 @@ private slots:
         QTest::addColumn<QVariant>("entity");
         QTest::addColumn<QVariant>("person");
         QTest::addColumn<QString>("line");
-        QTest::newRow("legal entity") << QVariant("Примерна Търговска Къща ООД")
-                                      << QVariant("Иван Иванов Иванов")
-                                      << "От · Примерна Търговска Къща ООД";
+        QTest::newRow("legal entity")
+            << QVariant("Примерна Търговска Къща ООД") << QVariant("Иван Иванов Иванов")
+            << "От · Примерна Търговска Къща ООД";
         QTest::newRow("natural person")
             << QVariant() << QVariant("Иван Иванов Иванов") << "От · Иван Иванов Иванов";
         QTest::newRow("entity's name blank")
@@ -167,8 +167,7 @@ private slots:
         };
         QCOMPARE(lines.mid(0, expected.size()), expected);
         // The representative's label runs over three lines, his name on its first.
-        QVERIFY(lines.contains(
-            QStringLiteral("Управляващ и представляващ · Петър Петров Петров")));
+        QVERIFY(lines.contains(QStringLiteral("Управляващ и представляващ · Петър Петров Петров")));
         QVERIFY(lines.contains(QStringLiteral("(трите имена на представителя/пълномощника)")));
         QVERIFY(lines.contains(QStringLiteral("УВАЖАЕМИ Г-Н/Г-ЖО ДИРЕКТОР,")));
         QVERIFY(lines.contains(QStringLiteral("УПРАВЛЯВАЩ / ПРЕДСТАВЛЯВАЩ:")));
@@ -207,7 +206,8 @@ private slots:
         // reaches the right margin; the first of each is indented.
         QList<Item> texts;
         for (const Item &i : sheet.items)
-            if (i.kind == Kind::Text && i.rect.top() > findText(sheet, "УВАЖАЕМИ Г-Н/Г-ЖО ДИРЕКТОР,")->rect.bottom() &&
+            if (i.kind == Kind::Text &&
+                i.rect.top() > findText(sheet, "УВАЖАЕМИ Г-Н/Г-ЖО ДИРЕКТОР,")->rect.bottom() &&
                 i.rect.top() < findText(sheet, "УПРАВЛЯВАЩ / ПРЕДСТАВЛЯВАЩ:")->rect.top())
                 texts.append(i);
         std::stable_sort(texts.begin(), texts.end(), [](const Item &a, const Item &b) {
@@ -230,7 +230,8 @@ private slots:
         const qreal left = kMarginLeft;
         int paragraphs = 0;
         for (qsizetype r = 0; r < rows.size(); ++r) {
-            const bool last = r + 1 == rows.size() || rows.at(r + 1).top() - rows.at(r).bottom() > mm(3);
+            const bool last =
+                r + 1 == rows.size() || rows.at(r + 1).top() - rows.at(r).bottom() > mm(3);
             const bool first = r == 0 || rows.at(r).top() - rows.at(r - 1).bottom() > mm(3);
             if (first) {
                 ++paragraphs;
@@ -313,8 +314,8 @@ private slots:
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
             QFAIL("pdftotext (poppler-utils) is needed");
         const ReportData data = notificationData(db(), notification(), false);
-        const QString filled = pdfText(writeShot(QStringLiteral("notification.pdf"),
-                                                 notificationJob(data, false)));
+        const QString filled =
+            pdfText(writeShot(QStringLiteral("notification.pdf"), notificationJob(data, false)));
         const QString blank =
             pdfText(writeShot(QStringLiteral("notification-blank.pdf"), blankNotificationJob()));
         for (const QString &text : {filled, blank}) {

@@ -3,11 +3,16 @@
 #include "filleddeclaration.h"
 #include "formpainter.h"
 #include "printcanvas.h"
+#include "printoutput.h"
 #include "printsheets.h"
 #include "reportdata.h"
+#include "satisfyingdeclaration.h"
 #include "tdmmain.h"
+#include "tdmreport.h"
 #include "testdb.h"
 
+#include <QFile>
+#include <QProcess>
 #include <QTest>
 
 #include <algorithm>
@@ -122,19 +127,24 @@ private slots:
         QTest::addColumn<QVariant>("workers");
         QTest::addColumn<QString>("line");
         QTest::newRow("noise, ticked with 12")
-            << "IV_1_SHUM" << "IV_1_SHUM_BROI" << "шум" << QVariant(1) << QVariant(12)
-            << "шум · 12";
-        QTest::newRow("dust, not ticked")
-            << "IV_1_PRAH" << "IV_1_PRAH_BROI" << "прах" << QVariant(0) << QVariant() << "прах";
+            << "IV_1_SHUM"
+            << "IV_1_SHUM_BROI"
+            << "шум" << QVariant(1) << QVariant(12) << "шум · 12";
+        QTest::newRow("dust, not ticked") << "IV_1_PRAH"
+                                          << "IV_1_PRAH_BROI"
+                                          << "прах" << QVariant(0) << QVariant() << "прах";
         QTest::newRow("night work, ticked with none")
-            << "IV_1_NOSHTEN_TRUD" << "IV_1_NOSHTEN_TRUD_BROI" << "нощен труд" << QVariant(1)
-            << QVariant(0) << "нощен труд · 0";
-        QTest::newRow("eye protection")
-            << "IV_2_OCHI" << "IV_2_OCHI_BROI" << "защита на очите или лицето" << QVariant(1)
-            << QVariant(35) << "защита на очите или лицето · 35";
+            << "IV_1_NOSHTEN_TRUD"
+            << "IV_1_NOSHTEN_TRUD_BROI"
+            << "нощен труд" << QVariant(1) << QVariant(0) << "нощен труд · 0";
+        QTest::newRow("eye protection") << "IV_2_OCHI"
+                                        << "IV_2_OCHI_BROI"
+                                        << "защита на очите или лицето" << QVariant(1)
+                                        << QVariant(35) << "защита на очите или лицето · 35";
         QTest::newRow("active rest breaks")
-            << "IV_7_AKTIVNA" << "IV_7_AKTIVNA_NUM" << "активни" << QVariant(1) << QVariant(8)
-            << "активни · 8 · бр. работещи";
+            << "IV_7_AKTIVNA"
+            << "IV_7_AKTIVNA_NUM"
+            << "активни" << QVariant(1) << QVariant(8) << "активни · 8 · бр. работещи";
     }
     void tickedBoxPrintsWithItsCount()
     {
@@ -178,32 +188,28 @@ private slots:
         QTest::addColumn<QString>("next");
         QTest::addColumn<QList<bool>>("boxes");
         const QList<bool> none3{false, false, false};
-        QTest::newRow("25 yes") << "IV_2_LPS" << QVariant(1) << "25." << "26."
-                                << QList<bool>{true, false};
-        QTest::newRow("25 not answered")
-            << "IV_2_LPS" << QVariant() << "25." << "26." << QList<bool>{false, false};
-        QTest::newRow("29 yes") << "IV_3_OCENEN_RISK" << QVariant(1) << "29." << "30."
-                                << QList<bool>{true, false, false};
-        QTest::newRow("29 no") << "IV_3_OCENEN_RISK" << QVariant(2) << "29." << "30."
-                               << QList<bool>{false, true, false};
-        QTest::newRow("29 no manual handling")
-            << "IV_3_OCENEN_RISK" << QVariant(3) << "29." << "30."
-            << QList<bool>{false, false, true};
-        QTest::newRow("29 not answered")
-            << "IV_3_OCENEN_RISK" << QVariant() << "29." << "30." << none3;
-        QTest::newRow("33 no such work places")
-            << "IV_4_VIDEO_DISPLEI" << QVariant(3) << "33." << "34."
-            << QList<bool>{false, false, true};
-        QTest::newRow("37 noise not needed")
-            << "IV_5_SHUM" << QVariant(3) << "37." << "38." << QList<bool>{false, false, true};
-        QTest::newRow("44 exception yes")
-            << "IV_5_IZKL_CHLEN10" << QVariant(1) << "44." << "ЧАСТ VІ. Вибрации"
-            << QList<bool>{true, false};
-        QTest::newRow("52 not for all")
-            << "IV_7_MESTA_POCHIVKA" << QVariant(3) << "52." << "53."
-            << QList<bool>{false, false, true};
-        QTest::newRow("55 no") << "IV_8_IZPOLZVANE_ZNACI" << QVariant(2) << "55." << "56."
-                               << QList<bool>{false, true};
+        QTest::newRow("25 yes") << "IV_2_LPS" << QVariant(1) << "25."
+                                << "26." << QList<bool>{true, false};
+        QTest::newRow("25 not answered") << "IV_2_LPS" << QVariant() << "25."
+                                         << "26." << QList<bool>{false, false};
+        QTest::newRow("29 yes") << "IV_3_OCENEN_RISK" << QVariant(1) << "29."
+                                << "30." << QList<bool>{true, false, false};
+        QTest::newRow("29 no") << "IV_3_OCENEN_RISK" << QVariant(2) << "29."
+                               << "30." << QList<bool>{false, true, false};
+        QTest::newRow("29 no manual handling") << "IV_3_OCENEN_RISK" << QVariant(3) << "29."
+                                               << "30." << QList<bool>{false, false, true};
+        QTest::newRow("29 not answered") << "IV_3_OCENEN_RISK" << QVariant() << "29."
+                                         << "30." << none3;
+        QTest::newRow("33 no such work places") << "IV_4_VIDEO_DISPLEI" << QVariant(3) << "33."
+                                                << "34." << QList<bool>{false, false, true};
+        QTest::newRow("37 noise not needed") << "IV_5_SHUM" << QVariant(3) << "37."
+                                             << "38." << QList<bool>{false, false, true};
+        QTest::newRow("44 exception yes") << "IV_5_IZKL_CHLEN10" << QVariant(1) << "44."
+                                          << "ЧАСТ VІ. Вибрации" << QList<bool>{true, false};
+        QTest::newRow("52 not for all") << "IV_7_MESTA_POCHIVKA" << QVariant(3) << "52."
+                                        << "53." << QList<bool>{false, false, true};
+        QTest::newRow("55 no") << "IV_8_IZPOLZVANE_ZNACI" << QVariant(2) << "55."
+                               << "56." << QList<bool>{false, true};
     }
     void answerTicksOneBoxOfItsItem()
     {
@@ -235,11 +241,12 @@ private slots:
             QStringLiteral("53. · Общото време за регламентирани почивки достига: · % от "
                            "работното време · бр. работещи"));
         QVERIFY2(heading >= 0, qPrintable(lines.join(u'\n')));
-        QCOMPARE(lines.mid(heading + 1, 4),
-                 QStringList({"(При необходимост се добавят допълнителни редове)",
-                              "7,5 · 10",
-                              "15 · 20",
-                              "ЧАСТ VІІІ. Знаци и сигнали за безопасност и/или здраве при работа"}));
+        QCOMPARE(
+            lines.mid(heading + 1, 4),
+            QStringList({"(При необходимост се добавят допълнителни редове)",
+                         "7,5 · 10",
+                         "15 · 20",
+                         "ЧАСТ VІІІ. Знаци и сигнали за безопасност и/или здраве при работа"}));
     }
 
     void textsOfMeasuresAndReasonsPrint()
@@ -262,13 +269,108 @@ private slots:
                  qPrintable(lines.join(u'\n')));
     }
 
+    void completeSectionStaysInsideThePage()
+    {
+        // A declaration with every part of the section answered, long texts included.
+        const int code = m_next++;
+        const QVariantMap partsVtoVIII = {
+            {"IV_5_SHUM", 1},
+            {"IV_5_DNEVNO_NIVO", true},
+            {"IV_5_DRUGO", true},
+            {"IV_5_DRUGO_TEXT", "измервания на акредитирана лаборатория от 2010 г."},
+            {"IV_5_POSTOIANEN_SHUM", true},
+            {"IV_5_SHUM_I_VIBRACII", true},
+            {"IV_5_BROU_NAD_80", 8},
+            {"IV_5_BROU_NAD_85", 6},
+            {"IV_5_BROU_NAD_87", 0},
+            {"IV_5_TEHN_SREDSTVA", true},
+            {"IV_5_LPS", true},
+            {"IV_5_DRUGI", true},
+            {"IV_5_DRUGI_TEKST", "ротация на работещите между шумни и тихи участъци на обекта"},
+            {"IV_5_OSIGURENO_ZDR_NABL", 8},
+            {"IV_5_IZKL_CHLEN10", 2},
+            {"IV_6_VIBRACII", 1},
+            {"IV_6_OBSHT_BROI", 2},
+            {"IV_6_BROI_RAKA_RAMO", 2},
+            {"IV_6_BROI_CIALO_TIALO", 0},
+            {"IV_6_OBORUDVANE", true},
+            {"IV_6_OGRAN_PRODALJ", true},
+            {"IV_6_OSIGURENO_ZDR_NABL", 2},
+            {"IV_6_IZKL_CHLEN9", 1},
+            {"IV_6_IZKL_CHLEN9_TEKST",
+             "експозицията е рядко над граничните стойности и "
+             "средната за 40 часа остава под тях"},
+            {"IV_7_POCHIVKA", 1},
+            {"IV_7_AKTIVNA", true},
+            {"IV_7_AKTIVNA_NUM", 8},
+            {"IV_7_PASIVNA", true},
+            {"IV_7_PASIVNA_NUM", 4},
+            {"IV_7_MESTA_POCHIVKA", 3},
+            {"IV_8_SIGNALI", 1},
+            {"IV_8_IZPOLZVANE_ZNACI", 1},
+            {"IV_8_VAZPRIEMANE", true},
+            {"IV_8_AVARIINO_ZAHRANVANE", true},
+            {"IV_8_DRUGI", true},
+            {"IV_8_DRUGI_TEKST", "обучение за значението на знаците при постъпване на работа"},
+        };
+        const auto rest = [&](int key, double share, int workers) {
+            return QVariantMap{
+                {"POCHIVKA_CODE", key}, {"PROCENT", share}, {"BROI_RABOTESHTI", workers}};
+        };
+        writeSatisfyingDeclaration(
+            db(),
+            code,
+            partsVtoVIII,
+            {{"IV_POCHIVKI", QVariantList{rest(9001, 12.5, 8), rest(9002, 6.25, 4)}}});
+
+        // Nothing painted leaves the page's margins or runs into the footer.
+        const QList<Sheet> sheets = paint(code);
+        QVERIFY(sheets.size() > 1);
+        const qreal slack = mm(0.5);
+        for (const Sheet &s : sheets)
+            for (const Item &i : s.items) {
+                if (i.kind == Kind::Watermark)
+                    continue;
+                const QString where = QStringLiteral("sheet %1: %2").arg(s.number).arg(i.text);
+                QVERIFY2(i.rect.left() >= kMarginLeft - mm(1.5) &&
+                             i.rect.right() <= kPageWidth - kMarginRight + mm(1.5),
+                         qPrintable(where));
+                QVERIFY2(i.rect.top() >= kMarginTop - mm(1.5) &&
+                             i.rect.bottom() <= kPageHeight - kMarginBottom + slack,
+                         qPrintable(where));
+            }
+        const QStringList lines = linesOf(sheets);
+        QVERIFY(lines.contains(QStringLiteral("12,5 · 8")));
+        QVERIFY(lines.contains(QStringLiteral("6,25 · 4")));
+        QVERIFY(lines.contains(QStringLiteral("8 · бр. · 6 · бр. · 0 · бр.")));
+
+        // The PDF reads back the same; KESP_SHOTS=folder keeps it for a person to look at.
+        TdmReport report(db());
+        const QString pdf = m_files.path(QStringLiteral("section-iv.pdf"));
+        writePdf(pdf, report.declarationJob(code, {}, false));
+        const QString shots = qEnvironmentVariable("KESP_SHOTS");
+        if (!shots.isEmpty()) {
+            QFile::remove(shots + QStringLiteral("/section-iv.pdf"));
+            QFile::copy(pdf, shots + QStringLiteral("/section-iv.pdf"));
+        }
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(60000) && text.exitCode() == 0);
+        const QString all = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY(all.contains(QStringLiteral("ЧАСТ VІІІ. Знаци и сигнали за безопасност")));
+        QVERIFY(all.contains(QStringLiteral("12,5")));
+        QVERIFY(all.contains(QStringLiteral("лебедка за материали")));
+    }
+
     void blankFormPrintsThreeEmptyRestBreakRows()
     {
         const QList<Sheet> sheets = paint(BlankData(declarationForm().blankRows));
         const QList<Item> items = readingOrder(sheets);
         const qsizetype heading = indexOfText(items, QStringLiteral("53."));
         const qsizetype next = indexOfText(
-            items, QStringLiteral("ЧАСТ VІІІ. Знаци и сигнали за безопасност и/или здраве при работа"));
+            items,
+            QStringLiteral("ЧАСТ VІІІ. Знаци и сигнали за безопасност и/или здраве при работа"));
         QVERIFY(heading > 0 && next > heading);
         // The note under the heading, then two rules per empty row and the list's end.
         int rules = 0;
