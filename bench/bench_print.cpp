@@ -1,9 +1,12 @@
-// Speed of printing: a complete declaration (every appendix marked, its lists filled)
-// read from the database, laid out and written as a PDF file with its fonts embedded.
+// Speed of printing: a complete declaration (every appendix marked, its lists filled) and a
+// notification, read from the database, laid out and written as a PDF file with its fonts
+// embedded.
 
+#include "database.h"
 #include "dataloader.h"
 #include "dialogs.h"
 #include "filleddeclaration.h"
+#include "notificationform.h"
 #include "printoutput.h"
 #include "tdmmain.h"
 #include "tdmreport.h"
@@ -37,6 +40,17 @@ storage::TdmMain &database()
         for (int n = 1; n <= 5; ++n)
             all.insert(QStringLiteral("P%1_PRIL_E_POPULNENO").arg(n), 1);
         test::insertFilledDeclaration(main->database(), 1, all);
+        // A notification with its seat in the same place as the declaration's.
+        storage::exec(main->database(),
+                      QStringLiteral("insert into DEKLARACIA (DEKLARACIA_CODE, DOCUMENT_TYPE, "
+                                     "GODINA, UVED_IZH_NOMER, I_NAIMENOVANIE_UL, I_EIK, "
+                                     "I_OBLAST_CODE, I_OBSHTINA_CODE, I_GRAD_CODE, I_ULICA, "
+                                     "I_ULICA_NOMER, I_POSHTENSKI_KOD, I_TELEFON, "
+                                     "UVED_PREDSTAVLIAVASHT) select 2, 2, 2010, '15/01.02.2011', "
+                                     "'Строй Инвест ООД', '123456786', I_OBLAST_CODE, "
+                                     "I_OBSHTINA_CODE, I_GRAD_CODE, 'Витоша', '12', 1000, "
+                                     "'02 981 23 45', 'Иван Петров Иванов' from DEKLARACIA where "
+                                     "DEKLARACIA_CODE = 1"));
         return main;
     }();
     return *dm;
@@ -58,6 +72,16 @@ void BM_PdfOfBlankDeclaration(benchmark::State &state)
         print::writePdf(path, print::TdmReport::blankJob());
 }
 BENCHMARK(BM_PdfOfBlankDeclaration)->Unit(benchmark::kMillisecond);
+
+void BM_PdfOfNotification(benchmark::State &state)
+{
+    const QString path = QDir(folder().path()).filePath(QStringLiteral("notification.pdf"));
+    for (auto _ : state) {
+        const print::ReportData data = print::notificationData(database().database(), 2, false);
+        print::writePdf(path, print::notificationJob(data, false));
+    }
+}
+BENCHMARK(BM_PdfOfNotification)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

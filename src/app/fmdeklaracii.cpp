@@ -269,7 +269,7 @@ void TfmDeklaracii::buildMenu()
     showRegister(miRDirekcii, &registers::fmRDirekcii);
 
     // Their windows and flows come with the printing.
-    for (QAction *pending : {miPrintBlankaDeklaracia, miPrintBlankaUvedomlenie, miRabotenVariant})
+    for (QAction *pending : {miPrintBlankaDeklaracia, miRabotenVariant})
         pending->setEnabled(false);
 }
 

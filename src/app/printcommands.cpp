@@ -6,6 +6,7 @@
 #include "documentregister.h"
 #include "errors.h"
 #include "fmgreshki.h"
+#include "fmuvedomlenieedit.h"
 #include "tdmmain.h"
 #include "tdmreport.h"
 #include "tdmvalidacii.h"
@@ -100,6 +101,14 @@ PrintCommands::PrintCommands(DocumentRegister &documents, QObject *parent)
     checkNotification = [](int code, QString &errors) {
         errors = notification::CheckUvedomlenie(storage::dmMain()->database(), code);
         return errors.isEmpty();
+    };
+    printNotification = [](int code, bool working) {
+        if (notification::TfmUvedomlenieEdit *editor = notification::fmUvedomlenieEdit())
+            editor->PrintItem(code, working);
+    };
+    printBlankNotification = [] {
+        if (notification::TfmUvedomlenieEdit *editor = notification::fmUvedomlenieEdit())
+            editor->PrintBlanka();
     };
     printBlankDeclaration = [] {
         if (print::TdmReport *report = print::dmReport())

@@ -33,7 +33,7 @@ public:
     std::function<void()> printBlankDeclaration;
 
     // The notification's eight checks on the stored document, and its printed forms
-    // (nothing prints while these are unset).
+    // (through the notification editor's window).
     std::function<bool(int code, QString &errors)> checkNotification;
     std::function<void(int code, bool working)> printNotification;
     std::function<void()> printBlankNotification;

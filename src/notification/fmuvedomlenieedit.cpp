@@ -6,7 +6,9 @@
 #include "datasetroutines.h"
 #include "dialogs.h"
 #include "errors.h"
+#include "fmpreview.h"
 #include "listmodel.h"
+#include "notificationform.h"
 #include "rowsource.h"
 #include "tablewriter.h"
 #include "tdmmain.h"
@@ -118,6 +120,10 @@ TfmUvedomlenieEdit::TfmUvedomlenieEdit(QWidget *parent)
     const QSqlDatabase db = storage::dmMain() ? storage::dmMain()->database() : QSqlDatabase();
     m_qryDataEdit = new RowSource(db, QStringLiteral("DEKLARACIA"), this);
     m_qryDataEdit->setObjectName(QStringLiteral("qryDataEdit"));
+    showReport = [](const print::PrintJob &job) {
+        print::TfmPreview preview(job, QApplication::activeWindow());
+        preview.exec();
+    };
     m_qryDataEdit->setSql(
         QStringLiteral("select * from DEKLARACIA where DEKLARACIA_CODE = :PK_CODE"));
     m_qryOblasti = makeList(
@@ -560,6 +566,20 @@ void TfmUvedomlenieEdit::DeleteItem(int PKCode)
         return;
     // Whatever else carries the code goes with it, in one transaction.
     storage::deleteDocument(db, PKCode);
+}
+
+void TfmUvedomlenieEdit::PrintItem(int PKCode, bool Watermark)
+{
+    const print::ReportData data =
+        print::notificationData(m_qryDataEdit->database(), PKCode, Watermark);
+    if (showReport)
+        showReport(print::notificationJob(data, Watermark));
+}
+
+void TfmUvedomlenieEdit::PrintBlanka()
+{
+    if (showReport)
+        showReport(print::blankNotificationJob());
 }
 
 bool TfmUvedomlenieEdit::CheckEIKEGN(const QString &EIK, bool chujdenec)

@@ -23,6 +23,10 @@ namespace kesp::declaration {
 class BindingSet;
 }
 
+namespace kesp::print {
+struct PrintJob;
+}
+
 namespace kesp::notification {
 
 // "Уведомление по чл. 15 от ЗКЕСП": the modal window that creates, edits and deletes a
@@ -45,6 +49,13 @@ public:
     bool EditItem(int PKCode);
     // Asks, then deletes the notification.
     void DeleteItem(int PKCode);
+    // Prints the notification through the preview, read as stored; Watermark prints the
+    // working variant, with the watermark on screen, on paper and in PDF.
+    void PrintItem(int PKCode, bool Watermark);
+    // The blank notification form through the preview.
+    void PrintBlanka();
+    // Shows a printed form; by default the modal preview. Tests record instead.
+    std::function<void(const print::PrintJob &)> showReport;
     // The identifier check of the notification (see uvedomleniechecks.h).
     static bool CheckEIKEGN(const QString &EIK, bool chujdenec = false);
     // Runs the eight checks over the window's row and shows them; result stays empty.

@@ -1,6 +1,7 @@
 #include "declarationform.h"
 
 #include "columncatalogue.h"
+#include "sectionivform.h"
 
 namespace kesp::print {
 
@@ -290,8 +291,7 @@ FormPage page2()
     b.push_back(block({boxItem({"19.", "Провеждане на обучение и инструктаж по безопасност и здраве при работа", "III_19"})}));
     b.push_back(block({boxItem({"20.", "Провеждане на задължителни предварителни и периодични медицински прегледи", "III_20"})}));
 
-    // Section IV prints its heading until its lines are written.
-    b.push_back(block({heading("РАЗДЕЛ ІV. УСЛОВИЯ НА ТРУД, СВЪРЗАНИ С ОСЪЩЕСТВЯВАНАТА ДЕЙНОСТ:")}, 3));
+    appendSectionIV(b);
     signature(b);
     return p;
 }

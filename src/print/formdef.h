@@ -39,6 +39,7 @@ struct Piece
     bool italic = false;
     bool underline = true; // Value: the rule under it
     Qt::Alignment align = Qt::AlignLeft;
+    QString fill; // Text: a column written into the gap the text marks with "{}"
 
     // Fluent setters, so that a form's table reads like the form.
     Piece &w(qreal mm)
@@ -76,6 +77,17 @@ struct Piece
     Piece &right()
     {
         align = Qt::AlignRight;
+        return *this;
+    }
+    // Lines stretched to the full width, but for the last of each paragraph.
+    Piece &justify()
+    {
+        align = Qt::AlignJustify;
+        return *this;
+    }
+    Piece &filledWith(const QString &column)
+    {
+        fill = column;
         return *this;
     }
     Piece &bare()
@@ -143,6 +155,8 @@ struct Form
     std::function<QString(const QString &column)> sourceOf;
     // The empty rows each list prints on the blank form.
     QHash<QString, int> blankRows;
+    // The footer numbers the sheets.
+    bool pageNumbers = true;
 };
 
 // --- Pieces ----------------------------------------------------------------------------

@@ -27,30 +27,61 @@ QFont pieceFont(const Piece &p)
     return formFont(p.size, p.bold, p.italic);
 }
 
-// Greedy word wrap; a word wider than the room is cut where it must be.
-QStringList wrap(const QString &text, const QFont &font, qreal width)
+// Marks the gap in a text that a value is written into; the gap is as wide as
+// kSlotBlanks blanks.
+const QChar kSlot(0xE000);
+constexpr int kSlotBlanks = 16;
+
+qreal slotWidth(const QFontMetricsF &fm)
+{
+    return kSlotBlanks * fm.horizontalAdvance(QLatin1Char(' '));
+}
+
+qreal advance(const QFontMetricsF &fm, const QString &text)
+{
+    const qsizetype gaps = text.count(kSlot);
+    if (gaps == 0)
+        return fm.horizontalAdvance(text);
+    QString plain = text;
+    plain.remove(kSlot);
+    return fm.horizontalAdvance(plain) + qreal(gaps) * slotWidth(fm);
+}
+
+// Greedy word wrap; a word wider than the room is cut where it must be. Blanks that lead
+// a paragraph indent its first line. `ends` tells which lines end a paragraph.
+QStringList wrap(const QString &text, const QFont &font, qreal width, QList<bool> *ends = nullptr)
 {
     const QFontMetricsF fm(font);
     QStringList out;
     for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
-        QString line;
-        for (const QString &word : paragraph.split(QLatin1Char(' '))) {
-            const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-            if (fm.horizontalAdvance(candidate) <= width || line.isEmpty()) {
+        qsizetype lead = 0;
+        while (lead < paragraph.size() && paragraph.at(lead) == QLatin1Char(' '))
+            ++lead;
+        QString line = paragraph.left(lead);
+        bool bare = true; // no word on the line yet
+        for (const QString &word : paragraph.mid(lead).split(QLatin1Char(' '))) {
+            const QString candidate = bare ? line + word : line + QLatin1Char(' ') + word;
+            if (bare || advance(fm, candidate) <= width) {
                 line = candidate;
             } else {
                 out.append(line);
                 line = word;
             }
-            while (fm.horizontalAdvance(line) > width && line.size() > 1) {
-                int cut = line.size() - 1;
-                while (cut > 1 && fm.horizontalAdvance(line.left(cut)) > width)
+            bare = false;
+            while (advance(fm, line) > width && line.size() > 1) {
+                qsizetype cut = line.size() - 1;
+                while (cut > 1 && advance(fm, line.left(cut)) > width)
                     --cut;
                 out.append(line.left(cut));
                 line = line.mid(cut);
             }
         }
         out.append(line);
+        if (ends) {
+            while (ends->size() < out.size())
+                ends->append(false);
+            ends->last() = true;
+        }
     }
     return out;
 }
@@ -81,6 +112,8 @@ struct FormPainter::Placed
     qreal height = 0;
     qreal firstLine = 0; // height of its first line, for centring on the line's band
     QStringList lines;   // text, value and variable pieces
+    QList<bool> ends;    // which of the lines end a paragraph
+    QString fill;        // the value written into a text's gap
     QStringList chars;   // digit boxes
     bool ticked = false;
 };
@@ -124,6 +157,8 @@ QString FormPainter::valueText(const Piece &p, const QString &source, int row) c
 {
     switch (p.kind) {
     case PieceKind::Text:
+        if (!p.fill.isEmpty())
+            return QString(p.text).replace(QStringLiteral("{}"), kSlot);
         return p.text;
     case PieceKind::Value:
         return p.prefix + rawText(source, row, p.text) + p.suffix;
@@ -171,7 +206,7 @@ FormPainter::measure(const Line &line, const QString &listSource, int row) const
         } else {
             const QFontMetricsF fm(pieceFont(p));
             for (const QString &part : valueText(p, listSource, row).split(QLatin1Char('\n')))
-                natural[i] = std::max(natural[i], fm.horizontalAdvance(part) + 1);
+                natural[i] = std::max(natural[i], advance(fm, part) + 1);
             naturalSum += natural[i];
         }
     }
@@ -223,7 +258,13 @@ FormPainter::measure(const Line &line, const QString &listSource, int row) const
         default: {
             const QFont f = pieceFont(p);
             const QFontMetricsF fm(f);
-            placed.lines = wrap(valueText(p, source, row), f, placed.width);
+            placed.lines = wrap(valueText(p, source, row), f, placed.width, &placed.ends);
+            if (!p.fill.isEmpty()) {
+                const QString fillSource = !listSource.isEmpty() ? listSource
+                                           : m_form.sourceOf     ? m_form.sourceOf(p.fill)
+                                                                 : QString();
+                placed.fill = rawText(fillSource, row, p.fill);
+            }
             placed.firstLine = fm.lineSpacing();
             placed.height = fm.lineSpacing() * placed.lines.size();
             if (p.kind == PieceKind::Value || p.kind == PieceKind::Variable)
@@ -244,6 +285,45 @@ FormPainter::measure(const Line &line, const QString &listSource, int row) const
     return m;
 }
 
+// One line of a justified text or of a text with a gap: the blanks between its words
+// stretched to fill the piece's width, the gap's value centred on a dotted rule.
+void FormPainter::drawRun(
+    Canvas &canvas, const Placed &p, const QString &line, qreal top, bool justified)
+{
+    const QFont f = pieceFont(*p.piece);
+    const QFontMetricsF fm(f);
+    qsizetype lead = 0;
+    while (lead < line.size() && line.at(lead) == QLatin1Char(' '))
+        ++lead;
+    qreal x = p.x + fm.horizontalAdvance(line.left(lead));
+    const QString body = line.mid(lead);
+    QFont stretched = f;
+    const qsizetype blanks = body.count(QLatin1Char(' '));
+    if (justified && blanks > 0) {
+        const qreal extra = (p.x + p.width - x - advance(fm, body)) / qreal(blanks);
+        if (extra > 0)
+            stretched.setWordSpacing(extra);
+    }
+    const QFontMetricsF sm(stretched);
+    const QStringList parts = body.split(kSlot);
+    for (qsizetype k = 0; k < parts.size(); ++k) {
+        if (k > 0) {
+            const qreal w = slotWidth(fm);
+            const qreal ruleY = top + fm.ascent() + fm.descent() + mm(0.3);
+            for (qreal dot = x; dot < x + w; dot += mm(1))
+                canvas.line(
+                    QPointF(dot, ruleY), QPointF(std::min(dot + mm(0.4), x + w), ruleY), 0.3);
+            if (!p.fill.isEmpty())
+                canvas.text(QPointF(x + (w - fm.horizontalAdvance(p.fill)) / 2, top), p.fill, f);
+            x += w;
+        }
+        const QString &part = parts.at(k);
+        if (!part.trimmed().isEmpty())
+            canvas.text(QPointF(x, top), part, stretched);
+        x += sm.horizontalAdvance(part);
+    }
+}
+
 void FormPainter::drawLine(Canvas &canvas, const Measured &m, qreal top)
 {
     const Line &line = *m.line;
@@ -254,9 +334,12 @@ void FormPainter::drawLine(Canvas &canvas, const Measured &m, qreal top)
     for (const Placed &p : m.pieces) {
         const qreal y = top + (m.band - p.firstLine) / 2;
         switch (p.piece->kind) {
-        case PieceKind::Box:
-            canvas.checkBox(QRectF(p.x, y, kBox, kBox), p.ticked);
+        case PieceKind::Box: {
+            // A box given a width stands at its left, or in its middle when centred.
+            const qreal x = (p.piece->align & Qt::AlignHCenter) ? p.x + (p.width - kBox) / 2 : p.x;
+            canvas.checkBox(QRectF(x, y, kBox, kBox), p.ticked);
             break;
+        }
         case PieceKind::Digits: {
             const QFont f = formFont(12);
             for (int c = 0; c < p.chars.size(); ++c)
@@ -286,6 +369,12 @@ void FormPainter::drawLine(Canvas &canvas, const Measured &m, qreal top)
                 }
                 if (t.isEmpty())
                     continue;
+                const bool justified =
+                    (p.piece->align & Qt::AlignJustify) && !p.ends.value(i, true);
+                if (justified || t.contains(kSlot)) {
+                    drawRun(canvas, p, t, lineTop, justified);
+                    continue;
+                }
                 qreal x = p.x;
                 const qreal w = fm.horizontalAdvance(t);
                 if (p.piece->align & Qt::AlignHCenter)
@@ -328,6 +417,8 @@ void FormPainter::footer(Canvas &canvas)
     canvas.text(QPointF(x, y), product, smallBold);
     x += fmBold.horizontalAdvance(product);
     canvas.text(QPointF(x, y), after, small);
+    if (!m_form.pageNumbers)
+        return;
     const QString page = QStringLiteral("стр. %1").arg(m_sheet);
     canvas.text(QPointF(kPageWidth - kMarginRight - fm.horizontalAdvance(page), y), page, small);
 }

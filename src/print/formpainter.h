@@ -38,6 +38,7 @@ private:
 
     Measured measure(const Line &line, const QString &source, int row) const;
     void drawLine(Canvas &canvas, const Measured &m, qreal top);
+    void drawRun(Canvas &canvas, const Placed &p, const QString &line, qreal top, bool justified);
     qreal blockHeight(const Block &block, int row) const;
     void newSheet(Canvas &canvas, const QString &page);
     void footer(Canvas &canvas);

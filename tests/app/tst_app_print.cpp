@@ -5,7 +5,10 @@
 #include "dialogs.h"
 #include "documentregister.h"
 #include "filleddeclaration.h"
+#include "filleddocument.h"
 #include "fmdeklaracii.h"
+#include "fmuvedomlenieedit.h"
+#include "notificationform.h"
 #include "printcommands.h"
 #include "startup.h"
 #include "tdmmain.h"
@@ -35,6 +38,7 @@ class TestAppPrint : public QObject
         QString eik;
     };
     QList<Shown> m_previews;
+    QList<Shown> m_notices; // the notification's previews
     struct Violations
     {
         QString errors, eik, name, kind;
@@ -72,6 +76,7 @@ private slots:
         m_boxes = RecordingDialogs();
         setDialogs(&m_boxes);
         m_previews.clear();
+        m_notices.clear();
         m_violations.clear();
         m_checks = 0;
         m_startup = std::make_unique<app::Startup>();
@@ -85,6 +90,12 @@ private slots:
             m_previews.append({job.data->rowCount(print::sources::IAGID1) == 0,
                                job.watermark,
                                job.data->value(print::sources::IAGID1, 0, "I_EIK").toString()});
+        };
+        notification::fmUvedomlenieEdit()->showReport = [this](const print::PrintJob &job) {
+            QCOMPARE(job.form, &print::notificationForm());
+            m_notices.append({job.data->rowCount(print::sources::Uvedomlenie) == 0,
+                              job.watermark,
+                              job.data->value(print::sources::Uvedomlenie, 0, "I_EIK").toString()});
         };
         auto realCheck = commands().checkDeclaration;
         commands().checkDeclaration = [this, realCheck](int code, QString &errors) {
@@ -237,6 +248,60 @@ private slots:
                              "таблицата уведомление - то е за 2011-та година и не може да бъде "
                              "подавано към ИА \"Главна инспекция по труда\"!"});
         QVERIFY(m_violations.isEmpty());
+    }
+
+    void notificationPrintsThroughItsOwnForm_data()
+    {
+        QTest::addColumn<bool>("correct");
+        QTest::addColumn<bool>("working");
+        QTest::addColumn<bool>("printed");
+        QTest::newRow("print") << true << false << true;
+        QTest::newRow("working copy") << true << true << true;
+        QTest::newRow("working copy of an incorrect one") << false << true << true;
+        QTest::newRow("print of an incorrect one") << false << false << false;
+    }
+    void notificationPrintsThroughItsOwnForm()
+    {
+        QFETCH(bool, correct);
+        QFETCH(bool, working);
+        QFETCH(bool, printed);
+        test::insertNotification(db(), 2);
+        if (!correct)
+            storage::exec(db(),
+                          QStringLiteral("update DEKLARACIA set I_TELEFON = null where "
+                                         "DEKLARACIA_CODE = 2"));
+        const QString eik = storage::scalar(db(),
+                                            QStringLiteral("select I_EIK from DEKLARACIA where "
+                                                           "DEKLARACIA_CODE = 2"))
+                                .toString();
+        select(2);
+        const QString before = contents();
+        if (working)
+            window()->miRabotenVariant->trigger();
+        else
+            QTest::mouseClick(window()->btnPrint, Qt::LeftButton);
+        QCOMPARE(m_checks, 0);
+        QVERIFY(m_previews.isEmpty()); // not the declaration's form
+        QCOMPARE(m_notices.size(), printed ? 1 : 0);
+        // The working copy comes without a message, the print after the checks passed.
+        QCOMPARE(m_boxes.shown.isEmpty(), printed);
+        if (printed) {
+            QCOMPARE(m_notices.first().blank, false);
+            QCOMPARE(m_notices.first().watermark, working);
+            QCOMPARE(m_notices.first().eik, eik);
+        }
+        QCOMPARE(contents(), before);
+    }
+
+    void blankNotification()
+    {
+        QVERIFY(window()->miPrintBlankaUvedomlenie->isEnabled());
+        window()->miPrintBlankaUvedomlenie->trigger();
+        QVERIFY(m_boxes.shown.isEmpty());
+        QVERIFY(m_previews.isEmpty());
+        QCOMPARE(m_notices.size(), 1);
+        QVERIFY(m_notices.first().blank);
+        QCOMPARE(m_notices.first().watermark, false);
     }
 
     void workingVariantNeedsADocument()

@@ -137,11 +137,11 @@ private slots:
         QTest::newRow("signing") << "miPodpisvane" << true;
         QTest::newRow("import from XML") << "miImportXML" << true;
         QTest::newRow("blank declaration") << "miPrintBlankaDeklaracia" << true;
+        QTest::newRow("blank notification") << "miPrintBlankaUvedomlenie" << true;
         for (const char *reg : {"miKid", "miCAS", "miGradove", "miRDirekcii"})
             QTest::newRow(reg) << reg << true;
         // The working variant waits for a document in the register.
-        for (const char *pending : {"miPrintBlankaUvedomlenie", "miRabotenVariant"})
-            QTest::newRow(pending) << pending << false;
+        QTest::newRow("working variant") << "miRabotenVariant" << false;
     }
     void registerMenuItemsOpenTheirWindows_data()
     {

@@ -1,7 +1,9 @@
 #include "dialogs.h"
 #include "filleddeclaration.h"
+#include "filleddocument.h"
 #include "fmpreview.h"
 #include "formpainter.h"
+#include "notificationform.h"
 #include "printcanvas.h"
 #include "tdmmain.h"
 #include "tdmreport.h"
@@ -47,6 +49,7 @@ private slots:
     {
         m_dm = std::make_unique<storage::TdmMain>(m_files.delivered());
         test::insertFilledDeclaration(m_dm->database(), 1);
+        test::insertNotification(m_dm->database(), 2);
         m_report = std::make_unique<TdmReport>(m_dm->database());
     }
     void init()
@@ -86,14 +89,21 @@ private slots:
     void pdfCarriesTheWatermarkExactlyForAWorkingCopy_data()
     {
         QTest::addColumn<bool>("working");
-        QTest::newRow("working copy") << true;
-        QTest::newRow("print") << false;
+        QTest::addColumn<bool>("notification");
+        QTest::newRow("working copy") << true << false;
+        QTest::newRow("print") << false << false;
+        QTest::newRow("notification, working copy") << true << true;
+        QTest::newRow("notification") << false << true;
     }
     void pdfCarriesTheWatermarkExactlyForAWorkingCopy()
     {
         QFETCH(bool, working);
-        TfmPreview preview(m_report->declarationJob(1, {}, working));
-        const QString path = m_files.path(QStringLiteral("saved%1.pdf").arg(working));
+        QFETCH(bool, notification);
+        const ReportData notice = notificationData(m_dm->database(), 2, working);
+        TfmPreview preview(notification ? notificationJob(notice, working)
+                                        : m_report->declarationJob(1, {}, working));
+        const QString path =
+            m_files.path(QStringLiteral("saved%1%2.pdf").arg(working).arg(notification));
         m_boxes.paths = {path};
         preview.actPdf->trigger();
         QVERIFY(m_boxes.shown.isEmpty());

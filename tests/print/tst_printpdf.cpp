@@ -1,5 +1,6 @@
 #include "errors.h"
 #include "filleddeclaration.h"
+#include "filleddocument.h"
 #include "formpainter.h"
 #include "printcanvas.h"
 #include "printoutput.h"
@@ -71,6 +72,7 @@ private slots:
             QFAIL("pdftotext (poppler-utils) is needed");
         m_dm = std::make_unique<storage::TdmMain>(m_files.delivered());
         test::insertFilledDeclaration(m_dm->database(), 1);
+        test::insertNotification(m_dm->database(), 2);
     }
 
     void watermarkExactlyOnAWorkingCopy_data()
@@ -133,6 +135,13 @@ private slots:
         QTest::newRow("print") << QStringList{"DB", "1", "OUT"} << 0 << false;
         QTest::newRow("working copy") << QStringList{"DB", "1", "OUT", "--working"} << 0 << true;
         QTest::newRow("blank") << QStringList{"--blank", "declaration", "OUT"} << 0 << false;
+        QTest::newRow("notification") << QStringList{"DB", "2", "OUT"} << 0 << false;
+        QTest::newRow("notification, working copy")
+            << QStringList{"DB", "2", "OUT", "--working"} << 0 << true;
+        QTest::newRow("blank notification")
+            << QStringList{"--blank", "notification", "OUT"} << 0 << false;
+        QTest::newRow("blank of no such form")
+            << QStringList{"--blank", "letter", "OUT"} << 2 << false;
         QTest::newRow("no such declaration") << QStringList{"DB", "77", "OUT"} << 1 << false;
         QTest::newRow("not a number") << QStringList{"DB", "x", "OUT"} << 2 << false;
     }
@@ -159,6 +168,12 @@ private slots:
             const QString raw = pageText(out, 1, QStringLiteral("-raw"))
                                     .remove(QRegularExpression(QStringLiteral("\\s")));
             QCOMPARE(raw.startsWith(QStringLiteral("Работенвариант")), watermark);
+            // Each form by its own title.
+            const bool notification =
+                args.contains(QStringLiteral("2")) || args.contains(QStringLiteral("notification"));
+            QCOMPARE(raw.contains(QStringLiteral("Уведомлениезанеподаваненагодишнадекларация")),
+                     notification);
+            QCOMPARE(raw.contains(QStringLiteral("РАЗДЕЛІ.ДАННИЗАРАБОТОДАТЕЛЯ")), !notification);
         }
     }
 

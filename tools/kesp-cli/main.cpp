@@ -45,7 +45,7 @@ int usage()
 
            "  kesp-cli xml export|import …            XML файл на документ\n"
            "  kesp-cli pdf ФАЙЛ КОД ИЗХОД.pdf [--working]\n"
-           "  kesp-cli pdf --blank declaration ИЗХОД.pdf\n";
+           "  kesp-cli pdf --blank declaration|notification ИЗХОД.pdf\n";
     return 2;
 }
 

@@ -3,6 +3,7 @@
 #include "database.h"
 #include "dialogs.h"
 #include "errors.h"
+#include "notificationform.h"
 #include "printoutput.h"
 #include "tdmmain.h"
 #include "tdmreport.h"
@@ -17,8 +18,12 @@ namespace {
 int pdfUsage()
 {
     QTextStream(stderr) << "Употреба:\n"
-                           "  kesp-cli pdf ФАЙЛ КОД ИЗХОД.pdf [--working]   попълнена декларация\n"
-                           "  kesp-cli pdf --blank declaration ИЗХОД.pdf     непопълнена бланка\n";
+                           "  kesp-cli pdf ФАЙЛ КОД ИЗХОД.pdf [--working]    попълнена декларация "
+                           "или уведомление\n"
+                           "  kesp-cli pdf --blank declaration ИЗХОД.pdf      непопълнена "
+                           "декларация\n"
+                           "  kesp-cli pdf --blank notification ИЗХОД.pdf     непопълнено "
+                           "уведомление\n";
     return 2;
 }
 
@@ -36,9 +41,12 @@ int runPdfCommand(int argc, char **argv)
     setDialogs(&quiet);
     try {
         if (args.size() == 3 && args.at(0) == QLatin1String("--blank")) {
-            if (args.at(1) != QLatin1String("declaration"))
+            if (args.at(1) == QLatin1String("declaration"))
+                print::writePdf(args.at(2), print::TdmReport::blankJob());
+            else if (args.at(1) == QLatin1String("notification"))
+                print::writePdf(args.at(2), print::blankNotificationJob());
+            else
                 return pdfUsage();
-            print::writePdf(args.at(2), print::TdmReport::blankJob());
             return 0;
         }
         const bool working = args.size() == 4 && args.at(3) == QLatin1String("--working");
@@ -56,7 +64,12 @@ int runPdfCommand(int argc, char **argv)
             {code});
         if (type.isNull())
             throw Error(
-                QStringLiteral("Декларация с код %1 не съществува в базата от данни.").arg(code));
+                QStringLiteral("Документ с код %1 не съществува в базата от данни.").arg(code));
+        if (type.toInt() == 2) {
+            const print::ReportData data = print::notificationData(dm.database(), code, working);
+            print::writePdf(args.at(2), print::notificationJob(data, working));
+            return 0;
+        }
         if (type.toInt() != 1)
             throw Error(QStringLiteral("Документът с код %1 не е декларация.").arg(code));
         print::TdmReport report(dm.database());
