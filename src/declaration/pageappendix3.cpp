@@ -163,7 +163,8 @@ void PageAppendix3::build()
             b.note(QStringLiteral("Брой на работещите с осигурено работно облекло"))
                 ->setObjectName(QStringLiteral("lblP3_RABOTNO_OBLEKLO_BROI"));
             b.count(QStringLiteral("edtP3_RABOTNO_OBLEKLO_BROI"), column, QString());
-            b.note(QStringLiteral("бр."))->setObjectName(QStringLiteral("lblP3_RABOTNO_OBLEKLO_BR"));
+            b.note(QStringLiteral("бр."))
+                ->setObjectName(QStringLiteral("lblP3_RABOTNO_OBLEKLO_BR"));
             b.stretch();
             b.endRow();
         } else if (column == QLatin1String(kOtherText)) {

@@ -113,9 +113,8 @@ void PageAppendix4::build()
 void PageAppendix4::EnableAppendix4(bool on)
 {
     for (int item = 1; item <= kItems; ++item)
-        m_editor.EnableGroup(m_editor.control(QStringLiteral("pnlPr4T%1").arg(item)),
-                             on,
-                             m_editor.qryDataEdit2());
+        m_editor.EnableGroup(
+            m_editor.control(QStringLiteral("pnlPr4T%1").arg(item)), on, m_editor.qryDataEdit2());
 }
 
 } // namespace kesp::declaration

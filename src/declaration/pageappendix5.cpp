@@ -140,7 +140,8 @@ void PageAppendix5::build()
     b.beginItem(QStringLiteral("pnlPr5T5"),
                 QStringLiteral("5. Брой работещи, за които е осигурено здравно наблюдение през "
                                "годината"));
-    b.integer(QStringLiteral("edtP5_ZDRAVNO_NABL"), QStringLiteral("P5_ZDRAVNO_NABL"), QString(), 70)
+    b.integer(
+         QStringLiteral("edtP5_ZDRAVNO_NABL"), QStringLiteral("P5_ZDRAVNO_NABL"), QString(), 70)
         ->setAlignment(Qt::AlignRight);
     b.end();
 }
@@ -148,9 +149,8 @@ void PageAppendix5::build()
 void PageAppendix5::EnableAppendix5(bool on)
 {
     for (int item = 1; item <= kItems; ++item)
-        m_editor.EnableGroup(m_editor.control(QStringLiteral("pnlPr5T%1").arg(item)),
-                             on,
-                             m_editor.qryDataEdit2());
+        m_editor.EnableGroup(
+            m_editor.control(QStringLiteral("pnlPr5T%1").arg(item)), on, m_editor.qryDataEdit2());
     if (on)
         m_editor.EnableGroup(m_editor.control(kTeamCount),
                              pages::tickedIn(m_editor.qryDataEdit2(), kTeam),

@@ -47,12 +47,12 @@ Condition pairNotAbove(const char *yes, const char *no, const char *whole)
         Names{y, n, w});
 }
 
-// A ticked part box needs at least one of a group of boxes ticked.
-Condition tickedNeedsOneOf(const char *box, std::span<const storage::Measure> measures)
+// A ticked switch needs at least one of the boxes ticked.
+Condition tickedNeedsOneOfBoxes(const char *box, std::span<const char *const> boxes)
 {
     Names names{QByteArray(box)};
-    for (const storage::Measure &m : measures)
-        names.emplace_back(m.tick);
+    for (const char *b : boxes)
+        names.emplace_back(b);
     return Condition(
         [names](D d) {
             if (!d.ticked(names.front().constData()))
@@ -62,6 +62,15 @@ Condition tickedNeedsOneOf(const char *box, std::span<const storage::Measure> me
             });
         },
         names);
+}
+
+// A ticked part box needs at least one of its measures ticked.
+Condition tickedNeedsOneOf(const char *box, std::span<const storage::Measure> measures)
+{
+    std::vector<const char *> boxes;
+    for (const storage::Measure &m : measures)
+        boxes.push_back(m.tick);
+    return tickedNeedsOneOfBoxes(box, boxes);
 }
 
 // A ticked part box needs at least one row in its list of agents. Rows left under a part
@@ -174,23 +183,6 @@ std::vector<RuleRow> appendix2Rules()
         rows.push_back({group->otherRule, tickedNeedsText(other.tick, other.text)});
     }
     return rows;
-}
-
-// A ticked switch needs at least one of the boxes ticked.
-Condition tickedNeedsOneOfBoxes(const char *box, std::span<const char *const> boxes)
-{
-    Names names{QByteArray(box)};
-    for (const char *b : boxes)
-        names.emplace_back(b);
-    return Condition(
-        [names](D d) {
-            if (!d.ticked(names.front().constData()))
-                return true;
-            return std::any_of(names.begin() + 1, names.end(), [&d](const QByteArray &c) {
-                return d.ticked(c.constData());
-            });
-        },
-        names);
 }
 
 // An activity of section II that calls for an appendix needs the appendix ticked. The

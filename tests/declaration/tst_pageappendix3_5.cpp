@@ -202,10 +202,9 @@ private slots:
         QTest::addColumn<QString>("countGroup");
         QTest::addColumn<QString>("count");
         QTest::addColumn<QByteArray>("column");
-        QTest::newRow("item 4, permits") << QStringLiteral("rdpnlP3_RAZRESHENIA")
-                                         << QStringLiteral("pnlPr3T4Broi")
-                                         << QStringLiteral("edtP3_RAZRESHENIA_BROI")
-                                         << QByteArray("P3_RAZRESHENIA_BROI");
+        QTest::newRow("item 4, permits")
+            << QStringLiteral("rdpnlP3_RAZRESHENIA") << QStringLiteral("pnlPr3T4Broi")
+            << QStringLiteral("edtP3_RAZRESHENIA_BROI") << QByteArray("P3_RAZRESHENIA_BROI");
         QTest::newRow("item 5, competent persons")
             << QStringLiteral("rdpnlP3_KOMP_LICA") << QStringLiteral("pnlPr3T5Broi")
             << QStringLiteral("edtP3_KOMP_LICA_BROI") << QByteArray("P3_KOMP_LICA_BROI");
@@ -377,12 +376,11 @@ private slots:
             for (const char *c : columns)
                 QVERIFY2(empty(c), c);
             QCOMPARE(notInState(groups("pnlPr3T", 8), true), QStringList());
-            QCOMPARE(notInState(kCompanions +
-                                    QStringList{QStringLiteral("pnlPr3T4Broi"),
-                                                QStringLiteral("pnlPr3T5Broi"),
-                                                QStringLiteral("edtP2_ZONA0_20_BROI"),
-                                                QStringLiteral("edtP2_ZONA1_21_BROI"),
-                                                QStringLiteral("edtP2_ZONA2_22_BROI")},
+            QCOMPARE(notInState(kCompanions + QStringList{QStringLiteral("pnlPr3T4Broi"),
+                                                          QStringLiteral("pnlPr3T5Broi"),
+                                                          QStringLiteral("edtP2_ZONA0_20_BROI"),
+                                                          QStringLiteral("edtP2_ZONA1_21_BROI"),
+                                                          QStringLiteral("edtP2_ZONA2_22_BROI")},
                                 false),
                      QStringList());
         });
@@ -391,6 +389,32 @@ private slots:
         QVERIFY(stored.value(QStringLiteral("P3_PRIL_E_POPULNENO")).toBool());
         for (const char *c : columns)
             QVERIFY2(stored.value(QLatin1String(c)).isNull(), c);
+    }
+
+    // A count left over under an answer that is not "Да" goes when the appendix is ticked.
+    void tickingKeepsUnansweredCountsShut_data()
+    {
+        QTest::addColumn<QVariant>("answer");
+        QTest::newRow("no answer") << QVariant();
+        QTest::newRow("answer Не") << QVariant(2);
+        QTest::newRow("answer Да") << QVariant(1);
+    }
+    void tickingKeepsUnansweredCountsShut()
+    {
+        QFETCH(QVariant, answer);
+        insertDeclaration(6,
+                          {{"P3_PRIL_E_POPULNENO", false},
+                           {"P3_RAZRESHENIA", answer},
+                           {"P3_RAZRESHENIA_BROI", 4}});
+        const bool yes = answer.toInt() == 1;
+        whenShown(kAppendix3, [&] {
+            QVERIFY(!enabled(QStringLiteral("edtP3_RAZRESHENIA_BROI")));
+            click(QStringLiteral("chkPrilojenie3"));
+            QCOMPARE(enabled(QStringLiteral("edtP3_RAZRESHENIA_BROI")), yes);
+            QCOMPARE(value("P3_RAZRESHENIA_BROI").isNull(), !yes);
+        });
+        QVERIFY(m_form->EditItem(6));
+        QCOMPARE(storedRow(6).value(QStringLiteral("P3_RAZRESHENIA_BROI")).isNull(), !yes);
     }
 
     void appendix4SwitchedOffEmptiesEverything()
