@@ -2,6 +2,9 @@
 #include "editorpage.h"
 #include "pageappendix1.h"
 #include "pageappendix2.h"
+#include "pageappendix3.h"
+#include "pageappendix4.h"
+#include "pageappendix5.h"
 #include "pagesectioni.h"
 #include "pagesectionii.h"
 #include "pagesectioniii.h"
@@ -27,6 +30,9 @@ const std::vector<PageMaker> &editorPages()
         &make<PageSectionIVPartsIToIV>,
         &make<PageAppendix1>,
         &make<PageAppendix2>,
+        &make<PageAppendix3>,
+        &make<PageAppendix4>,
+        &make<PageAppendix5>,
     };
     return pages;
 }

@@ -2,6 +2,7 @@
 
 #include "datasetroutines.h"
 #include "detaillist.h"
+#include "fmdeklaraciaedit.h"
 #include "pagebuilder.h"
 #include "rowsource.h"
 
@@ -57,6 +58,34 @@ inline qint64 countOf(const storage::RowSource *rows, const QString &column)
     return v.isNull() ? 0 : v.toLongLong();
 }
 
+// A column of yes/no as stored: empty is false.
+inline bool tickedIn(const storage::RowSource *rows, const char *column)
+{
+    const QVariant v = rows->value(QLatin1String(column));
+    return !v.isNull() && v.toBool();
+}
+
+// The box that marks an appendix as filled in, clicked by the user: the appendix's items
+// follow it at once (switching off empties them while editing, without a question), the
+// state is stored, and the rules of the box are checked again.
+inline void onAppendixSwitch(TfmDeklaraciaEdit &editor,
+                             const QString &box,
+                             const char *column,
+                             std::function<void(bool)> enableAppendix)
+{
+    auto *binding = editor.binding<CheckBinding>(box);
+    if (!binding)
+        return;
+    const QString name = QLatin1String(column);
+    binding->onClick([&editor, name, enableAppendix](bool checked) {
+        enableAppendix(checked);
+        storage::RowSource *rows = editor.qryDataEdit2();
+        if (storage::isEditing(rows))
+            rows->setValue(name, checked);
+        editor.RecheckFieldRules(PageBuilder::codeOf(name), true);
+    });
+}
+
 // A list's grid: its name column takes the width the other columns leave (never less than
 // a usable width, and the user may widen it), and Tab moves on to the next control instead
 // of from cell to cell.
@@ -89,6 +118,9 @@ public:
             label->setObjectName(box->objectName() + QStringLiteral("Caption"));
             box->setText(QString());
             line->insertWidget(at + 1, label, 1);
+            // The caption takes the width the line's closing stretch would have taken.
+            if (QLayoutItem *last = line->itemAt(line->count() - 1); last && last->spacerItem())
+                line->setStretch(line->count() - 1, 0);
             auto *follower = new WrappedCaption(box, label);
             box->installEventFilter(follower);
             label->installEventFilter(follower);

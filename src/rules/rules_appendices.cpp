@@ -1,6 +1,8 @@
 #include "appendixitems.h"
 #include "ruletable.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <tuple>
 
@@ -45,12 +47,12 @@ Condition pairNotAbove(const char *yes, const char *no, const char *whole)
         Names{y, n, w});
 }
 
-// A ticked part box needs at least one of a group of boxes ticked.
-Condition tickedNeedsOneOf(const char *box, std::span<const storage::Measure> measures)
+// A ticked switch needs at least one of the boxes ticked.
+Condition tickedNeedsOneOfBoxes(const char *box, std::span<const char *const> boxes)
 {
     Names names{QByteArray(box)};
-    for (const storage::Measure &m : measures)
-        names.emplace_back(m.tick);
+    for (const char *b : boxes)
+        names.emplace_back(b);
     return Condition(
         [names](D d) {
             if (!d.ticked(names.front().constData()))
@@ -60,6 +62,15 @@ Condition tickedNeedsOneOf(const char *box, std::span<const storage::Measure> me
             });
         },
         names);
+}
+
+// A ticked part box needs at least one of its measures ticked.
+Condition tickedNeedsOneOf(const char *box, std::span<const storage::Measure> measures)
+{
+    std::vector<const char *> boxes;
+    for (const storage::Measure &m : measures)
+        boxes.push_back(m.tick);
+    return tickedNeedsOneOfBoxes(box, boxes);
 }
 
 // A ticked part box needs at least one row in its list of agents. Rows left under a part
@@ -174,6 +185,86 @@ std::vector<RuleRow> appendix2Rules()
     return rows;
 }
 
+// An activity of section II that calls for an appendix needs the appendix ticked. The
+// stored code is compared as it stands: " 06.10" or "06.100" is another code.
+Condition activitiesNeedAppendix(const storage::ActivityAppendix &a)
+{
+    const QByteArray appendix(a.appendix);
+    QStringList codes;
+    for (const char *c : a.activities)
+        codes << QLatin1String(c);
+    return Condition(
+        [appendix, codes](D d) {
+            if (d.ticked(appendix.constData()))
+                return true;
+            return !d.qryII_KID().any([&codes](const DetailRows::Row &row) {
+                const QVariant kod = row.value("KID_KOD");
+                return !kod.isNull() && codes.contains(kod.toString());
+            });
+        },
+        Names{appendix, "II_KID.KID_KOD"});
+}
+
+std::vector<RuleRow> appendix3Rules()
+{
+    using namespace shape;
+    constexpr char kAppendix3[] = "P3_PRIL_E_POPULNENO";
+    std::vector<RuleRow> rows = {
+        {217, answerNeedsFields("P3_RAZRESHENIA", 1, {"P3_RAZRESHENIA_BROI"})},
+        {232,
+         Condition(
+             [](D d) {
+                 return implies(d.equals("P3_KOMP_LICA", 1), d.atLeast("P3_KOMP_LICA_BROI", 1));
+             },
+             {"P3_KOMP_LICA", "P3_KOMP_LICA_BROI"})},
+        {233,
+         Condition(
+             [](D d) {
+                 return implies(d.equals("P3_ZONI", 1),
+                                d.anyTicked({"P3_ZONA0_20", "P3_ZONA1_21", "P3_ZONA2_22"}));
+             },
+             {"P3_ZONI", "P3_ZONA0_20", "P3_ZONA1_21", "P3_ZONA2_22"})},
+        {237, tickedNeedsText("P3_DRUGI", "P3_DRUGI_TEXT")},
+        {299, tickedNeedsCount("P3_RABOTNO_OBLEKLO", "P3_RABOTNO_OBLEKLO_BROI", 1)},
+    };
+    for (const storage::AppendixAnswer &a : storage::appendix3Answers())
+        rows.push_back({a.rule, tickedNeedsFilled(kAppendix3, a.column)});
+    // The zones: a ticked zone needs a positive count, and no count is above the work
+    // places of the enterprise, ticked or not.
+    for (const storage::Zone &z : storage::appendix3Zones()) {
+        rows.push_back({z.countRule, tickedNeedsCount(z.box, z.count, 1)});
+        rows.push_back({z.notAboveRule, notAbove(z.count, "IV_1_OBSHT_BROI_RM")});
+    }
+    // Item 8: "не са предприети мерки" or some measure.
+    std::vector<const char *> measures{storage::appendix3NoMeasures};
+    for (const storage::CompanionMeasure &m : storage::appendix3Measures())
+        measures.push_back(m.tick);
+    rows.push_back({298, tickedNeedsOneOfBoxes(kAppendix3, measures)});
+    return rows;
+}
+
+std::vector<RuleRow> appendix4And5Rules()
+{
+    using namespace shape;
+    constexpr char kAppendix4[] = "P4_PRIL_E_POPULNENO";
+    constexpr char kAppendix5[] = "P5_PRIL_E_POPULNENO";
+    std::vector<RuleRow> rows = {
+        {250, tickedNeedsCount(kAppendix4, "P4_OSIG_SREDSTVA_BROI")},
+        {253, tickedNeedsCount(kAppendix5, "P5_BROJ_RAB_LPS")},
+        // Linked to the appendix switch as well, but marks only the count.
+        {255, tickedNeedsCount(kAppendix5, "P5_ZDRAVNO_NABL"), {fieldOf("P5_ZDRAVNO_NABL")}},
+        {258, tickedNeedsCount("P5_EKIP_AVAR_SIT", "P5_EKIP_AVAR_SIT_BROI")},
+        {259, tickedNeedsOneOfBoxes(kAppendix5, storage::appendix5Measures())},
+    };
+    for (const storage::AppendixAnswer &a : storage::appendix4Answers())
+        rows.push_back({a.rule, tickedNeedsFilled(kAppendix4, a.column)});
+    for (const storage::AppendixAnswer &a : storage::appendix5Answers())
+        rows.push_back({a.rule, tickedNeedsFilled(kAppendix5, a.column)});
+    for (const storage::ActivityAppendix &a : storage::activityAppendices())
+        rows.push_back({a.rule, activitiesNeedAppendix(a)});
+    return rows;
+}
+
 } // namespace
 
 // Appendices 1 to 5.
@@ -181,12 +272,10 @@ const std::vector<RuleRow> &rulesOfAppendices()
 {
     static const std::vector<RuleRow> rows = [] {
         std::vector<RuleRow> all = appendix1Rules();
-        const std::vector<RuleRow> two = appendix2Rules();
-        all.insert(all.end(), two.begin(), two.end());
-        // Appendix 5, item 5. Linked to the appendix switch as well, but marks only the count.
-        all.push_back({255,
-                       shape::tickedNeedsCount("P5_PRIL_E_POPULNENO", "P5_ZDRAVNO_NABL"),
-                       {fieldOf("P5_ZDRAVNO_NABL")}});
+        for (auto more : {appendix2Rules, appendix3Rules, appendix4And5Rules}) {
+            const std::vector<RuleRow> rows = more();
+            all.insert(all.end(), rows.begin(), rows.end());
+        }
         return all;
     }();
     return rows;

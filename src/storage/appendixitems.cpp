@@ -124,4 +124,126 @@ std::span<const Appendix2Part> appendix2Parts()
     return parts;
 }
 
+namespace {
+
+constexpr std::array<AppendixAnswer, 7> kAppendix3Answers{{
+    {1, "pnlPr3T1", "P3_OCENKA_RISK", "rdpnlP3_OCENKA_RISK", 218},
+    {2, "pnlPr3T2", "P3_PRAVILA", "rdpnlP3_PRAVILA", 219},
+    {3, "pnlPr3T3", "P3_OBUCHENIE", "rdpnlP3_OBUCHENIE", 220},
+    {4, "pnlPr3T4", "P3_RAZRESHENIA", "rdpnlP3_RAZRESHENIA", 221},
+    {5, "pnlPr3T5", "P3_KOMP_LICA", "rdpnlP3_KOMP_LICA", 295},
+    {6, "pnlPr3T6", "P3_ZONI", "rdpnlP3_ZONI", 296},
+    {7, "pnlPr3T7", "P3_KATEG_OBORUDVANE", "rdpnlP3_KATEG_OBORUDVANE", 297},
+}};
+
+constexpr std::array<AppendixAnswer, 10> kAppendix4Answers{{
+    {3, "pnlPr4T3", "P4_PO_PROEKT", "rdpnlP4_PO_PROEKT", 240},
+    {4, "pnlPr4T4", "P4_PREDP_MERKI", "rdpnlP4_PREDP_MERKI", 241},
+    {5, "pnlPr4T5", "P4_RAKOVODITELI", "rdpnlP4_RAKOVODITELI", 242},
+    {6, "pnlPr4T6", "P4_AVARIEN_EKIP", "rdpnlP4_AVARIEN_EKIP", 243},
+    {7, "pnlPr4T7", "P4_SPAS_SAORAJENIA", "rdpnlP4_SPAS_SAORAJENIA", 244},
+    {8, "pnlPr4T8", "P4_PREDUPR_SISTEMI", "rdpnlP4_PREDUPR_SISTEMI", 245},
+    {9, "pnlPr4T9", "P4_INSTRUKTAJ", "rdpnlP4_INSTRUKTAJ", 246},
+    {10, "pnlPr4T10", "P4_NARIADNA_SISTEMA", "rdpnlP4_NARIADNA_SISTEMA", 247},
+    {11, "pnlPr4T11", "P4_NEOBH_OBORUDVANE", "rdpnlP4_NEOBH_OBORUDVANE", 248},
+    {12, "pnlPr4T12", "P4_KATEGORIZACIA", "rdpnlP4_KATEGORIZACIA", 249},
+}};
+
+constexpr std::array<AppendixAnswer, 2> kAppendix5Answers{{
+    {1, "pnlPr5T1", "P5_OCENKA_RISK", "rdpnlP5_OCENKA_RISK", 251},
+    {2, "pnlPr5T2", "P5_RS_VZRIVOOPASNA", "pnlP5_RS_VZRIVOOPASNA", 252},
+}};
+
+constexpr std::array<Zone, 3> kZones{{
+    {"P3_ZONA0_20", "P2_ZONA0_20_BROI", 234, 222},
+    {"P3_ZONA1_21", "P2_ZONA1_21_BROI", 235, 223},
+    {"P3_ZONA2_22", "P2_ZONA2_22_BROI", 236, 224},
+}};
+
+constexpr std::array<CompanionMeasure, 7> kAppendix3Measures{{
+    {"P3_REZERVNO_ZAHR", nullptr},
+    {"P3_AVARIEN_IZKL", nullptr},
+    {"P3_KONTROL_RAB_SR", "P3_KONTROL_RAB_SR_TEXT"},
+    {"P3_MARKIROVKA", nullptr},
+    {"P3_RABOTNO_OBLEKLO", "P3_RABOTNO_OBLEKLO_BROI"},
+    {"P3_SPAS_SAORAJ", "P3_SPAS_SAORAJ_TEXT"},
+    {"P3_DRUGI", "P3_DRUGI_TEXT"},
+}};
+
+constexpr std::array<const char *, 15> kAppendix5Measures{{
+    "P5_BEZOP_DOSTAP",
+    "P5_MARKIRANE",
+    "P5_NABL_DVIJENIETO",
+    "P5_UKREPVANE",
+    "P5_VENTILACIA",
+    "P5_KONTROL_TRANSP",
+    "P5_UTV_OPER_PLANOVE",
+    "P5_POJ_BEZOPASTNOST",
+    "P5_AVARIEN_PLAN",
+    "P5_EKIP_AVAR_SIT",
+    "P5_AVAR_OBUCHENIE",
+    "P5_SAMOSPASITELI",
+    "P5_PROVERKA_RAB_MESTA",
+    "P5_GPS_SISTEMA",
+    "P5_AKUM_LAMPI",
+}};
+
+// Extraction of crude oil and natural gas.
+constexpr std::array<const char *, 2> kDrilling{{"06.10", "06.20"}};
+// Mining of coal, metal ores and other minerals.
+constexpr std::array<const char *, 11> kMining{{
+    "05.10",
+    "05.20",
+    "07.10",
+    "07.21",
+    "07.29",
+    "08.11",
+    "08.12",
+    "08.91",
+    "08.92",
+    "08.93",
+    "08.99",
+}};
+
+} // namespace
+
+std::span<const AppendixAnswer> appendix3Answers()
+{
+    return kAppendix3Answers;
+}
+
+std::span<const AppendixAnswer> appendix4Answers()
+{
+    return kAppendix4Answers;
+}
+
+std::span<const AppendixAnswer> appendix5Answers()
+{
+    return kAppendix5Answers;
+}
+
+std::span<const Zone> appendix3Zones()
+{
+    return kZones;
+}
+
+std::span<const CompanionMeasure> appendix3Measures()
+{
+    return kAppendix3Measures;
+}
+
+std::span<const char *const> appendix5Measures()
+{
+    return kAppendix5Measures;
+}
+
+std::span<const ActivityAppendix> activityAppendices()
+{
+    static constexpr std::array<ActivityAppendix, 2> rows{{
+        {306, "P4_PRIL_E_POPULNENO", kDrilling},
+        {305, "P5_PRIL_E_POPULNENO", kMining},
+    }};
+    return rows;
+}
+
 } // namespace kesp::storage

@@ -78,4 +78,52 @@ struct Appendix2Part
 };
 std::span<const Appendix2Part> appendix2Parts();
 
+// Appendices 3 to 5. An answer that a ticked appendix demands: the item's group, its
+// option group and the rule that demands it.
+struct AppendixAnswer
+{
+    int item;
+    const char *group;   // the panel of the item
+    const char *column;  // the answer's column
+    const char *control; // objectName of its option group
+    int rule;
+};
+std::span<const AppendixAnswer> appendix3Answers();
+std::span<const AppendixAnswer> appendix4Answers();
+std::span<const AppendixAnswer> appendix5Answers();
+
+// Appendix 3, item 6: a zone box with its count of work places. The count must be positive
+// while the box is ticked, and never above the work places of section IV, item 21.
+struct Zone
+{
+    const char *box;
+    const char *count; // its column begins with P2_, though it belongs to appendix 3
+    int countRule;
+    int notAboveRule;
+};
+std::span<const Zone> appendix3Zones();
+
+// Appendix 3, item 8: the measures in screen order after "не са предприети мерки", each
+// with the text or count that opens with it (nullptr for none).
+struct CompanionMeasure
+{
+    const char *tick;
+    const char *companion;
+};
+constexpr char appendix3NoMeasures[] = "P3_NE_SA_PREDPR_MERKI";
+std::span<const CompanionMeasure> appendix3Measures();
+
+// Appendix 5, item 4: the boxes of measures in screen order.
+std::span<const char *const> appendix5Measures();
+
+// An appendix that the activities of section II call for: a declaration with one of these
+// codes (KID_KOD, compared exactly) must tick the appendix.
+struct ActivityAppendix
+{
+    int rule;
+    const char *appendix; // the appendix's switch
+    std::span<const char *const> activities;
+};
+std::span<const ActivityAppendix> activityAppendices();
+
 } // namespace kesp::storage

@@ -1165,8 +1165,9 @@ private slots:
             f.pcRazdeli()->setCurrentIndex(3);
             QCOMPARE(f.pageArea(3)->verticalScrollBar()->value(), 0);
             f.setPageFocusControl(3, QStringLiteral("edtIV_2_LPS_BROI"));
+            // Page 6 focuses its appendix box.
             f.pcRazdeli()->setCurrentIndex(6);
-            QCOMPARE(QApplication::focusWidget(), w("chkFakeSwitch"));
+            QCOMPARE(QApplication::focusWidget(), w("chkPrilojenie3"));
             f.pcRazdeli()->setCurrentIndex(3);
             QCOMPARE(QApplication::focusWidget(), w("edtIV_2_LPS_BROI"));
             QTest::mouseClick(f.btnCancel(), Qt::LeftButton);

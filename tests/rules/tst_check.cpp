@@ -80,6 +80,17 @@ private slots:
                            {"IV_2_LPS_BROI", null},
                            {"IV_2_POVECHE_OT_1_LPS", null}}
             << QVariantMap{} << QList<int>{21, 23};
+        QTest::newRow("zone ticked with no work place")
+            << QVariantMap{{"P2_ZONA1_21_BROI", 0}} << QVariantMap{} << QList<int>{235};
+        QTest::newRow("mining enterprise without appendix 5")
+            << QVariantMap{{"P5_PRIL_E_POPULNENO", false}}
+            << QVariantMap{{"II_KID",
+                            QVariantList{QVariantMap{{"KID_KOD", "08.11"},
+                                                     {"KID_TEKST", "Добив на строителни камъни"}}}}}
+            << QList<int>{305};
+        QTest::newRow("appendix 4 without its answers")
+            << QVariantMap{{"P4_PO_PROEKT", null}, {"P4_OSIG_SREDSTVA_BROI", null}} << QVariantMap{}
+            << QList<int>{240, 250};
     }
     void violatedRules()
     {

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <span>
 
 using namespace kesp;
 using namespace kesp::rules;
@@ -62,6 +63,29 @@ constexpr int edtP2_KM_DRUGI_TEXT = 294;
 constexpr int chkPrilojenie1 = 348;
 constexpr int chkPrilojenie2 = 349;
 constexpr int chkP1_POPULVASHT_E_STROITEL = 373;
+// And of Appendices 3 to 5.
+constexpr int grdIIKID = 35;
+constexpr int edtIV_1_OBSHT_BROI_RM = 18;
+constexpr int edtP3_KOMP_LICA_BROI = 131;
+constexpr int edtP5_ZDRAVNO_NABL = 135;
+constexpr int edtP5_BROJ_RAB_LPS = 136;
+constexpr int rdpnlP3_RAZRESHENIA = 254;
+constexpr int edtP3_RAZRESHENIA_BROI = 255;
+constexpr int chkPrilojenie3 = 257;
+constexpr int rdpnlP3_KOMP_LICA = 263;
+constexpr int rdpnlP3_ZONI = 264;
+constexpr int chkP3_ZONA0_20 = 265;
+constexpr int chkP3_ZONA1_21 = 266;
+constexpr int chkP3_ZONA2_22 = 267;
+constexpr int chkP3_DRUGI = 268;
+constexpr int mmoP3_DRUGI_TEXT = 269;
+constexpr int edtP4_OSIG_SREDSTVA_BROI = 285;
+constexpr int chkPrilojenie4 = 286;
+constexpr int chkPrilojenie5 = 287;
+constexpr int edtP5_EKIP_AVAR_SIT_BROI = 290;
+constexpr int chkP5_EKIP_AVAR_SIT = 295;
+constexpr int chkP3_RABOTNO_OBLEKLO = 370;
+constexpr int edtP3_RABOTNO_OBLEKLO_BROI = 372;
 constexpr int chkP1_POPULVASHT_E_PROEKTANT = 374;
 
 constexpr int kDocument = 1;
@@ -102,14 +126,27 @@ class TestRulesAppendices : public QObject
         (m_row1->hasField(column) ? *m_row1 : *m_row2).setValue(column, value);
     }
 
-    // The rules of Appendices 1 and 2: every code of the appendix table but Appendix 5's.
+    // The rules of the five appendices.
     static QList<int> ownCodes()
     {
         QList<int> codes;
         for (const RuleRow &r : rulesOfAppendices())
-            if (r.code != 255)
-                codes << r.code;
+            codes << r.code;
         return sorted(codes);
+    }
+
+    // Writes a detail row as a file written elsewhere may hold it: past the length checks
+    // of the schema (an activity code longer than the register's five characters, say).
+    void storeRow(const QString &table, QVariantMap values)
+    {
+        values.insert(QStringLiteral("DEKLARACIA_CODE"), kDocument);
+        QStringList marks(values.size(), QStringLiteral("?"));
+        exec(db(), QStringLiteral("pragma ignore_check_constraints = on"));
+        exec(db(),
+             QStringLiteral("insert into %1 (%2) values (%3)")
+                 .arg(table, values.keys().join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+             values.values());
+        exec(db(), QStringLiteral("pragma ignore_check_constraints = off"));
     }
 
 private slots:
@@ -323,6 +360,175 @@ private slots:
         QTest::newRow("asbestos register without the count")
             << QVariantMap{{"P2_A_REG_RABOTESHTI_BROI", null}} << same << QList<int>{142}
             << QList<int>{edtP2_A_REG_RABOTESHTI_BROI, grP2_A_REG_RABOTESHTI};
+
+        // Appendix 3: the switch demands items 1 to 7 answered.
+        QTest::newRow("appendix 3 off, its items empty")
+            << QVariantMap{{"P3_PRIL_E_POPULNENO", false},
+                           {"P3_OCENKA_RISK", null},
+                           {"P3_PRAVILA", null},
+                           {"P3_OBUCHENIE", null},
+                           {"P3_RAZRESHENIA", null},
+                           {"P3_RAZRESHENIA_BROI", null},
+                           {"P3_KOMP_LICA", null},
+                           {"P3_KOMP_LICA_BROI", null},
+                           {"P3_ZONI", null},
+                           {"P3_ZONA1_21", false},
+                           {"P2_ZONA1_21_BROI", null},
+                           {"P3_ZONA2_22", false},
+                           {"P2_ZONA2_22_BROI", null},
+                           {"P3_KATEG_OBORUDVANE", null},
+                           {"P3_KONTROL_RAB_SR", false},
+                           {"P3_MARKIROVKA", false},
+                           {"P3_RABOTNO_OBLEKLO", false},
+                           {"P3_DRUGI", false}}
+            << same << none << none;
+        const struct
+        {
+            std::span<const AppendixAnswer> answers;
+            const char *appendix;
+            int box;
+        } answered[] = {{appendix3Answers(), "P3_PRIL_E_POPULNENO", chkPrilojenie3},
+                        {appendix4Answers(), "P4_PRIL_E_POPULNENO", chkPrilojenie4},
+                        {appendix5Answers(), "P5_PRIL_E_POPULNENO", chkPrilojenie5}};
+        for (const auto &appendix : answered)
+            for (const AppendixAnswer &a : appendix.answers)
+                QTest::addRow("%s ticked, item %d unanswered", appendix.appendix, a.item)
+                    << QVariantMap{{a.column, null}} << same << QList<int>{a.rule}
+                    << QList<int>{appendix.box, fieldOf(a.column)};
+        QTest::newRow("permits without their count")
+            << QVariantMap{{"P3_RAZRESHENIA_BROI", null}} << same << QList<int>{217}
+            << QList<int>{rdpnlP3_RAZRESHENIA, edtP3_RAZRESHENIA_BROI};
+        QTest::newRow("no permit system, no count")
+            << QVariantMap{{"P3_RAZRESHENIA", 2}, {"P3_RAZRESHENIA_BROI", null}} << same << none
+            << none;
+        QTest::newRow("no competent person named")
+            << QVariantMap{{"P3_KOMP_LICA_BROI", 0}} << same << QList<int>{232}
+            << QList<int>{rdpnlP3_KOMP_LICA, edtP3_KOMP_LICA_BROI};
+        QTest::newRow("places classified, no zone ticked")
+            << QVariantMap{{"P3_ZONA1_21", false}, {"P3_ZONA2_22", false}} << same
+            << QList<int>{233}
+            << QList<int>{rdpnlP3_ZONI, chkP3_ZONA0_20, chkP3_ZONA1_21, chkP3_ZONA2_22};
+        QTest::newRow("places not classified, no zone ticked")
+            << QVariantMap{{"P3_ZONI", 2}, {"P3_ZONA1_21", false}, {"P3_ZONA2_22", false}} << same
+            << none << none;
+        for (const Zone &z : appendix3Zones()) {
+            const QList<int> zoneFields{fieldOf(z.box), fieldOf(z.count)};
+            QTest::addRow("%s ticked with count 0", z.box)
+                << QVariantMap{{z.box, true}, {z.count, 0}} << same << QList<int>{z.countRule}
+                << zoneFields;
+            QTest::addRow("%s ticked without count", z.box)
+                << QVariantMap{{z.box, true}, {z.count, null}} << same << QList<int>{z.countRule}
+                << zoneFields;
+            // The work places of item 21 bound every zone count, ticked or not.
+            QTest::addRow("%s unticked, count above the work places", z.box)
+                << QVariantMap{{z.box, false}, {z.count, 13}} << same << QList<int>{z.notAboveRule}
+                << QList<int>{edtIV_1_OBSHT_BROI_RM, fieldOf(z.count)};
+            QTest::addRow("%s ticked, count as the work places", z.box)
+                << QVariantMap{{z.box, true}, {z.count, 12}} << same << none << none;
+        }
+        QVariantMap noMeasure{{"P3_KONTROL_RAB_SR", false},
+                              {"P3_MARKIROVKA", false},
+                              {"P3_RABOTNO_OBLEKLO", false},
+                              {"P3_DRUGI", false}};
+        QTest::newRow("item 8, no measure")
+            << noMeasure << same << QList<int>{298}
+            << (QList<int>{chkPrilojenie3, chkP3_DRUGI} + range(365, 371));
+        noMeasure.insert(QStringLiteral("P3_NE_SA_PREDPR_MERKI"), true);
+        QTest::newRow("item 8, measures not taken") << noMeasure << same << none << none;
+        QTest::newRow("item 8, other measures unexplained")
+            << QVariantMap{{"P3_DRUGI_TEXT", " "}} << same << QList<int>{237}
+            << QList<int>{chkP3_DRUGI, mmoP3_DRUGI_TEXT};
+        QTest::newRow("item 8, clothing for nobody")
+            << QVariantMap{{"P3_RABOTNO_OBLEKLO_BROI", 0}} << same << QList<int>{299}
+            << QList<int>{chkP3_RABOTNO_OBLEKLO, edtP3_RABOTNO_OBLEKLO_BROI};
+
+        // Appendix 4.
+        QTest::newRow("appendix 4 off, its items empty")
+            << QVariantMap{{"P4_PRIL_E_POPULNENO", false},
+                           {"P4_PO_PROEKT", null},
+                           {"P4_KATEGORIZACIA", null},
+                           {"P4_OSIG_SREDSTVA_BROI", null}}
+            << same << none << none;
+        QTest::newRow("appendix 4 without its count of breathing sets")
+            << QVariantMap{{"P4_OSIG_SREDSTVA_BROI", null}} << same << QList<int>{250}
+            << QList<int>{chkPrilojenie4, edtP4_OSIG_SREDSTVA_BROI};
+        QTest::newRow("appendix 4 with no breathing sets")
+            << QVariantMap{{"P4_OSIG_SREDSTVA_BROI", 0}} << same << none << none;
+
+        // Appendix 5.
+        QTest::newRow("appendix 5 off, its items empty")
+            << QVariantMap{{"P5_PRIL_E_POPULNENO", false},
+                           {"P5_OCENKA_RISK", null},
+                           {"P5_RS_VZRIVOOPASNA", null},
+                           {"P5_BROJ_RAB_LPS", null},
+                           {"P5_UKREPVANE", false},
+                           {"P5_VENTILACIA", false},
+                           {"P5_ZDRAVNO_NABL", null}}
+            << same << none << none;
+        QTest::newRow("appendix 5 without its count of protected workers")
+            << QVariantMap{{"P5_BROJ_RAB_LPS", null}} << same << QList<int>{253}
+            << QList<int>{chkPrilojenie5, edtP5_BROJ_RAB_LPS};
+        // Linked to the switch too, but only the count is marked.
+        QTest::newRow("appendix 5 without item 5")
+            << QVariantMap{{"P5_ZDRAVNO_NABL", null}} << same << QList<int>{255}
+            << QList<int>{edtP5_ZDRAVNO_NABL};
+        QTest::newRow("appendix 5, no measure")
+            << QVariantMap{{"P5_UKREPVANE", false},
+                           {"P5_VENTILACIA", false},
+                           {"P5_EKIP_AVAR_SIT", false}}
+            << same << QList<int>{259} << (QList<int>{chkPrilojenie5} + range(295, 309));
+        QTest::newRow("emergency team without its count")
+            << QVariantMap{{"P5_EKIP_AVAR_SIT_BROI", null}} << same << QList<int>{258}
+            << QList<int>{chkP5_EKIP_AVAR_SIT, edtP5_EKIP_AVAR_SIT_BROI};
+        QTest::newRow("emergency team of nobody")
+            << QVariantMap{{"P5_EKIP_AVAR_SIT_BROI", 0}} << same << none << none;
+
+        // The activities of section II that call for appendix 4 or 5, compared exactly.
+        auto activities = [](std::initializer_list<const char *> codes) {
+            QVariantList rows;
+            for (const char *c : codes)
+                rows << QVariantMap{{"KID_KOD", c}, {"KID_TEKST", "Добив"}};
+            return QVariantMap{{"II_KID", rows}};
+        };
+        const QVariantMap noDrilling{{"P4_PRIL_E_POPULNENO", false}};
+        const QVariantMap noMining{{"P5_PRIL_E_POPULNENO", false}};
+        const QList<int> drillingMarks{chkPrilojenie4, grdIIKID};
+        const QList<int> miningMarks{chkPrilojenie5, grdIIKID};
+        QTest::newRow("crude oil, appendix 4 off")
+            << noDrilling << activities({"06.10"}) << QList<int>{306} << drillingMarks;
+        QTest::newRow("crude oil, appendix 4 on") << same << activities({"06.10"}) << none << none;
+        QTest::newRow("natural gas after building, appendix 4 off")
+            << noDrilling << activities({"41.20", "06.20"}) << QList<int>{306} << drillingMarks;
+        QTest::newRow("crude oil with a leading blank, appendix 4 off")
+            << noDrilling << activities({" 06.10"}) << none << none;
+        QTest::newRow("crude oil with a digit added, appendix 4 off")
+            << noDrilling << activities({"06.100"}) << none << none;
+        QTest::newRow("crude oil without its leading zero, appendix 4 off")
+            << noDrilling << activities({" 6.10"}) << none << none;
+        QTest::newRow("crude oil with a trailing blank, appendix 4 off")
+            << noDrilling << activities({"06.1 "}) << none << none;
+        QTest::newRow("building only, appendices 4 and 5 off")
+            << QVariantMap{{"P4_PRIL_E_POPULNENO", false}, {"P5_PRIL_E_POPULNENO", false}} << same
+            << none << none;
+        for (const char *code : {"05.10",
+                                 "05.20",
+                                 "07.10",
+                                 "07.21",
+                                 "07.29",
+                                 "08.11",
+                                 "08.12",
+                                 "08.91",
+                                 "08.92",
+                                 "08.93",
+                                 "08.99"})
+            QTest::addRow("mining %s, appendix 5 off", code)
+                << noMining << activities({code}) << QList<int>{305} << miningMarks;
+        QTest::newRow("mining 08.11, appendix 5 on")
+            << same << activities({"08.11"}) << none << none;
+        QTest::newRow("mining 08.1, appendix 5 off")
+            << noMining << activities({"08.1"}) << none << none;
+        QTest::newRow("crude oil, appendix 5 off")
+            << noMining << activities({"06.10"}) << none << none;
     }
 
     void declarations()
@@ -339,11 +545,8 @@ private slots:
         QVariantMap lists = satisfyingDetails();
         lists.insert(details);
         for (auto it = lists.cbegin(); it != lists.cend(); ++it) {
-            for (const QVariant &v : it.value().toList()) {
-                QVariantMap detail = v.toMap();
-                detail.insert(QStringLiteral("DEKLARACIA_CODE"), kDocument);
-                insertRow(db(), it.key(), detail);
-            }
+            for (const QVariant &v : it.value().toList())
+                storeRow(it.key(), v.toMap());
         }
 
         QList<int> found;
@@ -365,12 +568,11 @@ private slots:
     void everyRuleHasTextAndFields()
     {
         const QList<int> codes = ownCodes();
-        QCOMPARE(codes.size(), 55);
+        QCOMPARE(codes.size(), 93);
         for (int code : codes) {
             const QString where = QStringLiteral("rule %1").arg(code);
             const QString text = m_engine->pravilo(code).InfoText;
-            QVERIFY2(text.startsWith(QStringLiteral("Приложение №1")) ||
-                         text.startsWith(QStringLiteral("Приложение №2")),
+            QVERIFY2(text.startsWith(QStringLiteral("Приложение №")),
                      qPrintable(where + QStringLiteral(": ") + text));
             QVERIFY2(text.size() <= 255 && !text.contains(QLatin1Char('\'')), qPrintable(where));
             const QList<int> fields = m_engine->fieldsMarkedBy(code);

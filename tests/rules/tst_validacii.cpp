@@ -67,11 +67,12 @@ class TestValidacii : public QObject
     // A declaration that satisfies every rule the tables hold; extend it with each rule added.
     void makeSatisfying()
     {
-        // Items 13 to 36 as the shared satisfying declaration fills them.
+        // Items 13 to 36 and Appendix 5 as the shared satisfying declaration fills them.
         const QVariantMap shared = test::satisfyingValues();
         for (auto it = shared.cbegin(); it != shared.cend(); ++it)
             if (it.key().startsWith(QLatin1String("III_")) ||
-                it.key().startsWith(QLatin1String("IV_")))
+                it.key().startsWith(QLatin1String("IV_")) ||
+                it.key().startsWith(QLatin1String("P5_")))
                 set(it.key(), it.value());
         set(QStringLiteral("IV_2_LPS"), 1);
         set(QStringLiteral("IV_2_LPS_BROI"), 4);

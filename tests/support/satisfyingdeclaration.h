@@ -5,7 +5,8 @@
 
 namespace kesp::test {
 
-// A declaration of a building company that every rule accepts, for the rule, export,
+// A declaration of a building company (that also drills and works underground, so that
+// every appendix is filled in) that every rule accepts, for the rule, export,
 // printing and benchmark code. Change a copy to make the case at hand.
 
 // Column values of DEKLARACIA and DEKLARACIA2 (the document code aside).

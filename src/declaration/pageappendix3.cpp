@@ -1,0 +1,280 @@
+#include "pageappendix3.h"
+
+#include "appendixitems.h"
+#include "bindings.h"
+#include "fmdeklaraciaedit.h"
+#include "pagebuilder.h"
+#include "pagehelpers.h"
+#include "rowsource.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace kesp::declaration {
+
+using storage::RowSource;
+
+namespace {
+
+constexpr char kAppendix[] = "P3_PRIL_E_POPULNENO";
+constexpr char kPermits[] = "P3_RAZRESHENIA";
+constexpr char kCompetent[] = "P3_KOMP_LICA";
+const QString kPermitsCount = QStringLiteral("pnlPr3T4Broi");
+const QString kCompetentCount = QStringLiteral("pnlPr3T5Broi");
+
+// The items' captions, by item.
+const char *const kItemCaptions[] = {
+    "",
+    "1. Извършена е оценка на специфичните рискове, пораждани от експлозивна атмосфера",
+    "2. Разработени са и се подържат в актуално състояние в предприятието „Правила за "
+    "предпазване от експлозия”, които съответстват на най-големия потенциален риск",
+    "3. Осигурено е на работещите в места, където може да възникне експлозивна атмосфера, "
+    "обучение за предпазване от експлозии",
+    "4. При извършване на дейности, които могат да доведат до опасност от експлозия или които "
+    "при взаимодействие с друг вид работа могат да породят такава опасност, се прилага система "
+    "за разрешения за работа",
+    "5. Определени са компетентни лица, които да изпълняват функциите по издаване на "
+    "разрешения за работа",
+    "6. Класифицирани са по зони местата, където може да възникне експлозивна атмосфера",
+    "7. Категорията на използваното оборудване в местата, където може да възникне "
+    "експлозивна атмосфера, съответства на класификацията на зоните",
+    "8. Разработени са мерки за намаляване на опасността от възникване на експлозивна "
+    "атмосфера и мерки за овладяване на възникнала експлозивна атмосфера или за намаляване на "
+    "нейното разпространение в рамките на конкретното работно място и/или работно оборудване:",
+};
+
+const char *const kZoneCaptions[] = {"Зона 0 и 20;", "Зона 1 и 21;", "Зона 2 и 22;"};
+
+// The captions of the measure boxes, in the order of the measure table.
+const char *const kMeasureCaptions[] = {
+    "приложено резервно енергийно захранване, което да осигури безопасното функциониране на "
+    "работното оборудване и системи за защита.",
+    "осигурена ръчна система с приоритетно действие за изключване на работното оборудване и на "
+    "системите за защита, които са част от автоматизирани процеси, при отклонение от "
+    "предвидените условия на работа (при условие, че не се накърнява безопасността)",
+    "подходящ контрол за работната среда по време на работа, който е в съответствие с оценката "
+    "на риска и се извършва чрез използването на подходящи технически средства",
+    "подходяща маркировка/предупреждаващ знак на входовете на местата, където може да възникне "
+    "експлозивна атмосфера ",
+    "осигурено подходящо работно облекло, изработено от материали, които не предизвикват "
+    "електростатични разряди, които биха могли да възпламенят експлозивна атмосфера",
+    "осигурени спасителни съоръжения, средства и условия за незабавно и безопасно евакуиране",
+    "други мерки:",
+};
+
+constexpr char kClothingCount[] = "P3_RABOTNO_OBLEKLO_BROI";
+constexpr char kOtherText[] = "P3_DRUGI_TEXT";
+
+// The controls that open with a measure's box: the companion's own control and, for the
+// clothing count, its two labels.
+QStringList companionControls(const char *companion)
+{
+    const QString column = QLatin1String(companion);
+    if (column == QLatin1String(kClothingCount))
+        return {QStringLiteral("lblP3_RABOTNO_OBLEKLO_BROI"),
+                QStringLiteral("edtP3_RABOTNO_OBLEKLO_BROI"),
+                QStringLiteral("lblP3_RABOTNO_OBLEKLO_BR")};
+    if (column == QLatin1String(kOtherText))
+        return {QStringLiteral("mmoP3_DRUGI_TEXT")};
+    return {QStringLiteral("edt") + column};
+}
+
+QString boxOf(const char *column)
+{
+    return QStringLiteral("chk") + QLatin1String(column);
+}
+
+} // namespace
+
+PageAppendix3::PageAppendix3(TfmDeklaraciaEdit &editor)
+    : m_editor(editor)
+{
+    build();
+    // Long captions wrap instead of widening the page past its window.
+    for (QCheckBox *box : m_editor.pageContent(Page)->findChildren<QCheckBox *>())
+        if (box->text().size() > 90)
+            pages::WrappedCaption::wrap(box);
+    connectReactions();
+    m_editor.onRowsLoaded(m_editor.qryDataEdit2(), [this] { EnableAppendix3(ticked(kAppendix)); });
+}
+
+void PageAppendix3::build()
+{
+    PageBuilder b(m_editor, Page);
+    b.setCaptionWidth(0);
+    const QList<RadioBinding::Choice> yesNo{{1, QStringLiteral("Да")}, {2, QStringLiteral("Не")}};
+
+    b.check(QStringLiteral("chkPrilojenie3"),
+            QLatin1String(kAppendix),
+            QStringLiteral("Приложение №3"));
+    b.note(QStringLiteral("Приложението се попълва от предприятия, където се извършват работи в "
+                          "потенциално експлозивна атмосфера"))
+        ->setWordWrap(true);
+
+    for (const storage::AppendixAnswer &a : storage::appendix3Answers()) {
+        b.beginItem(QLatin1String(a.group), QString::fromUtf8(kItemCaptions[a.item]));
+        b.radio(QLatin1String(a.control), QLatin1String(a.column), QString(), yesNo);
+        if (a.item == 4 || a.item == 5) {
+            b.beginPanel(a.item == 4 ? kPermitsCount : kCompetentCount);
+            b.beginRow();
+            if (a.item == 4)
+                b.count(QStringLiteral("edtP3_RAZRESHENIA_BROI"),
+                        QStringLiteral("P3_RAZRESHENIA_BROI"),
+                        QStringLiteral("Брой издадени разрешения през годината"));
+            else
+                b.count(QStringLiteral("edtP3_KOMP_LICA_BROI"),
+                        QStringLiteral("P3_KOMP_LICA_BROI"),
+                        QStringLiteral("Брой на определените компетентни лица"));
+            b.stretch();
+            b.endRow();
+            b.end();
+        }
+        if (a.item == 6) {
+            int i = 0;
+            for (const storage::Zone &z : storage::appendix3Zones()) {
+                b.beginRow();
+                b.check(boxOf(z.box), QLatin1String(z.box), QString::fromUtf8(kZoneCaptions[i++]));
+                b.count(QStringLiteral("edt") + QLatin1String(z.count),
+                        QLatin1String(z.count),
+                        QString());
+                b.note(QStringLiteral("бр. раб. места"));
+                b.stretch();
+                b.endRow();
+            }
+        }
+        b.end();
+    }
+
+    b.beginItem(QStringLiteral("pnlPr3T8"), QString::fromUtf8(kItemCaptions[8]));
+    b.check(boxOf(storage::appendix3NoMeasures),
+            QLatin1String(storage::appendix3NoMeasures),
+            QStringLiteral("Към момента на деклариране не са предприети мерки"));
+    int i = 0;
+    for (const storage::CompanionMeasure &m : storage::appendix3Measures()) {
+        b.check(boxOf(m.tick), QLatin1String(m.tick), QString::fromUtf8(kMeasureCaptions[i++]));
+        if (!m.companion)
+            continue;
+        const QString column = QLatin1String(m.companion);
+        if (column == QLatin1String(kClothingCount)) {
+            b.beginRow();
+            b.note(QStringLiteral("Брой на работещите с осигурено работно облекло"))
+                ->setObjectName(QStringLiteral("lblP3_RABOTNO_OBLEKLO_BROI"));
+            b.count(QStringLiteral("edtP3_RABOTNO_OBLEKLO_BROI"), column, QString());
+            b.note(QStringLiteral("бр."))
+                ->setObjectName(QStringLiteral("lblP3_RABOTNO_OBLEKLO_BR"));
+            b.stretch();
+            b.endRow();
+        } else if (column == QLatin1String(kOtherText)) {
+            b.memo(QStringLiteral("mmoP3_DRUGI_TEXT"), column, QString(), 3);
+        } else {
+            b.edit(QStringLiteral("edt") + column, column, QString())->setMaxLength(255);
+        }
+    }
+    b.end();
+}
+
+void PageAppendix3::enable(const QString &group, bool on)
+{
+    m_editor.EnableGroup(m_editor.control(group), on, m_editor.qryDataEdit2());
+}
+
+bool PageAppendix3::ticked(const char *column) const
+{
+    return pages::tickedIn(m_editor.qryDataEdit2(), column);
+}
+
+bool PageAppendix3::answeredYes(const char *column) const
+{
+    const QVariant v = m_editor.qryDataEdit2()->value(QLatin1String(column));
+    return !v.isNull() && v.toInt() == 1;
+}
+
+void PageAppendix3::enableCompanion(const char *companion, bool on)
+{
+    for (const QString &name : companionControls(companion))
+        if (QWidget *w = m_editor.control(name))
+            w->setEnabled(on);
+}
+
+void PageAppendix3::EnableAppendix3(bool on)
+{
+    for (int item = 1; item <= 8; ++item)
+        enable(QStringLiteral("pnlPr3T%1").arg(item), on);
+    if (!on)
+        return;
+    enable(kPermitsCount, answeredYes(kPermits));
+    enable(kCompetentCount, answeredYes(kCompetent));
+    // The rest follows the stored columns and only changes what can be used.
+    const bool none = ticked(storage::appendix3NoMeasures);
+    for (const storage::CompanionMeasure &m : storage::appendix3Measures()) {
+        if (QWidget *box = m_editor.control(boxOf(m.tick)))
+            box->setEnabled(!none);
+        if (m.companion)
+            enableCompanion(m.companion, ticked(m.tick));
+    }
+    for (const storage::Zone &z : storage::appendix3Zones())
+        if (QWidget *count = m_editor.control(QStringLiteral("edt") + QLatin1String(z.count)))
+            count->setEnabled(ticked(z.box));
+}
+
+void PageAppendix3::connectReactions()
+{
+    pages::onAppendixSwitch(m_editor, QStringLiteral("chkPrilojenie3"), kAppendix, [this](bool on) {
+        EnableAppendix3(on);
+    });
+
+    // Items 4 and 5: the count opens with the answer "Да" as the user picks it.
+    for (const auto &[group, panel] : {std::pair{"rdpnlP3_RAZRESHENIA", &kPermitsCount},
+                                       std::pair{"rdpnlP3_KOMP_LICA", &kCompetentCount}}) {
+        const QString countGroup = *panel;
+        if (auto *answer = m_editor.binding<RadioBinding>(QLatin1String(group)))
+            answer->onClick([this, countGroup](int value) { enable(countGroup, value == 1); });
+    }
+
+    RowSource *rows = m_editor.qryDataEdit2();
+    // A zone unticked loses its count.
+    for (const storage::Zone &z : storage::appendix3Zones()) {
+        const QString count = QLatin1String(z.count);
+        if (auto *box = m_editor.binding<CheckBinding>(boxOf(z.box)))
+            box->onClick([this, rows, count](bool checked) {
+                if (!checked && storage::isEditing(rows))
+                    rows->setValue(count, QVariant());
+                if (QWidget *edit = m_editor.control(QStringLiteral("edt") + count))
+                    edit->setEnabled(checked);
+            });
+    }
+
+    // "Не са предприети мерки" unticks every measure and empties what they hold.
+    if (auto *none = m_editor.binding<CheckBinding>(boxOf(storage::appendix3NoMeasures)))
+        none->onClick([this, rows](bool checked) {
+            for (const storage::CompanionMeasure &m : storage::appendix3Measures()) {
+                if (checked && storage::isEditing(rows)) {
+                    rows->setValue(QLatin1String(m.tick), false);
+                    if (m.companion)
+                        rows->setValue(QLatin1String(m.companion), QVariant());
+                }
+                if (QWidget *box = m_editor.control(boxOf(m.tick)))
+                    box->setEnabled(!checked);
+                if (m.companion)
+                    enableCompanion(m.companion, false);
+            }
+        });
+
+    // A measure unticked loses its text or count.
+    for (const storage::CompanionMeasure &m : storage::appendix3Measures()) {
+        if (!m.companion)
+            continue;
+        const char *companion = m.companion;
+        if (auto *box = m_editor.binding<CheckBinding>(boxOf(m.tick)))
+            box->onClick([this, rows, companion](bool checked) {
+                if (!checked && storage::isEditing(rows))
+                    rows->setValue(QLatin1String(companion), QVariant());
+                enableCompanion(companion, checked);
+            });
+    }
+}
+
+} // namespace kesp::declaration

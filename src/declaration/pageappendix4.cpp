@@ -1,0 +1,120 @@
+#include "pageappendix4.h"
+
+#include "appendixitems.h"
+#include "bindings.h"
+#include "fmdeklaraciaedit.h"
+#include "pagebuilder.h"
+#include "pagehelpers.h"
+
+#include <QCheckBox>
+#include <QLabel>
+
+namespace kesp::declaration {
+
+namespace {
+
+constexpr char kAppendix[] = "P4_PRIL_E_POPULNENO";
+constexpr int kItems = 13;
+
+// The captions of the answered items 3 to 12, by item.
+const char *const kAnswerCaptions[] = {
+    "",
+    "",
+    "",
+    "3. Сондирането и експлоатацията на сондажа се извършва по утвърден технически проект, "
+    "включващ и нормативните изисквания за осигуряване на здраве и безопасност при работа",
+    "4. Предприети са необходимите предпазни мерки, според характера на работата, за "
+    "предотвратяване, ранно откриване и борба с възникване и разпространение на пожари и "
+    "експлозии и за предотвратяване появата на взривоопасни и/или застрашаващи здравето среди",
+    "5. В дейностите по проучване и добиване на подземни богатства чрез сондиране са определени "
+    "оправомощени лица, които ги ръководят и контролират",
+    "6. Създаден е екип за действие при аварийни ситуации",
+    "7. Осигурени са и се поддържат в изправност необходимите спасителни съоръжения и лични "
+    "предпазни средства",
+    "8. Осигурени са необходимите предупредителни и други комуникационни системи с оглед "
+    "незабавно оказване на помощ, евакуиране и извършване на аварийно-спасителни операции в "
+    "случай на нужда",
+    "9. На работещите е предоставена информация, инструкции и/или правила и указания, които "
+    "трябва да се изпълняват за осигуряване на безопасността и здравето на всички, които могат "
+    "да бъдат застрашени",
+    "10. Въведена е нарядна система за извършване на дейност, която може да доведе до "
+    "възникване на опасност за здравето и безопасността на работещите",
+    "11. Налице е необходимото оборудване за контролиране състоянието на сондажните отвори "
+    "(кладенците) , за да се предотврати откритото фонтаниране.",
+    "12. Категоризация на работната среда за взривоопасност",
+};
+
+struct Box
+{
+    const char *column;
+    const char *caption;
+};
+
+} // namespace
+
+PageAppendix4::PageAppendix4(TfmDeklaraciaEdit &editor)
+    : m_editor(editor)
+{
+    build();
+    pages::onAppendixSwitch(m_editor, QStringLiteral("chkPrilojenie4"), kAppendix, [this](bool on) {
+        EnableAppendix4(on);
+    });
+    m_editor.onRowsLoaded(m_editor.qryDataEdit2(), [this] {
+        EnableAppendix4(pages::tickedIn(m_editor.qryDataEdit2(), kAppendix));
+    });
+}
+
+void PageAppendix4::build()
+{
+    PageBuilder b(m_editor, Page);
+    b.setCaptionWidth(0);
+    const QList<RadioBinding::Choice> yesNo{{1, QStringLiteral("Да")}, {2, QStringLiteral("Не")}};
+
+    b.check(QStringLiteral("chkPrilojenie4"),
+            QLatin1String(kAppendix),
+            QStringLiteral("Приложение №4"));
+    b.note(QStringLiteral("Приложението се попълва от предприятията, в които се извършват "
+                          "сондажни работи и/или такива, в които се извършва добиване на подземни "
+                          "богатства чрез сондиране"))
+        ->setWordWrap(true);
+
+    auto boxes = [&b](const char *group, const char *caption, std::initializer_list<Box> list) {
+        b.beginItem(QLatin1String(group), QString::fromUtf8(caption));
+        for (const Box &box : list)
+            b.check(QStringLiteral("chk") + QLatin1String(box.column),
+                    QLatin1String(box.column),
+                    QString::fromUtf8(box.caption));
+        b.end();
+    };
+    boxes("pnlPr4T1",
+          "1. Данни за работния участък и типа дейност:",
+          {{"P4_DOBIV_MIN_SUR", "добив на минерални суровини (подземни богатства)"},
+           {"P4_GEOLOGO_PROUCHV", "геологопроучвателни работи с цел добив на минерални суровинни"},
+           {"P4_PODG_ZA_PRODAJBA", "подготовка на добитите материали за продажба"}});
+    boxes("pnlPr4T2",
+          "2. Местонахождение",
+          {{"P4_DOBIV_SUSHA", "добив на сушата"}, {"P4_DOBIV_MORE", "добив в морето"}});
+
+    for (const storage::AppendixAnswer &a : storage::appendix4Answers()) {
+        b.beginItem(QLatin1String(a.group), QString::fromUtf8(kAnswerCaptions[a.item]));
+        b.radio(QLatin1String(a.control), QLatin1String(a.column), QString(), yesNo);
+        b.end();
+    }
+
+    b.beginItem(QStringLiteral("pnlPr4T13"),
+                QStringLiteral("13. Брой осигурени средства за дихателна защита и възстановяване "
+                               "на дихателната дейност"));
+    b.count(QStringLiteral("edtP4_OSIG_SREDSTVA_BROI"),
+            QStringLiteral("P4_OSIG_SREDSTVA_BROI"),
+            QString());
+    b.end();
+}
+
+void PageAppendix4::EnableAppendix4(bool on)
+{
+    for (int item = 1; item <= kItems; ++item)
+        m_editor.EnableGroup(
+            m_editor.control(QStringLiteral("pnlPr4T%1").arg(item)), on, m_editor.qryDataEdit2());
+}
+
+} // namespace kesp::declaration

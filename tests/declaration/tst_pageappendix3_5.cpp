@@ -1,0 +1,563 @@
+#include "appendixitems.h"
+#include "database.h"
+#include "dialogs.h"
+#include "fmdeklaraciaedit.h"
+#include "rowsource.h"
+#include "tablewriter.h"
+#include "tdmmain.h"
+#include "testdb.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSqlRecord>
+#include <QStyleFactory>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+using namespace kesp;
+using namespace kesp::declaration;
+using namespace kesp::storage;
+
+namespace {
+
+constexpr int kAppendix3 = 6;
+constexpr int kAppendix4 = 7;
+constexpr int kAppendix5 = 8;
+
+// The measure companions of appendix 3: what opens with each measure box.
+const QStringList kCompanions{QStringLiteral("edtP3_KONTROL_RAB_SR_TEXT"),
+                              QStringLiteral("lblP3_RABOTNO_OBLEKLO_BROI"),
+                              QStringLiteral("edtP3_RABOTNO_OBLEKLO_BROI"),
+                              QStringLiteral("lblP3_RABOTNO_OBLEKLO_BR"),
+                              QStringLiteral("edtP3_SPAS_SAORAJ_TEXT"),
+                              QStringLiteral("mmoP3_DRUGI_TEXT")};
+
+QStringList groups(const char *prefix, int count)
+{
+    QStringList out;
+    for (int i = 1; i <= count; ++i)
+        out << QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i);
+    return out;
+}
+
+} // namespace
+
+// The pages "Приложение №3", "Приложение №4" and "Приложение №5" driven as a person does.
+class TestPageAppendix3To5 : public QObject
+{
+    Q_OBJECT
+
+    test::TestFiles m_files;
+    int m_fileNo = 0;
+    RecordingDialogs m_dialogs;
+    std::unique_ptr<TdmMain> m_dm;
+    std::unique_ptr<TfmDeklaraciaEdit> m_form;
+
+    QSqlDatabase db() const { return m_dm->database(); }
+    RowSource *rows2() { return m_form->qryDataEdit2(); }
+
+    template<typename T = QWidget> T *w(const QString &name)
+    {
+        T *found = m_form->findChild<T *>(name);
+        if (!found)
+            qWarning("no control %s", qPrintable(name));
+        return found;
+    }
+    bool enabled(const QString &name)
+    {
+        QWidget *c = w(name);
+        return c && c->isEnabled();
+    }
+    // The names among these whose enabled state is not `on`.
+    QStringList notInState(const QStringList &names, bool on)
+    {
+        QStringList out;
+        for (const QString &n : names)
+            if (enabled(n) != on)
+                out << n;
+        return out;
+    }
+    void click(const QString &name)
+    {
+        auto *b = w<QAbstractButton>(name);
+        QVERIFY(b);
+        QVERIFY2(b->isEnabled(), qPrintable(name));
+        m_form->pageArea(m_form->pcRazdeli()->currentIndex())->ensureWidgetVisible(b);
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+    }
+    // The answer of an option group by its caption; it is stored when the group is left.
+    void answer(const QString &group, const QString &caption)
+    {
+        for (QRadioButton *r : w(group)->findChildren<QRadioButton *>())
+            if (r->text() == caption) {
+                m_form->pageArea(m_form->pcRazdeli()->currentIndex())->ensureWidgetVisible(r);
+                QTest::mouseClick(r, Qt::LeftButton, {}, QPoint(6, r->height() / 2));
+                QTest::keyClick(r, Qt::Key_Tab);
+                return;
+            }
+        QFAIL(qPrintable(group + QStringLiteral(": no ") + caption));
+    }
+    void type(const QString &name, const QString &text)
+    {
+        QWidget *e = w(name);
+        QVERIFY(e && e->isEnabled());
+        m_form->pageArea(m_form->pcRazdeli()->currentIndex())->ensureWidgetVisible(e);
+        e->setFocus(Qt::MouseFocusReason);
+        for (const QChar ch : text)
+            QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        QTest::keyClick(e, Qt::Key_Tab);
+    }
+    QVariant value(const char *column) { return rows2()->value(QLatin1String(column)); }
+    bool ticked(const char *column)
+    {
+        const QVariant v = value(column);
+        return !v.isNull() && v.toBool();
+    }
+    bool empty(const char *column)
+    {
+        const QVariant v = value(column);
+        return v.isNull() || v.toString().isEmpty();
+    }
+    void insertDeclaration(int code, const QVariantMap &second)
+    {
+        insertRow(db(),
+                  QStringLiteral("DEKLARACIA"),
+                  {{"DEKLARACIA_CODE", code}, {"DOCUMENT_TYPE", 1}, {"GODINA", 2010}});
+        QVariantMap row = second;
+        row.insert(QStringLiteral("DEKLARACIA_CODE"), code);
+        insertRow(db(), QStringLiteral("DEKLARACIA2"), row);
+    }
+    QVariantMap storedRow(int code)
+    {
+        QSqlQuery q = exec(
+            db(), QStringLiteral("select * from DEKLARACIA2 where DEKLARACIA_CODE = ?"), {code});
+        QVariantMap out;
+        if (q.next())
+            for (int i = 0; i < q.record().count(); ++i)
+                out.insert(q.record().fieldName(i), q.value(i));
+        return out;
+    }
+
+    // Runs the script on the page once the editor is shown, then closes it with OK.
+    void whenShown(int page, std::function<void()> script)
+    {
+        QTimer::singleShot(0, this, [this, page, script] { poll(page, script, 0); });
+    }
+    void poll(int page, const std::function<void()> &script, int attempt)
+    {
+        if (!m_form->isVisible()) {
+            if (attempt < 400)
+                QTimer::singleShot(
+                    5, this, [this, page, script, attempt] { poll(page, script, attempt + 1); });
+            return;
+        }
+        m_form->pcRazdeli()->setCurrentIndex(page);
+        QApplication::processEvents();
+        script();
+        if (m_form->isVisible())
+            QTest::mouseClick(m_form->btnOK(), Qt::LeftButton);
+    }
+    void shoot(const QString &file)
+    {
+        // For a person to look at: KESP_SHOTS=folder keeps a picture of the page.
+        const QString dir = qEnvironmentVariable("KESP_SHOTS");
+        if (dir.isEmpty() || !QDir(dir).exists())
+            return;
+        m_form->grab().save(dir + QLatin1Char('/') + file);
+    }
+
+private slots:
+    void initTestCase() { QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion"))); }
+    void init()
+    {
+        m_dialogs = RecordingDialogs();
+        setDialogs(&m_dialogs);
+        m_dm = std::make_unique<TdmMain>(
+            m_files.delivered(QStringLiteral("KESP%1.ddb").arg(++m_fileNo)));
+        m_form = std::make_unique<TfmDeklaraciaEdit>();
+    }
+    void cleanup()
+    {
+        m_form.reset();
+        m_dm.reset();
+        setDialogs(nullptr);
+    }
+
+    // Items 4 and 5: the count opens with "Да"; "Не" closes and empties it.
+    void appendix3CountsFollowTheirAnswers_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("countGroup");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QByteArray>("column");
+        QTest::newRow("item 4, permits")
+            << QStringLiteral("rdpnlP3_RAZRESHENIA") << QStringLiteral("pnlPr3T4Broi")
+            << QStringLiteral("edtP3_RAZRESHENIA_BROI") << QByteArray("P3_RAZRESHENIA_BROI");
+        QTest::newRow("item 5, competent persons")
+            << QStringLiteral("rdpnlP3_KOMP_LICA") << QStringLiteral("pnlPr3T5Broi")
+            << QStringLiteral("edtP3_KOMP_LICA_BROI") << QByteArray("P3_KOMP_LICA_BROI");
+    }
+    void appendix3CountsFollowTheirAnswers()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, countGroup);
+        QFETCH(QString, count);
+        QFETCH(QByteArray, column);
+        int code = 0;
+        whenShown(kAppendix3, [&] {
+            QVERIFY(!enabled(group));
+            click(QStringLiteral("chkPrilojenie3"));
+            QVERIFY(ticked("P3_PRIL_E_POPULNENO"));
+            QVERIFY(enabled(group));
+            // An empty answer keeps the count shut.
+            QVERIFY(!enabled(countGroup));
+            QVERIFY(!enabled(count));
+
+            answer(group, QStringLiteral("Да"));
+            QVERIFY(enabled(count));
+            type(count, QStringLiteral("7"));
+            QCOMPARE(value(column.constData()).toInt(), 7);
+            answer(group, QStringLiteral("Не"));
+            QVERIFY(!enabled(count));
+            QVERIFY(value(column.constData()).isNull());
+            answer(group, QStringLiteral("Да"));
+            QVERIFY(enabled(count));
+            QVERIFY(value(column.constData()).isNull());
+        });
+        m_form->AddItem(code);
+        QVERIFY(code > 0);
+        QVERIFY(m_dialogs.shown.isEmpty());
+    }
+
+    void appendix3ZonesAndMeasures()
+    {
+        int code = 0;
+        whenShown(kAppendix3, [&] {
+            click(QStringLiteral("chkPrilojenie3"));
+
+            // A zone count opens with its box; the answer of item 6 has no say.
+            QVERIFY(enabled(QStringLiteral("chkP3_ZONA1_21")));
+            QVERIFY(!enabled(QStringLiteral("edtP2_ZONA1_21_BROI")));
+            click(QStringLiteral("chkP3_ZONA1_21"));
+            type(QStringLiteral("edtP2_ZONA1_21_BROI"), QStringLiteral("4"));
+            QCOMPARE(value("P2_ZONA1_21_BROI").toInt(), 4);
+            m_form->pageArea(kAppendix3)->ensureWidgetVisible(w(QStringLiteral("pnlPr3T6")), 0, 0);
+            shoot(QStringLiteral("appendix3-zones.png"));
+            answer(QStringLiteral("rdpnlP3_ZONI"), QStringLiteral("Не"));
+            QVERIFY(enabled(QStringLiteral("chkP3_ZONA1_21")));
+            QVERIFY(enabled(QStringLiteral("edtP2_ZONA1_21_BROI")));
+            QCOMPARE(value("P2_ZONA1_21_BROI").toInt(), 4);
+            click(QStringLiteral("chkP3_ZONA1_21"));
+            QVERIFY(!enabled(QStringLiteral("edtP2_ZONA1_21_BROI")));
+            QVERIFY(value("P2_ZONA1_21_BROI").isNull());
+
+            // Each companion opens with its measure.
+            QCOMPARE(notInState(kCompanions, false), QStringList());
+            click(QStringLiteral("chkP3_KONTROL_RAB_SR"));
+            type(QStringLiteral("edtP3_KONTROL_RAB_SR_TEXT"), QStringLiteral("Газоанализатори"));
+            click(QStringLiteral("chkP3_RABOTNO_OBLEKLO"));
+            QCOMPARE(notInState({QStringLiteral("lblP3_RABOTNO_OBLEKLO_BROI"),
+                                 QStringLiteral("edtP3_RABOTNO_OBLEKLO_BROI"),
+                                 QStringLiteral("lblP3_RABOTNO_OBLEKLO_BR")},
+                                true),
+                     QStringList());
+            type(QStringLiteral("edtP3_RABOTNO_OBLEKLO_BROI"), QStringLiteral("5"));
+            click(QStringLiteral("chkP3_SPAS_SAORAJ"));
+            type(QStringLiteral("edtP3_SPAS_SAORAJ_TEXT"), QStringLiteral("Аварийни изходи"));
+            click(QStringLiteral("chkP3_DRUGI"));
+            type(QStringLiteral("mmoP3_DRUGI_TEXT"), QStringLiteral("Забрана за огън"));
+            click(QStringLiteral("chkP3_MARKIROVKA"));
+            QCOMPARE(value("P3_SPAS_SAORAJ_TEXT").toString(), QStringLiteral("Аварийни изходи"));
+            QCOMPARE(value("P3_DRUGI_TEXT").toString(), QStringLiteral("Забрана за огън"));
+            m_form->pageArea(kAppendix3)->ensureWidgetVisible(w(QStringLiteral("pnlPr3T8")), 0, 0);
+            shoot(QStringLiteral("appendix3-measures.png"));
+
+            // A measure unticked loses its text.
+            click(QStringLiteral("chkP3_SPAS_SAORAJ"));
+            QVERIFY(empty("P3_SPAS_SAORAJ_TEXT"));
+            QVERIFY(!enabled(QStringLiteral("edtP3_SPAS_SAORAJ_TEXT")));
+
+            // "Не са предприети мерки": the seven measures false, every companion empty.
+            click(QStringLiteral("chkP3_NE_SA_PREDPR_MERKI"));
+            for (const CompanionMeasure &m : appendix3Measures()) {
+                QVERIFY2(!ticked(m.tick), m.tick);
+                QVERIFY2(!enabled(QStringLiteral("chk") + QLatin1String(m.tick)), m.tick);
+                if (m.companion)
+                    QVERIFY2(empty(m.companion), m.companion);
+            }
+            QCOMPARE(notInState(kCompanions, false), QStringList());
+            // Unticked again: the boxes open, their companions wait for them.
+            click(QStringLiteral("chkP3_NE_SA_PREDPR_MERKI"));
+            for (const CompanionMeasure &m : appendix3Measures())
+                QVERIFY2(enabled(QStringLiteral("chk") + QLatin1String(m.tick)), m.tick);
+            QCOMPARE(notInState(kCompanions, false), QStringList());
+        });
+        m_form->AddItem(code);
+        QVERIFY(code > 0);
+        QCOMPARE(scalar(db(),
+                        QStringLiteral("select P3_NE_SA_PREDPR_MERKI + P3_KONTROL_RAB_SR + "
+                                       "P3_DRUGI from DEKLARACIA2 where DEKLARACIA_CODE = ?"),
+                        {code})
+                     .toInt(),
+                 0);
+    }
+
+    // Unticking an appendix empties every answer of its page at once, asks nothing, and
+    // ticking it again brings nothing back.
+    void appendix3SwitchedOffEmptiesEverything()
+    {
+        insertDeclaration(5,
+                          {{"P3_PRIL_E_POPULNENO", true},
+                           {"P3_OCENKA_RISK", 1},
+                           {"P3_PRAVILA", 2},
+                           {"P3_OBUCHENIE", 1},
+                           {"P3_RAZRESHENIA", 1},
+                           {"P3_RAZRESHENIA_BROI", 6},
+                           {"P3_KOMP_LICA", 1},
+                           {"P3_KOMP_LICA_BROI", 2},
+                           {"P3_ZONI", 1},
+                           {"P3_ZONA0_20", true},
+                           {"P2_ZONA0_20_BROI", 1},
+                           {"P3_ZONA2_22", true},
+                           {"P2_ZONA2_22_BROI", 3},
+                           {"P3_KATEG_OBORUDVANE", 1},
+                           {"P3_KONTROL_RAB_SR", true},
+                           {"P3_KONTROL_RAB_SR_TEXT", "Газоанализатори"},
+                           {"P3_RABOTNO_OBLEKLO", true},
+                           {"P3_RABOTNO_OBLEKLO_BROI", 5},
+                           {"P3_DRUGI", true},
+                           {"P3_DRUGI_TEXT", "Забрана за огън"},
+                           {"P3_AVARIEN_IZKL", true}});
+        const char *columns[] = {"P3_OCENKA_RISK",
+                                 "P3_PRAVILA",
+                                 "P3_OBUCHENIE",
+                                 "P3_RAZRESHENIA",
+                                 "P3_RAZRESHENIA_BROI",
+                                 "P3_KOMP_LICA",
+                                 "P3_KOMP_LICA_BROI",
+                                 "P3_ZONI",
+                                 "P2_ZONA0_20_BROI",
+                                 "P2_ZONA2_22_BROI",
+                                 "P3_KATEG_OBORUDVANE",
+                                 "P3_KONTROL_RAB_SR_TEXT",
+                                 "P3_RABOTNO_OBLEKLO_BROI",
+                                 "P3_DRUGI_TEXT"};
+        const char *boxes[] = {"P3_ZONA0_20",
+                               "P3_ZONA2_22",
+                               "P3_KONTROL_RAB_SR",
+                               "P3_RABOTNO_OBLEKLO",
+                               "P3_DRUGI",
+                               "P3_AVARIEN_IZKL"};
+        whenShown(kAppendix3, [&] {
+            shoot(QStringLiteral("appendix3-filled.png"));
+            click(QStringLiteral("chkPrilojenie3"));
+            QVERIFY(m_dialogs.shown.isEmpty());
+            QVERIFY(!ticked("P3_PRIL_E_POPULNENO"));
+            for (const char *c : columns)
+                QVERIFY2(empty(c), c);
+            for (const char *c : boxes)
+                QVERIFY2(!ticked(c), c);
+            QCOMPARE(notInState(groups("pnlPr3T", 8), false), QStringList());
+
+            click(QStringLiteral("chkPrilojenie3"));
+            QVERIFY(ticked("P3_PRIL_E_POPULNENO"));
+            for (const char *c : columns)
+                QVERIFY2(empty(c), c);
+            QCOMPARE(notInState(groups("pnlPr3T", 8), true), QStringList());
+            QCOMPARE(notInState(kCompanions + QStringList{QStringLiteral("pnlPr3T4Broi"),
+                                                          QStringLiteral("pnlPr3T5Broi"),
+                                                          QStringLiteral("edtP2_ZONA0_20_BROI"),
+                                                          QStringLiteral("edtP2_ZONA1_21_BROI"),
+                                                          QStringLiteral("edtP2_ZONA2_22_BROI")},
+                                false),
+                     QStringList());
+        });
+        QVERIFY(m_form->EditItem(5));
+        const QVariantMap stored = storedRow(5);
+        QVERIFY(stored.value(QStringLiteral("P3_PRIL_E_POPULNENO")).toBool());
+        for (const char *c : columns)
+            QVERIFY2(stored.value(QLatin1String(c)).isNull(), c);
+    }
+
+    // A count left over under an answer that is not "Да" goes when the appendix is ticked.
+    void tickingKeepsUnansweredCountsShut_data()
+    {
+        QTest::addColumn<QVariant>("answer");
+        QTest::newRow("no answer") << QVariant();
+        QTest::newRow("answer Не") << QVariant(2);
+        QTest::newRow("answer Да") << QVariant(1);
+    }
+    void tickingKeepsUnansweredCountsShut()
+    {
+        QFETCH(QVariant, answer);
+        insertDeclaration(6,
+                          {{"P3_PRIL_E_POPULNENO", false},
+                           {"P3_RAZRESHENIA", answer},
+                           {"P3_RAZRESHENIA_BROI", 4}});
+        const bool yes = answer.toInt() == 1;
+        whenShown(kAppendix3, [&] {
+            QVERIFY(!enabled(QStringLiteral("edtP3_RAZRESHENIA_BROI")));
+            click(QStringLiteral("chkPrilojenie3"));
+            QCOMPARE(enabled(QStringLiteral("edtP3_RAZRESHENIA_BROI")), yes);
+            QCOMPARE(value("P3_RAZRESHENIA_BROI").isNull(), !yes);
+        });
+        QVERIFY(m_form->EditItem(6));
+        QCOMPARE(storedRow(6).value(QStringLiteral("P3_RAZRESHENIA_BROI")).isNull(), !yes);
+    }
+
+    void appendix4SwitchedOffEmptiesEverything()
+    {
+        int code = 0;
+        whenShown(kAppendix4, [&] {
+            QCOMPARE(notInState(groups("pnlPr4T", 13), false), QStringList());
+            click(QStringLiteral("chkPrilojenie4"));
+            QCOMPARE(notInState(groups("pnlPr4T", 13), true), QStringList());
+            click(QStringLiteral("chkP4_DOBIV_MIN_SUR"));
+            click(QStringLiteral("chkP4_DOBIV_MORE"));
+            for (const AppendixAnswer &a : appendix4Answers())
+                answer(QLatin1String(a.control), QStringLiteral("Да"));
+            type(QStringLiteral("edtP4_OSIG_SREDSTVA_BROI"), QStringLiteral("12"));
+            for (const AppendixAnswer &a : appendix4Answers())
+                QVERIFY2(value(a.column).toInt() == 1, a.column);
+            m_form->pageArea(kAppendix4)->verticalScrollBar()->setValue(0);
+            shoot(QStringLiteral("appendix4-filled.png"));
+
+            click(QStringLiteral("chkPrilojenie4"));
+            QVERIFY(m_dialogs.shown.isEmpty());
+            QVERIFY(!ticked("P4_PRIL_E_POPULNENO"));
+            QVERIFY(!ticked("P4_DOBIV_MIN_SUR"));
+            QVERIFY(!ticked("P4_DOBIV_MORE"));
+            for (const AppendixAnswer &a : appendix4Answers())
+                QVERIFY2(value(a.column).isNull(), a.column);
+            QVERIFY(value("P4_OSIG_SREDSTVA_BROI").isNull());
+            QCOMPARE(notInState(groups("pnlPr4T", 13), false), QStringList());
+            click(QStringLiteral("chkPrilojenie4"));
+            for (const AppendixAnswer &a : appendix4Answers())
+                QVERIFY2(value(a.column).isNull(), a.column);
+        });
+        m_form->AddItem(code);
+        QVERIFY(code > 0);
+    }
+
+    void appendix5TeamAndSwitch()
+    {
+        int code = 0;
+        whenShown(kAppendix5, [&] {
+            QCOMPARE(notInState(groups("pnlPr5T", 5), false), QStringList());
+            click(QStringLiteral("chkPrilojenie5"));
+            QCOMPARE(notInState(groups("pnlPr5T", 5), true), QStringList());
+            QVERIFY(!enabled(QStringLiteral("edtP5_EKIP_AVAR_SIT_BROI")));
+            answer(QStringLiteral("rdpnlP5_OCENKA_RISK"), QStringLiteral("Да"));
+            answer(QStringLiteral("pnlP5_RS_VZRIVOOPASNA"), QStringLiteral("Не"));
+            type(QStringLiteral("edtP5_BROJ_RAB_LPS"), QStringLiteral("20"));
+            for (const char *column : appendix5Measures())
+                click(QStringLiteral("chk") + QLatin1String(column));
+            QVERIFY(enabled(QStringLiteral("edtP5_EKIP_AVAR_SIT_BROI")));
+            type(QStringLiteral("edtP5_EKIP_AVAR_SIT_BROI"), QStringLiteral("4"));
+            type(QStringLiteral("edtP5_ZDRAVNO_NABL"), QStringLiteral("18"));
+            QCOMPARE(value("P5_EKIP_AVAR_SIT_BROI").toInt(), 4);
+            m_form->pageArea(kAppendix5)->ensureWidgetVisible(w(QStringLiteral("pnlPr5T5")));
+            shoot(QStringLiteral("appendix5-team.png"));
+            m_form->pageArea(kAppendix5)->verticalScrollBar()->setValue(0);
+            shoot(QStringLiteral("appendix5-filled.png"));
+
+            // Only the team's count goes with the team's box.
+            click(QStringLiteral("chkP5_EKIP_AVAR_SIT"));
+            QVERIFY(value("P5_EKIP_AVAR_SIT_BROI").isNull());
+            QVERIFY(!enabled(QStringLiteral("edtP5_EKIP_AVAR_SIT_BROI")));
+            QCOMPARE(value("P5_ZDRAVNO_NABL").toInt(), 18);
+            QVERIFY(ticked("P5_AVAR_OBUCHENIE"));
+            click(QStringLiteral("chkP5_EKIP_AVAR_SIT"));
+            type(QStringLiteral("edtP5_EKIP_AVAR_SIT_BROI"), QStringLiteral("3"));
+
+            click(QStringLiteral("chkPrilojenie5"));
+            QVERIFY(m_dialogs.shown.isEmpty());
+            for (const char *column : appendix5Measures())
+                QVERIFY2(!ticked(column), column);
+            for (const char *column : {"P5_OCENKA_RISK",
+                                       "P5_RS_VZRIVOOPASNA",
+                                       "P5_BROJ_RAB_LPS",
+                                       "P5_EKIP_AVAR_SIT_BROI",
+                                       "P5_ZDRAVNO_NABL"})
+                QVERIFY2(value(column).isNull(), column);
+            QCOMPARE(notInState(groups("pnlPr5T", 5), false), QStringList());
+            click(QStringLiteral("chkPrilojenie5"));
+            QVERIFY(!enabled(QStringLiteral("edtP5_EKIP_AVAR_SIT_BROI")));
+        });
+        m_form->AddItem(code);
+        QVERIFY(code > 0);
+    }
+
+    // A stored declaration opens with exactly what its answers call for enabled, and
+    // opening it changes nothing, even where the stored values disagree with each other.
+    void openingEnablesAsStored()
+    {
+        insertDeclaration(9,
+                          {{"P3_PRIL_E_POPULNENO", true},
+                           {"P3_RAZRESHENIA", 1},
+                           {"P3_RAZRESHENIA_BROI", 6},
+                           {"P3_KOMP_LICA", 2},
+                           {"P3_KOMP_LICA_BROI", 3},
+                           {"P3_ZONA1_21", true},
+                           {"P2_ZONA1_21_BROI", 2},
+                           {"P2_ZONA2_22_BROI", 4},
+                           {"P3_NE_SA_PREDPR_MERKI", true},
+                           {"P3_SPAS_SAORAJ", true},
+                           {"P3_SPAS_SAORAJ_TEXT", "Аварийни изходи"},
+                           {"P3_RABOTNO_OBLEKLO_BROI", 5},
+                           {"P4_PRIL_E_POPULNENO", false},
+                           {"P4_PO_PROEKT", 1},
+                           {"P4_OSIG_SREDSTVA_BROI", 3},
+                           {"P5_PRIL_E_POPULNENO", true},
+                           {"P5_EKIP_AVAR_SIT", false},
+                           {"P5_EKIP_AVAR_SIT_BROI", 7}});
+        const QVariantMap before = storedRow(9);
+        whenShown(kAppendix3, [&] {
+            QCOMPARE(notInState(groups("pnlPr3T", 8), true), QStringList());
+            QCOMPARE(notInState({QStringLiteral("edtP3_RAZRESHENIA_BROI"),
+                                 QStringLiteral("edtP2_ZONA1_21_BROI"),
+                                 QStringLiteral("edtP3_SPAS_SAORAJ_TEXT")},
+                                true),
+                     QStringList());
+            QCOMPARE(notInState({QStringLiteral("edtP3_KOMP_LICA_BROI"),
+                                 QStringLiteral("edtP2_ZONA0_20_BROI"),
+                                 QStringLiteral("edtP2_ZONA2_22_BROI"),
+                                 QStringLiteral("edtP3_RABOTNO_OBLEKLO_BROI"),
+                                 QStringLiteral("edtP3_KONTROL_RAB_SR_TEXT"),
+                                 QStringLiteral("mmoP3_DRUGI_TEXT")},
+                                false),
+                     QStringList());
+            // "Не са предприети мерки" stored: the seven boxes are shut.
+            for (const CompanionMeasure &m : appendix3Measures())
+                QVERIFY2(!enabled(QStringLiteral("chk") + QLatin1String(m.tick)), m.tick);
+            QVERIFY(enabled(QStringLiteral("chkP3_NE_SA_PREDPR_MERKI")));
+            // The page takes its box's focus.
+            QCOMPARE(QApplication::focusWidget(), w(QStringLiteral("chkPrilojenie3")));
+
+            m_form->pcRazdeli()->setCurrentIndex(kAppendix4);
+            QCOMPARE(notInState(groups("pnlPr4T", 13), false), QStringList());
+            QVERIFY(enabled(QStringLiteral("chkPrilojenie4")));
+            m_form->pcRazdeli()->setCurrentIndex(kAppendix5);
+            QCOMPARE(notInState(groups("pnlPr5T", 5), true), QStringList());
+            QVERIFY(!enabled(QStringLiteral("edtP5_EKIP_AVAR_SIT_BROI")));
+            QCOMPARE(rows2()->isModified(), false);
+        });
+        QVERIFY(m_form->EditItem(9));
+        QCOMPARE(storedRow(9), before);
+    }
+};
+
+QTEST_MAIN(TestPageAppendix3To5)
+#include "tst_pageappendix3_5.moc"
