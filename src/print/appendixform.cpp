@@ -45,7 +45,7 @@ Line count(const char *text, const char *column, const char *unit = "бр.")
 // count · unit alone, at the right
 Line countOnly(const char *column, const char *unit = "бр.")
 {
-    return {Gap(), V(s(column)).w(kCount).centre(), T(s(unit)).w(24)};
+    return {Gap(), V(s(column)).w(kCount).centre(), T(s(unit))};
 }
 
 // box · option, under its item
@@ -135,6 +135,7 @@ Line agentCaptions()
 }
 void agents(std::vector<Block> &b, const QString &source)
 {
+    b.back().keepWithNext = true; // the captions stay with the first agent
     b.push_back(repeated(source, {
         {V(s("CAS_NOMER")).w(kCas), V(s("CAS_HIM_AGENT")), V(s("BROI")).w(kWorkers).centre()},
     }));
@@ -172,9 +173,9 @@ FormPage pril2()
         {note("Приложението се попълва от предприятия, произвеждали, използвали или съхранявали през годината вредни и опасни химични агенти над 1 тон, и/или мутагени и канцерогени и/или азбест. Попълва/т се само съответната/ите част/и от приложението")},
     }, 3));
     b.push_back(block({
-        {item("1."), W(s("В предприятието се произвеждат, използват или съхраняват:")), B(s("P2_HIM_AGENTI")), T(s("ХИМИЧНИ АГЕНТИ")).w(52)},
-        {Gap(), B(s("P2_KACEROGENI_MUTAGENI")), T(s("КАНЦЕРОГЕНИ/МУТАГЕНИ")).w(52)},
-        {Gap(), B(s("P2_AZBEST")), T(s("АЗБЕСТ")).w(52)},
+        {item("1."), W(s("В предприятието се произвеждат, използват или съхраняват:")), B(s("P2_HIM_AGENTI")), T(s("ХИМИЧНИ АГЕНТИ")).w(62)},
+        {Gap(), B(s("P2_KACEROGENI_MUTAGENI")), T(s("КАНЦЕРОГЕНИ/МУТАГЕНИ")).w(62)},
+        {Gap(), B(s("P2_AZBEST")), T(s("АЗБЕСТ")).w(62)},
     }));
 
     b.push_back(block({
@@ -303,6 +304,8 @@ FormPage pril3()
         option("P3_RABOTNO_OBLEKLO", "осигурено подходящо работно облекло, изработено от материали, които не предизвикват електростатични разряди, които биха могли да възпламенят експлозивна атмосфера"),
         count("Брой на работещите с осигурено работно облекло", "P3_RABOTNO_OBLEKLO_BROI").in(kMemo),
     }, 0.5));
+    // The footnote to the appendix's heading.
+    b.push_back(block({Line{note("¹ \"Експлозивна атмосфера\" e смес на въздух с възпламеними вещества под формата на газове, пари, аерозол или прах при атмосферни условия, в която след запалване започва разпространяване на горенето в неизразходваната смес.")}.ruled().above(1)}, 3));
     b.push_back(block({
         option("P3_SPAS_SAORAJ", "осигурени спасителни съоръжения, средства и условия за незабавно и безопасно\nевакуиране"),
         memo("P3_SPAS_SAORAJ_TEXT"),
@@ -312,8 +315,6 @@ FormPage pril3()
         Line{T(s("или"))}.in(kOption),
         option("P3_NE_SA_PREDPR_MERKI", "Към момента на деклариране не са предприети мерки"),
     }, 0.5));
-    // The footnote to the appendix's heading.
-    b.push_back(block({Line{note("¹ \"Експлозивна атмосфера\" e смес на въздух с възпламеними вещества под формата на газове, пари, аерозол или прах при атмосферни условия, в която след запалване започва разпространяване на горенето в неизразходваната смес.")}.ruled().above(1)}, 3));
     return p;
 }
 

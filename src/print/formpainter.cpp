@@ -18,9 +18,13 @@ constexpr qreal kMinFlex = mm(14);    // the least a value's field gets
 constexpr qreal kBox = mm(3.8);       // check box
 constexpr qreal kCharW = mm(5);       // character box
 constexpr qreal kCharH = mm(5.8);
+constexpr qreal kRuleRoom = mm(0.35);  // under a line written on, for its rule
 constexpr qreal kFooterRule = mm(6.5); // above the bottom margin
 constexpr qreal kContentBottom = kPageHeight - kMarginBottom - mm(8);
 constexpr qreal kContentWidth = kPageWidth - kMarginLeft - kMarginRight;
+// A page that overflows its sheet only a little is fitted on it by narrowing the room
+// between its lines and blocks, down to this share of the usual room.
+constexpr qreal kLeastSqueeze = 0.25;
 
 QFont pieceFont(const Piece &p)
 {
@@ -218,7 +222,7 @@ FormPainter::measure(const Line &line, const QString &listSource, int row) const
             break;
         case PieceKind::Rule:
             placed.firstLine = normal.lineSpacing();
-            placed.height = placed.firstLine + mm(0.6);
+            placed.height = placed.firstLine + kRuleRoom;
             break;
         default: {
             const QFont f = pieceFont(p);
@@ -227,7 +231,7 @@ FormPainter::measure(const Line &line, const QString &listSource, int row) const
             placed.firstLine = fm.lineSpacing();
             placed.height = fm.lineSpacing() * placed.lines.size();
             if (p.kind == PieceKind::Value || p.kind == PieceKind::Variable)
-                placed.height += mm(0.6); // room for the rule under it
+                placed.height += kRuleRoom;
             break;
         }
         }
@@ -240,14 +244,14 @@ FormPainter::measure(const Line &line, const QString &listSource, int row) const
     for (const Placed &p : m.pieces)
         m.height = std::max(m.height, (m.band - p.firstLine) / 2 + p.height);
     m.height = std::max(m.height, m.band);
-    m.height += mm(line.spaceAbove);
+    m.height += mm(line.spaceAbove) * m_squeeze;
     return m;
 }
 
 void FormPainter::drawLine(Canvas &canvas, const Measured &m, qreal top)
 {
     const Line &line = *m.line;
-    top += mm(line.spaceAbove);
+    top += mm(line.spaceAbove) * m_squeeze;
     if (line.ruleAbove)
         canvas.line(QPointF(kMarginLeft, top - mm(0.8)),
                     QPointF(kPageWidth - kMarginRight, top - mm(0.8)));
@@ -305,8 +309,47 @@ qreal FormPainter::blockHeight(const Block &block, int row) const
     qreal h = 0;
     const QString source = block.kind == BlockKind::Repeated ? block.source : QString();
     for (const Line &line : block.lines)
-        h += measure(line, source, row).height + kLineSpace;
+        h += measure(line, source, row).height + kLineSpace * m_squeeze;
     return h;
+}
+
+qreal FormPainter::blockSpace(const Block &block, int row) const
+{
+    return (block.kind == BlockKind::Repeated && row > 0) ? 0 : mm(block.spaceAbove) * m_squeeze;
+}
+
+int FormPainter::rowsOf(const Block &block) const
+{
+    return block.kind == BlockKind::Repeated ? m_data.rowCount(block.source) : 1;
+}
+
+// The height of a page laid out on one endless sheet.
+qreal FormPainter::pageHeight(const FormPage &page) const
+{
+    qreal h = 0;
+    for (const Block &block : page.blocks) {
+        for (int row = 0; row < rowsOf(block); ++row)
+            h += blockSpace(block, row) + blockHeight(block, row);
+        if (block.kind == BlockKind::ListEnd)
+            h += kLineSpace * m_squeeze;
+    }
+    return h;
+}
+
+// Everything but the room between lines keeps its size, so the height grows linearly
+// with the squeeze: the page fits one sheet when its content alone, with the least room,
+// does.
+void FormPainter::fitPage(const FormPage &page)
+{
+    m_squeeze = 1;
+    const qreal room = kContentBottom - kMarginTop - mm(0.5);
+    const qreal usual = pageHeight(page);
+    if (usual <= room)
+        return;
+    m_squeeze = 0;
+    const qreal content = pageHeight(page);
+    const qreal squeeze = (room - content) / (usual - content);
+    m_squeeze = squeeze >= kLeastSqueeze ? squeeze : 1;
 }
 
 void FormPainter::footer(Canvas &canvas)
@@ -349,13 +392,20 @@ int FormPainter::paint(Canvas &canvas)
     for (const FormPage &page : m_form.pages) {
         if (!pages.contains(page.name))
             continue;
+        fitPage(page);
         newSheet(canvas, page.name);
-        for (const Block &block : page.blocks) {
+        for (std::size_t b = 0; b < page.blocks.size(); ++b) {
+            const Block &block = page.blocks[b];
             const bool repeated = block.kind == BlockKind::Repeated;
-            const int rows = repeated ? m_data.rowCount(block.source) : 1;
+            const int rows = rowsOf(block);
             for (int row = 0; row < rows; ++row) {
-                const qreal space = (repeated && row > 0) ? 0 : mm(block.spaceAbove);
-                const qreal h = blockHeight(block, row) + space;
+                const qreal space = blockSpace(block, row);
+                qreal h = blockHeight(block, row) + space;
+                if (block.keepWithNext && row == rows - 1 && b + 1 < page.blocks.size()) {
+                    const Block &next = page.blocks[b + 1];
+                    if (rowsOf(next) > 0)
+                        h += blockSpace(next, 0) + blockHeight(next, 0);
+                }
                 if (m_y + h > kContentBottom && m_y > kMarginTop)
                     newSheet(canvas, page.name);
                 else
@@ -367,20 +417,21 @@ int FormPainter::paint(Canvas &canvas)
                     if (m_y + m.height > kContentBottom && m_y > kMarginTop)
                         newSheet(canvas, page.name);
                     drawLine(canvas, m, m_y);
-                    m_y += m.height + kLineSpace;
+                    m_y += m.height + kLineSpace * m_squeeze;
                 }
                 if (block.framed)
                     canvas.rect(QRectF(kMarginLeft - mm(1),
                                        top - mm(1),
                                        kContentWidth + mm(2),
-                                       m_y - top + mm(0.5)));
+                                       m_y - kLineSpace * m_squeeze - top + mm(1.5)));
             }
             if (block.kind == BlockKind::ListEnd) {
                 canvas.line(QPointF(kMarginLeft, m_y), QPointF(kPageWidth - kMarginRight, m_y));
-                m_y += kLineSpace;
+                m_y += kLineSpace * m_squeeze;
             }
         }
     }
+    m_squeeze = 1;
     return m_sheet;
 }
 

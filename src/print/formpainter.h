@@ -39,6 +39,10 @@ private:
     Measured measure(const Line &line, const QString &source, int row) const;
     void drawLine(Canvas &canvas, const Measured &m, qreal top);
     qreal blockHeight(const Block &block, int row) const;
+    qreal blockSpace(const Block &block, int row) const;
+    int rowsOf(const Block &block) const;
+    qreal pageHeight(const FormPage &page) const;
+    void fitPage(const FormPage &page);
     void newSheet(Canvas &canvas, const QString &page);
     void footer(Canvas &canvas);
 
@@ -52,6 +56,7 @@ private:
     QDate m_date = QDate::currentDate();
     int m_sheet = 0;
     qreal m_y = 0;
+    qreal m_squeeze = 1; // the share of the usual room between lines and blocks
 };
 
 } // namespace kesp::print
