@@ -336,9 +336,25 @@ qreal FormPainter::pageHeight(const FormPage &page) const
     return h;
 }
 
-// Everything but the room between lines keeps its size, so the height grows linearly
-// with the squeeze: the page fits one sheet when its content alone, with the least room,
-// does.
+// The room between the lines and blocks of a page, at the usual squeeze; it does not
+// depend on what the lines hold.
+qreal FormPainter::pageSpaces(const FormPage &page) const
+{
+    qreal h = 0;
+    for (const Block &block : page.blocks) {
+        qreal lines = 0;
+        for (const Line &line : block.lines)
+            lines += kLineSpace + mm(line.spaceAbove);
+        for (int row = 0; row < rowsOf(block); ++row)
+            h += blockSpace(block, row) + lines;
+        if (block.kind == BlockKind::ListEnd)
+            h += kLineSpace;
+    }
+    return h;
+}
+
+// Everything but the room between lines keeps its size, so the height shrinks linearly
+// with the squeeze: the page fits one sheet when it does with the least room.
 void FormPainter::fitPage(const FormPage &page)
 {
     m_squeeze = 1;
@@ -346,9 +362,8 @@ void FormPainter::fitPage(const FormPage &page)
     const qreal usual = pageHeight(page);
     if (usual <= room)
         return;
-    m_squeeze = 0;
-    const qreal content = pageHeight(page);
-    const qreal squeeze = (room - content) / (usual - content);
+    const qreal spaces = pageSpaces(page);
+    const qreal squeeze = spaces > 0 ? 1 - (usual - room) / spaces : 0;
     m_squeeze = squeeze >= kLeastSqueeze ? squeeze : 1;
 }
 
@@ -398,9 +413,17 @@ int FormPainter::paint(Canvas &canvas)
             const Block &block = page.blocks[b];
             const bool repeated = block.kind == BlockKind::Repeated;
             const int rows = rowsOf(block);
+            const QString source = repeated ? block.source : QString();
             for (int row = 0; row < rows; ++row) {
                 const qreal space = blockSpace(block, row);
-                qreal h = blockHeight(block, row) + space;
+                // Each line laid out once, for the break and for the drawing.
+                std::vector<Measured> lines;
+                lines.reserve(block.lines.size());
+                qreal h = space;
+                for (const Line &line : block.lines) {
+                    lines.push_back(measure(line, source, row));
+                    h += lines.back().height + kLineSpace * m_squeeze;
+                }
                 if (block.keepWithNext && row == rows - 1 && b + 1 < page.blocks.size()) {
                     const Block &next = page.blocks[b + 1];
                     if (rowsOf(next) > 0)
@@ -411,9 +434,7 @@ int FormPainter::paint(Canvas &canvas)
                 else
                     m_y += space;
                 const qreal top = m_y;
-                const QString source = repeated ? block.source : QString();
-                for (const Line &line : block.lines) {
-                    const Measured m = measure(line, source, row);
+                for (const Measured &m : lines) {
                     if (m_y + m.height > kContentBottom && m_y > kMarginTop)
                         newSheet(canvas, page.name);
                     drawLine(canvas, m, m_y);

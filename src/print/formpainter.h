@@ -42,6 +42,7 @@ private:
     qreal blockSpace(const Block &block, int row) const;
     int rowsOf(const Block &block) const;
     qreal pageHeight(const FormPage &page) const;
+    qreal pageSpaces(const FormPage &page) const;
     void fitPage(const FormPage &page);
     void newSheet(Canvas &canvas, const QString &page);
     void footer(Canvas &canvas);
