@@ -304,8 +304,9 @@ FormPage pril3()
         option("P3_RABOTNO_OBLEKLO", "осигурено подходящо работно облекло, изработено от материали, които не предизвикват електростатични разряди, които биха могли да възпламенят експлозивна атмосфера"),
         count("Брой на работещите с осигурено работно облекло", "P3_RABOTNO_OBLEKLO_BROI").in(kMemo),
     }, 0.5));
-    // The footnote to the appendix's heading.
+    // The footnote to the appendix's heading closes its first sheet.
     b.push_back(block({Line{note("¹ \"Експлозивна атмосфера\" e смес на въздух с възпламеними вещества под формата на газове, пари, аерозол или прах при атмосферни условия, в която след запалване започва разпространяване на горенето в неизразходваната смес.")}.ruled().above(1)}, 3));
+    b.back().endsSheet = true;
     b.push_back(block({
         option("P3_SPAS_SAORAJ", "осигурени спасителни съоръжения, средства и условия за незабавно и безопасно\nевакуиране"),
         memo("P3_SPAS_SAORAJ_TEXT"),

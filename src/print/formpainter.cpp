@@ -358,6 +358,9 @@ qreal FormPainter::pageSpaces(const FormPage &page) const
 void FormPainter::fitPage(const FormPage &page)
 {
     m_squeeze = 1;
+    for (std::size_t b = 0; b + 1 < page.blocks.size(); ++b)
+        if (page.blocks[b].endsSheet)
+            return; // more than one sheet by design
     const qreal room = kContentBottom - kMarginTop - mm(0.5);
     const qreal usual = pageHeight(page);
     if (usual <= room)
@@ -450,6 +453,8 @@ int FormPainter::paint(Canvas &canvas)
                 canvas.line(QPointF(kMarginLeft, m_y), QPointF(kPageWidth - kMarginRight, m_y));
                 m_y += kLineSpace * m_squeeze;
             }
+            if (block.endsSheet && b + 1 < page.blocks.size())
+                newSheet(canvas, page.name);
         }
     }
     m_squeeze = 1;

@@ -396,6 +396,13 @@ private slots:
         for (const char *page : {"Pril1", "Pril4", "Pril5"})
             if (pagesOf(sheets).contains(QLatin1String(page)))
                 QCOMPARE(sheetsOf(sheets, QLatin1String(page)).size(), 1);
+        // Appendix 3's footnote closes its first sheet; the rescue measures begin the next.
+        const QList<Sheet> pril3 = sheetsOf(sheets, QStringLiteral("Pril3"));
+        QVERIFY(pril3.size() >= 2);
+        const QStringList firstSheet = pril3.at(0).lines();
+        QVERIFY(firstSheet.at(firstSheet.size() - 3).startsWith(QStringLiteral("¹ ")));
+        QVERIFY(pril3.at(1).lines().first().startsWith(
+            QStringLiteral("осигурени спасителни съоръжения, средства и условия")));
         // The date and the signatures never begin a sheet: what they sign goes with them.
         for (const Sheet &s : sheets)
             QVERIFY2(!s.lines().first().startsWith(QStringLiteral("Дата:")),
