@@ -213,7 +213,7 @@ void insertCompleteDeclaration(const QSqlDatabase &db, int code)
         "от длъжностното лице по безопасност и здраве при работа. ");
     using storage::ColumnType;
     int n = 0;
-    for (const QString table : {QStringLiteral("DEKLARACIA"), QStringLiteral("DEKLARACIA2")}) {
+    for (const QString &table : {QStringLiteral("DEKLARACIA"), QStringLiteral("DEKLARACIA2")}) {
         for (const storage::ColumnDef *c : storage::ColumnCatalogue::columns(table)) {
             const QString column = c->columnName();
             // Keys and register references stay as the filled declaration has them; a legal
