@@ -1,6 +1,6 @@
-// Speed of printing: a complete declaration (every appendix marked, its lists filled) and a
-// notification, read from the database, laid out and written as a PDF file with its fonts
-// embedded.
+// Speed of printing: a complete declaration (every column filled, rows in every list, all
+// five appendices marked) and a notification, read from the database, laid out and written
+// as a PDF file with its fonts embedded.
 
 #include "database.h"
 #include "dataloader.h"
@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 using namespace kesp;
 
@@ -36,10 +38,7 @@ storage::TdmMain &database()
         storage::buildDeliveredDatabase(file, QStringLiteral(KESP_DATA_DIR));
         auto main = std::make_unique<storage::TdmMain>(file);
         setDialogs(nullptr);
-        QVariantMap all;
-        for (int n = 1; n <= 5; ++n)
-            all.insert(QStringLiteral("P%1_PRIL_E_POPULNENO").arg(n), 1);
-        test::insertFilledDeclaration(main->database(), 1, all);
+        test::insertCompleteDeclaration(main->database(), 1);
         // A notification with its seat in the same place as the declaration's.
         storage::exec(main->database(),
                       QStringLiteral("insert into DEKLARACIA (DEKLARACIA_CODE, DOCUMENT_TYPE, "
@@ -56,6 +55,12 @@ storage::TdmMain &database()
     return *dm;
 }
 
+// The fastest of the repetitions, beside their mean and median.
+double fastest(const std::vector<double> &times)
+{
+    return times.empty() ? 0 : *std::min_element(times.begin(), times.end());
+}
+
 void BM_PdfOfCompleteDeclaration(benchmark::State &state)
 {
     print::TdmReport report(database().database());
@@ -63,7 +68,9 @@ void BM_PdfOfCompleteDeclaration(benchmark::State &state)
     for (auto _ : state)
         print::writePdf(path, report.declarationJob(1, {}, false));
 }
-BENCHMARK(BM_PdfOfCompleteDeclaration)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PdfOfCompleteDeclaration)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", fastest);
 
 void BM_PdfOfBlankDeclaration(benchmark::State &state)
 {
@@ -71,7 +78,9 @@ void BM_PdfOfBlankDeclaration(benchmark::State &state)
     for (auto _ : state)
         print::writePdf(path, print::TdmReport::blankJob());
 }
-BENCHMARK(BM_PdfOfBlankDeclaration)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PdfOfBlankDeclaration)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", fastest);
 
 void BM_PdfOfNotification(benchmark::State &state)
 {

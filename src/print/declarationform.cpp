@@ -1,6 +1,8 @@
 #include "declarationform.h"
 
+#include "appendixform.h"
 #include "columncatalogue.h"
+#include "formblocks.h"
 #include "sectionivform.h"
 
 namespace kesp::print {
@@ -8,42 +10,12 @@ namespace kesp::print {
 namespace {
 
 using storage::ColumnCatalogue;
+using namespace blocks;
 
 const QString kLaw = QStringLiteral("Закона за здравословни и безопасни условия на труд");
 
-QString s(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 // Hand-aligned form tables.
 // clang-format off
-
-Piece note(const char *text) { return W(s(text)).pt(10).slant(); }
-Piece caption(const char *text) { return W(s(text)).pt(10).centre(); }
-Piece bold(const char *text) { return T(s(text)).strong(); }
-Piece item(const char *number) { return T(s(number)).w(9); }
-
-Block block(std::initializer_list<Line> lines, qreal spaceAbove = 1.5)
-{
-    Block b;
-    b.lines = lines;
-    b.spaceAbove = spaceAbove;
-    return b;
-}
-
-Block repeated(const QString &source, std::initializer_list<Line> lines)
-{
-    Block b = block(lines, 0.5);
-    b.kind = BlockKind::Repeated;
-    b.source = source;
-    return b;
-}
-
-Line heading(const char *text)
-{
-    return Line{W(s(text)).strong().centre()}.ruled().above(2);
-}
 
 // "Тел/Факс" · value · "Е–mail" · value
 Line phoneMail(const char *phone, const char *mail)
@@ -59,23 +31,6 @@ Line nameAndPosition(const char *name, const char *position)
 Line nameAndPositionCaptions()
 {
     return {caption("/име, презиме, фамилия/").grow(3), caption("/длъжност/").grow(2)};
-}
-
-// The signature block that closes Page1, Page2 and each appendix: the date, the first
-// filer under the signature line, and a signature line for every other filer.
-void signature(std::vector<Block> &blocks)
-{
-    blocks.push_back(block({
-        Line{T(s("Дата:")).w(14), V(s("DEKLARACIA_DATA")).w(40), Gap(), T(s("Подпис:")).w(17),
-             Rule(70), Gap(15)}.above(6),
-        Line{Gap(14), T(s("дд мм гггг")).w(40).pt(10).centre(), Gap(), Gap(17),
-             Var(s("Podavasht"), s("/"), s("/")).w(70).centre().bare(), T(s("(печат)")).w(15)},
-    }, 4));
-    blocks.push_back(repeated(sources::Podavashti, {
-        Line{Gap(14), Gap(40), Gap(), Gap(17), Rule(70), Gap(15)}.above(6),
-        Line{Gap(14), Gap(40), Gap(), Gap(17), V(s("/"), s("IMENA"), s("/")).w(70).centre().bare(),
-             Gap(15)},
-    }));
 }
 
 // Item 10: the groups of hired persons, each with its total, men and women.
@@ -296,17 +251,6 @@ FormPage page2()
     return p;
 }
 
-// An appendix prints its heading and the signature block until its lines are written.
-FormPage appendix(int n)
-{
-    FormPage p;
-    p.name = QStringLiteral("Pril%1").arg(n);
-    p.condition = QStringLiteral("PrintPril%1").arg(n);
-    p.blocks.push_back(block({{W(s("ПРИЛОЖЕНИЕ № %1").arg(n)).strong().centre()}}, 0));
-    signature(p.blocks);
-    return p;
-}
-
 // clang-format on
 
 QString sourceOf(const QString &column)
@@ -363,7 +307,7 @@ const Form &declarationForm()
         Form f;
         f.pages = {page1(), page2()};
         for (int n = 1; n <= 5; ++n)
-            f.pages.push_back(appendix(n));
+            f.pages.push_back(appendixPage(n));
         f.sourceOf = sourceOf;
         f.blankRows = {{sources::UprPredst, 2},
                        {sources::KID, 8},

@@ -139,6 +139,11 @@ struct Block
     std::vector<Line> lines;
     bool framed = false; // a thin frame around the block
     qreal spaceAbove = 1.5;
+    // Starts a new sheet rather than end one alone: it goes to the next sheet unless the
+    // first row of the block after it fits under it too.
+    bool keepWithNext = false;
+    // The sheet ends under it, as under a footnote.
+    bool endsSheet = false;
 };
 
 struct FormPage

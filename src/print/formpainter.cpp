@@ -18,9 +18,13 @@ constexpr qreal kMinFlex = mm(14);    // the least a value's field gets
 constexpr qreal kBox = mm(3.8);       // check box
 constexpr qreal kCharW = mm(5);       // character box
 constexpr qreal kCharH = mm(5.8);
+constexpr qreal kRuleRoom = mm(0.35);  // under a line written on, for its rule
 constexpr qreal kFooterRule = mm(6.5); // above the bottom margin
 constexpr qreal kContentBottom = kPageHeight - kMarginBottom - mm(8);
 constexpr qreal kContentWidth = kPageWidth - kMarginLeft - kMarginRight;
+// A page that overflows its sheet only a little is fitted on it by narrowing the room
+// between its lines and blocks, down to this share of the usual room.
+constexpr qreal kLeastSqueeze = 0.25;
 
 QFont pieceFont(const Piece &p)
 {
@@ -253,7 +257,7 @@ FormPainter::measure(const Line &line, const QString &listSource, int row) const
             break;
         case PieceKind::Rule:
             placed.firstLine = normal.lineSpacing();
-            placed.height = placed.firstLine + mm(0.6);
+            placed.height = placed.firstLine + kRuleRoom;
             break;
         default: {
             const QFont f = pieceFont(p);
@@ -268,7 +272,7 @@ FormPainter::measure(const Line &line, const QString &listSource, int row) const
             placed.firstLine = fm.lineSpacing();
             placed.height = fm.lineSpacing() * placed.lines.size();
             if (p.kind == PieceKind::Value || p.kind == PieceKind::Variable)
-                placed.height += mm(0.6); // room for the rule under it
+                placed.height += kRuleRoom;
             break;
         }
         }
@@ -281,7 +285,7 @@ FormPainter::measure(const Line &line, const QString &listSource, int row) const
     for (const Placed &p : m.pieces)
         m.height = std::max(m.height, (m.band - p.firstLine) / 2 + p.height);
     m.height = std::max(m.height, m.band);
-    m.height += mm(line.spaceAbove);
+    m.height += mm(line.spaceAbove) * m_squeeze;
     return m;
 }
 
@@ -327,7 +331,7 @@ void FormPainter::drawRun(
 void FormPainter::drawLine(Canvas &canvas, const Measured &m, qreal top)
 {
     const Line &line = *m.line;
-    top += mm(line.spaceAbove);
+    top += mm(line.spaceAbove) * m_squeeze;
     if (line.ruleAbove)
         canvas.line(QPointF(kMarginLeft, top - mm(0.8)),
                     QPointF(kPageWidth - kMarginRight, top - mm(0.8)));
@@ -394,8 +398,65 @@ qreal FormPainter::blockHeight(const Block &block, int row) const
     qreal h = 0;
     const QString source = block.kind == BlockKind::Repeated ? block.source : QString();
     for (const Line &line : block.lines)
-        h += measure(line, source, row).height + kLineSpace;
+        h += measure(line, source, row).height + kLineSpace * m_squeeze;
     return h;
+}
+
+qreal FormPainter::blockSpace(const Block &block, int row) const
+{
+    return (block.kind == BlockKind::Repeated && row > 0) ? 0 : mm(block.spaceAbove) * m_squeeze;
+}
+
+int FormPainter::rowsOf(const Block &block) const
+{
+    return block.kind == BlockKind::Repeated ? m_data.rowCount(block.source) : 1;
+}
+
+// The height of a page laid out on one endless sheet.
+qreal FormPainter::pageHeight(const FormPage &page) const
+{
+    qreal h = 0;
+    for (const Block &block : page.blocks) {
+        for (int row = 0; row < rowsOf(block); ++row)
+            h += blockSpace(block, row) + blockHeight(block, row);
+        if (block.kind == BlockKind::ListEnd)
+            h += kLineSpace * m_squeeze;
+    }
+    return h;
+}
+
+// The room between the lines and blocks of a page, at the usual squeeze; it does not
+// depend on what the lines hold.
+qreal FormPainter::pageSpaces(const FormPage &page) const
+{
+    qreal h = 0;
+    for (const Block &block : page.blocks) {
+        qreal lines = 0;
+        for (const Line &line : block.lines)
+            lines += kLineSpace + mm(line.spaceAbove);
+        for (int row = 0; row < rowsOf(block); ++row)
+            h += blockSpace(block, row) + lines;
+        if (block.kind == BlockKind::ListEnd)
+            h += kLineSpace;
+    }
+    return h;
+}
+
+// Everything but the room between lines keeps its size, so the height shrinks linearly
+// with the squeeze: the page fits one sheet when it does with the least room.
+void FormPainter::fitPage(const FormPage &page)
+{
+    m_squeeze = 1;
+    for (std::size_t b = 0; b + 1 < page.blocks.size(); ++b)
+        if (page.blocks[b].endsSheet)
+            return; // more than one sheet by design
+    const qreal room = kContentBottom - kMarginTop - mm(0.5);
+    const qreal usual = pageHeight(page);
+    if (usual <= room)
+        return;
+    const qreal spaces = pageSpaces(page);
+    const qreal squeeze = spaces > 0 ? 1 - (usual - room) / spaces : 0;
+    m_squeeze = squeeze >= kLeastSqueeze ? squeeze : 1;
 }
 
 void FormPainter::footer(Canvas &canvas)
@@ -440,38 +501,54 @@ int FormPainter::paint(Canvas &canvas)
     for (const FormPage &page : m_form.pages) {
         if (!pages.contains(page.name))
             continue;
+        fitPage(page);
         newSheet(canvas, page.name);
-        for (const Block &block : page.blocks) {
+        for (std::size_t b = 0; b < page.blocks.size(); ++b) {
+            const Block &block = page.blocks[b];
             const bool repeated = block.kind == BlockKind::Repeated;
-            const int rows = repeated ? m_data.rowCount(block.source) : 1;
+            const int rows = rowsOf(block);
+            const QString source = repeated ? block.source : QString();
             for (int row = 0; row < rows; ++row) {
-                const qreal space = (repeated && row > 0) ? 0 : mm(block.spaceAbove);
-                const qreal h = blockHeight(block, row) + space;
+                const qreal space = blockSpace(block, row);
+                // Each line laid out once, for the break and for the drawing.
+                std::vector<Measured> lines;
+                lines.reserve(block.lines.size());
+                qreal h = space;
+                for (const Line &line : block.lines) {
+                    lines.push_back(measure(line, source, row));
+                    h += lines.back().height + kLineSpace * m_squeeze;
+                }
+                if (block.keepWithNext && row == rows - 1 && b + 1 < page.blocks.size()) {
+                    const Block &next = page.blocks[b + 1];
+                    if (rowsOf(next) > 0)
+                        h += blockSpace(next, 0) + blockHeight(next, 0);
+                }
                 if (m_y + h > kContentBottom && m_y > kMarginTop)
                     newSheet(canvas, page.name);
                 else
                     m_y += space;
                 const qreal top = m_y;
-                const QString source = repeated ? block.source : QString();
-                for (const Line &line : block.lines) {
-                    const Measured m = measure(line, source, row);
+                for (const Measured &m : lines) {
                     if (m_y + m.height > kContentBottom && m_y > kMarginTop)
                         newSheet(canvas, page.name);
                     drawLine(canvas, m, m_y);
-                    m_y += m.height + kLineSpace;
+                    m_y += m.height + kLineSpace * m_squeeze;
                 }
                 if (block.framed)
                     canvas.rect(QRectF(kMarginLeft - mm(1),
                                        top - mm(1),
                                        kContentWidth + mm(2),
-                                       m_y - top + mm(0.5)));
+                                       m_y - kLineSpace * m_squeeze - top + mm(1.5)));
             }
             if (block.kind == BlockKind::ListEnd) {
                 canvas.line(QPointF(kMarginLeft, m_y), QPointF(kPageWidth - kMarginRight, m_y));
-                m_y += kLineSpace;
+                m_y += kLineSpace * m_squeeze;
             }
+            if (block.endsSheet && b + 1 < page.blocks.size())
+                newSheet(canvas, page.name);
         }
     }
+    m_squeeze = 1;
     return m_sheet;
 }
 

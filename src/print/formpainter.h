@@ -40,6 +40,11 @@ private:
     void drawLine(Canvas &canvas, const Measured &m, qreal top);
     void drawRun(Canvas &canvas, const Placed &p, const QString &line, qreal top, bool justified);
     qreal blockHeight(const Block &block, int row) const;
+    qreal blockSpace(const Block &block, int row) const;
+    int rowsOf(const Block &block) const;
+    qreal pageHeight(const FormPage &page) const;
+    qreal pageSpaces(const FormPage &page) const;
+    void fitPage(const FormPage &page);
     void newSheet(Canvas &canvas, const QString &page);
     void footer(Canvas &canvas);
 
@@ -53,6 +58,7 @@ private:
     QDate m_date = QDate::currentDate();
     int m_sheet = 0;
     qreal m_y = 0;
+    qreal m_squeeze = 1; // the share of the usual room between lines and blocks
 };
 
 } // namespace kesp::print

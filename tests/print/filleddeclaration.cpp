@@ -5,6 +5,8 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace kesp::test {
 
 namespace {
@@ -197,6 +199,89 @@ void insertFilledDeclaration(const QSqlDatabase &db, int code, const QVariantMap
 
     update(db, QStringLiteral("DEKLARACIA"), code, overrides);
     update(db, QStringLiteral("DEKLARACIA2"), code, overrides);
+}
+
+void insertCompleteDeclaration(const QSqlDatabase &db, int code)
+{
+    QVariantMap flags;
+    for (int n = 1; n <= 5; ++n)
+        flags.insert(QStringLiteral("P%1_PRIL_E_POPULNENO").arg(n), 1);
+    insertFilledDeclaration(db, code, flags);
+
+    const QString sentence = QStringLiteral(
+        "Мярката е въведена със заповед на управителя и се проверява всяко тримесечие "
+        "от длъжностното лице по безопасност и здраве при работа. ");
+    using storage::ColumnType;
+    int n = 0;
+    for (const QString &table : {QStringLiteral("DEKLARACIA"), QStringLiteral("DEKLARACIA2")}) {
+        for (const storage::ColumnDef *c : storage::ColumnCatalogue::columns(table)) {
+            const QString column = c->columnName();
+            // Keys and register references stay as the filled declaration has them; a legal
+            // entity has no personal name.
+            if (column.endsWith(QLatin1String("_CODE")) || column == QLatin1String("I_IMENA_FL"))
+                continue;
+            const QVariant now = storage::scalar(
+                db,
+                QStringLiteral("select %1 from %2 where DEKLARACIA_CODE = ?").arg(column, table),
+                {code});
+            if (!now.isNull())
+                continue;
+            QVariant value;
+            switch (c->type) {
+            case ColumnType::Integer:
+                // An answer "Да", else a count.
+                value = QString::fromUtf8(c->formText).startsWith(QStringLiteral("1 = \"Да\""))
+                            ? 1
+                            : 3 + (n * 7) % 40;
+                break;
+            case ColumnType::YesNo:
+                value = 1;
+                break;
+            case ColumnType::Text:
+                value = sentence.left(std::min(c->length, 80)).trimmed();
+                break;
+            case ColumnType::Memo:
+                value = sentence.repeated(2).trimmed();
+                break;
+            case ColumnType::Double:
+                value = 12.5;
+                break;
+            case ColumnType::DateTime:
+            case ColumnType::Blob:
+                break;
+            }
+            ++n;
+            if (value.isValid())
+                update(db, table, code, {{column, value}});
+        }
+    }
+
+    // Agents from the register, each with its number of exposed workers.
+    const auto agent = [&](const QString &table, int key, const char *cas, int workers) {
+        QSqlQuery q = storage::exec(
+            db,
+            QStringLiteral("select CAS_CODE, NOMER, HIM_AGENT from CAS where NOMER = ?"),
+            {QString::fromLatin1(cas)});
+        if (!q.next())
+            qFatal("CAS number %s is not in the register", cas);
+        storage::exec(db,
+                      QStringLiteral("insert into %1 (P1_CAS_CODE, DEKLARACIA_CODE, "
+                                     "IS_NOMENKLATURA, CAS_CODE, CAS_NOMER, CAS_HIM_AGENT, BROI) "
+                                     "values (?, ?, 1, ?, ?, ?, ?)")
+                          .arg(table),
+                      {key, code, q.value(0), q.value(1), q.value(2), workers});
+    };
+    const int base = code * 10;
+    const QString chemicals = QStringLiteral("P2_4_CAS");
+    agent(chemicals, base + 1, "67-64-1", 14);
+    agent(chemicals, base + 2, "108-88-3", 9);
+    agent(chemicals, base + 3, "1330-20-7", 9);
+    agent(chemicals, base + 4, "64-17-5", 22);
+    agent(chemicals, base + 5, "7664-93-9", 3);
+    const QString carcinogens = QStringLiteral("P2_11_CAS");
+    agent(carcinogens, base + 1, "71-43-2", 4);
+    agent(carcinogens, base + 2, "50-00-0", 6);
+    agent(carcinogens, base + 3, "75-01-4", 2);
 }
 
 } // namespace kesp::test

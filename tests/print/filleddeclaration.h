@@ -11,6 +11,11 @@ namespace kesp::test {
 // columns of DEKLARACIA or DEKLARACIA2 after the defaults are written.
 void insertFilledDeclaration(const QSqlDatabase &db, int code, const QVariantMap &overrides = {});
 
+// The filled declaration with every appendix marked and every column of both rows that it
+// leaves empty filled by kind: answers "Да", counts, texts as long as a user writes them;
+// five identified chemical agents and three carcinogens from the register.
+void insertCompleteDeclaration(const QSqlDatabase &db, int code);
+
 // Names of the place the filled declaration's seat lies in (town, municipality, province).
 struct PlaceNames
 {

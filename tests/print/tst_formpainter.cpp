@@ -32,6 +32,52 @@ class TestFormPainter : public QObject
         return code;
     }
 
+    int complete()
+    {
+        const int code = m_next++;
+        insertCompleteDeclaration(db(), code);
+        return code;
+    }
+
+    // The check boxes on the line of the first text that starts so, left to right: ticked
+    // or not.
+    static QList<bool> boxesOnLineOf(const QList<Sheet> &sheets, const QString &start)
+    {
+        for (const Sheet &s : sheets) {
+            const auto found = std::find_if(s.items.begin(), s.items.end(), [&](const Item &i) {
+                return i.kind == Kind::Text && i.text.startsWith(start);
+            });
+            if (found == s.items.end())
+                continue;
+            const Item *t = &*found;
+            QList<const Item *> boxes;
+            for (const Item &i : s.items)
+                if (i.kind == Kind::CheckBox && i.rect.top() < t->rect.bottom() &&
+                    t->rect.top() < i.rect.bottom())
+                    boxes.append(&i);
+            std::sort(boxes.begin(), boxes.end(), [](const Item *a, const Item *b) {
+                return a->rect.left() < b->rect.left();
+            });
+            QList<bool> out;
+            for (const Item *b : boxes)
+                out.append(b->ticked);
+            return out;
+        }
+        return {};
+    }
+
+    // The rules under the CAS numbers of the agents' lists: one per printed row.
+    static int casRows(const QList<Sheet> &sheets)
+    {
+        int rows = 0;
+        for (const Sheet &s : sheets)
+            for (const Item &i : s.items)
+                if (i.kind == Kind::Line && qAbs(i.rect.left() - kMarginLeft) < mm(0.2) &&
+                    qAbs(i.rect.width() - mm(30)) < mm(0.2))
+                    ++rows;
+        return rows;
+    }
+
     QList<Sheet> paint(int code, bool working = false)
     {
         const ReportData data = ReportData::load(db(), code, {}, working);
@@ -179,6 +225,188 @@ private slots:
         QCOMPARE(pagesOf(sheets), pages);
         QCOMPARE(linesOf(sheetsOf(sheets, QStringLiteral("Pril1"))).value(0),
                  marked.contains(1) ? QStringLiteral("ПРИЛОЖЕНИЕ № 1") : QString());
+    }
+
+    void appendixLinesPrintTheirValues_data()
+    {
+        QTest::addColumn<int>("appendix");
+        QTest::addColumn<QVariantMap>("values");
+        QTest::addColumn<QStringList>("expected"); // lines printed one after another
+        QTest::newRow("1: sites of item 2")
+            << 1 << QVariantMap{{"P1_SAM_MONTAJI_BROI", 4}, {"P1_SAVM_MONTAJI_BROI", 6}}
+            << QStringList{"4 · брой обекти · 6 · брой обекти"};
+        QTest::newRow("1: workers of item 9")
+            << 1 << QVariantMap{{"P1_RAB_SMP_BROI", 35}} << QStringList{"35 · бр."};
+        QTest::newRow("2: workers under health surveillance")
+            << 2 << QVariantMap{{"P2_ZDRAVNO_NABL_BROI", 12}}
+            << QStringList{"Брой на работещите, подлежащи на здравно наблюдение · 12 · бр."};
+        QTest::newRow("2: a measure's explanation under it")
+            << 2 << QVariantMap{{"P2_LPS", 1}, {"P2_LPS_TEXT", "Каски, ръкавици и респиратори"}}
+            << QStringList{"осигурени лични предпазни средства;", "Каски, ръкавици и респиратори"};
+        QTest::newRow("2: no measures taken")
+            << 2 << QVariantMap{}
+            << QStringList{"или", "Към момента на деклариране не са предприети мерки"};
+        QTest::newRow("3: workplaces of a zone")
+            << 3 << QVariantMap{{"P2_ZONA1_21_BROI", 32}}
+            << QStringList{"Зона 1 и 21; · 32 · бр. раб. места"};
+        QTest::newRow("3: other measures")
+            << 3 << QVariantMap{{"P3_DRUGI_TEXT", "Газсигнализатори във всяко помещение"}}
+            << QStringList{"други мерки:", "Газсигнализатори във всяко помещение"};
+        QTest::newRow("4: location")
+            << 4 << QVariantMap{}
+            << QStringList{"2. · Местонахождение", "добив на сушата", "добив в морето"};
+        QTest::newRow("5: the emergency team")
+            << 5 << QVariantMap{{"P5_EKIP_AVAR_SIT_BROI", 27}}
+            << QStringList{"създаден екип за действие при аварийни ситуации · 27 · брой работещи"};
+        QTest::newRow("5: workers with protective equipment")
+            << 5 << QVariantMap{{"P5_BROJ_RAB_LPS", 30}}
+            << QStringList{"3. · Брой работещи, на които са осигурени ЛПС · 30 · бр."};
+    }
+    void appendixLinesPrintTheirValues()
+    {
+        QFETCH(int, appendix);
+        QFETCH(QVariantMap, values);
+        QFETCH(QStringList, expected);
+        values.insert(QStringLiteral("P%1_PRIL_E_POPULNENO").arg(appendix), 1);
+        const QString page = QStringLiteral("Pril%1").arg(appendix);
+        const QStringList lines = linesOf(sheetsOf(paint(filled(values)), page));
+        QCOMPARE(lines.value(0), QStringLiteral("ПРИЛОЖЕНИЕ № %1").arg(appendix));
+        const qsizetype at = lines.indexOf(expected.first());
+        QVERIFY2(at > 0, qPrintable(lines.join(u'\n')));
+        QCOMPARE(lines.mid(at, expected.size()), expected);
+    }
+
+    void appendixAnswersTickTheirBoxes_data()
+    {
+        QTest::addColumn<int>("appendix");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("text"); // a text on the line of the boxes
+        QTest::addColumn<QList<bool>>("ticked");
+        QTest::newRow("1: item 7 Да")
+            << 1 << "P1_INFO_RAB" << QVariant(1) << "7." << QList<bool>{true, false};
+        QTest::newRow("2: item 17 Не")
+            << 2 << "P2_A_RAZRESH_DEMONTAJ" << QVariant(2) << "17." << QList<bool>{false, true};
+        QTest::newRow("3: item 6 unanswered")
+            << 3 << "P3_ZONI" << QVariant() << "6." << QList<bool>{false, false};
+        QTest::newRow("4: item 12 Да")
+            << 4 << "P4_KATEGORIZACIA" << QVariant(1) << "12." << QList<bool>{true, false};
+        QTest::newRow("5: item 2 Не")
+            << 5 << "P5_RS_VZRIVOOPASNA" << QVariant(2) << "2." << QList<bool>{false, true};
+        QTest::newRow("4: an option ticked")
+            << 4 << "P4_DOBIV_MORE" << QVariant(1) << "добив в морето" << QList<bool>{true};
+        QTest::newRow("2: an agent kind not ticked")
+            << 2 << "P2_AZBEST" << QVariant(0) << "АЗБЕСТ" << QList<bool>{false};
+        QTest::newRow("1: a designer")
+            << 1 << "P1_POPULVASHT_E_PROEKTANT" << QVariant(1)
+            << "Проектанти по смисъла на чл. 162 ал. 1 на Закона за устройство на територията  и "
+               "чл.8, ал.1 и 2 от  Закон за камарите на архитектите и инженерите в инвестиционното "
+               "проектиране"
+            << QList<bool>{true};
+    }
+    void appendixAnswersTickTheirBoxes()
+    {
+        QFETCH(int, appendix);
+        QFETCH(QString, column);
+        QFETCH(QVariant, value);
+        QFETCH(QString, text);
+        QFETCH(QList<bool>, ticked);
+        const QVariantMap values{{QStringLiteral("P%1_PRIL_E_POPULNENO").arg(appendix), 1},
+                                 {column, value}};
+        const QList<Sheet> sheets =
+            sheetsOf(paint(filled(values)), QStringLiteral("Pril%1").arg(appendix));
+        // A long text wraps: its first printed line is the one with the box.
+        QCOMPARE(boxesOnLineOf(sheets, text.left(40)), ticked);
+    }
+
+    void agentListsPrintWithTheirAppendix_data()
+    {
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("appendix 2 marked") << true;
+        QTest::newRow("appendix 2 not marked") << false;
+    }
+    void agentListsPrintWithTheirAppendix()
+    {
+        QFETCH(bool, marked);
+        const int code = complete();
+        exec(QStringLiteral(
+                 "update DEKLARACIA2 set P2_PRIL_E_POPULNENO = ? where DEKLARACIA_CODE = ?"),
+             {marked ? 1 : 0, code});
+        const QList<Sheet> sheets = paint(code);
+        QCOMPARE(pagesOf(sheets).contains(QStringLiteral("Pril2")), marked);
+        const QStringList lines = linesOf(sheets);
+        const qsizetype chemicals =
+            lines.indexOf(QStringLiteral("4. · Идентифицирани опасни химични агенти:"));
+        const qsizetype carcinogens =
+            lines.indexOf(QStringLiteral("11. · Идентифицирани канцерогени и мутагени"));
+        QCOMPARE(chemicals > 0, marked);
+        QCOMPARE(casRows(sheets), marked ? 5 + 3 : 0);
+        if (!marked) {
+            QVERIFY(!lines.join(u'\n').contains(QStringLiteral("67-64-1")));
+            return;
+        }
+        // In the database's order, each with its CAS number, name and workers.
+        const QStringList agents{
+            "67-64-1 · acetone; propan-2-one; propanone · 14",
+            "108-88-3 · toluene · 9",
+            "1330-20-7 · o-xylene [1] p-xylene [2] m-xylene [3] xylene [4] · 9",
+            "64-17-5 · ethanol; ethyl alcohol · 22",
+            "7664-93-9 · sulphuric acid ... % · 3",
+        };
+        const qsizetype first = lines.indexOf(agents.first());
+        QVERIFY(first > chemicals && first < carcinogens);
+        QCOMPARE(lines.mid(first, agents.size()), agents);
+        const QStringList carcinogenRows{
+            "71-43-2 · benzene · 4",
+            "50-00-0 · formaldehyde …% · 6",
+            "75-01-4 · vinyl chloride; chloroethylene · 2",
+        };
+        const qsizetype next = lines.indexOf(carcinogenRows.first());
+        QVERIFY(next > carcinogens);
+        QCOMPARE(lines.mid(next, carcinogenRows.size()), carcinogenRows);
+    }
+
+    void pagesBreakAtSensiblePlaces_data()
+    {
+        QTest::addColumn<int>("kind"); // 0 blank, 1 filled, 2 complete, 3 four managers
+        QTest::addColumn<int>("titleSheets");
+        QTest::newRow("blank") << 0 << 1;
+        QTest::newRow("three managers") << 1 << 1;
+        QTest::newRow("every column and list filled") << 2 << 1;
+        QTest::newRow("four managers") << 3 << 2;
+    }
+    void pagesBreakAtSensiblePlaces()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, titleSheets);
+        QList<Sheet> sheets;
+        if (kind == 0) {
+            sheets = paintBlank();
+        } else {
+            const int code = kind == 2 ? complete() : filled();
+            if (kind == 3)
+                exec(QStringLiteral("insert into I_UPRAVLIAVASHTI (I_UPRAVLIAVASHT_CODE, "
+                                    "DEKLARACIA_CODE, IMENA, TIP_DLAJNOST, IS_PODAVASHT) values "
+                                    "(?, ?, 'Димитър Димов Димов', 1, 0)"),
+                     {code * 10 + 4, code});
+            sheets = paint(code);
+        }
+        QCOMPARE(sheetsOf(sheets, QStringLiteral("Page1")).size(), titleSheets);
+        // Every appendix that fits one sheet takes one.
+        for (const char *page : {"Pril1", "Pril4", "Pril5"})
+            if (pagesOf(sheets).contains(QLatin1String(page)))
+                QCOMPARE(sheetsOf(sheets, QLatin1String(page)).size(), 1);
+        // Appendix 3's footnote closes its first sheet; the rescue measures begin the next.
+        const QList<Sheet> pril3 = sheetsOf(sheets, QStringLiteral("Pril3"));
+        QVERIFY(pril3.size() >= 2);
+        const QStringList firstSheet = pril3.at(0).lines();
+        QVERIFY(firstSheet.at(firstSheet.size() - 3).startsWith(QStringLiteral("¹ ")));
+        QVERIFY(pril3.at(1).lines().first().startsWith(
+            QStringLiteral("осигурени спасителни съоръжения, средства и условия")));
+        // The date and the signatures never begin a sheet: what they sign goes with them.
+        for (const Sheet &s : sheets)
+            QVERIFY2(!s.lines().first().startsWith(QStringLiteral("Дата:")),
+                     qPrintable(s.page + QStringLiteral(" sheet %1").arg(s.number)));
     }
 
     void withoutItsSecondRowNoAppendixPrints()
@@ -364,6 +592,11 @@ private slots:
         QVERIFY(lines.contains(QStringLiteral("8.5.")));
         QVERIFY(!lines.contains(QStringLiteral("8.6.")));
         QVERIFY(lines.contains(QStringLiteral("дд мм гггг · // · (печат)")));
+        for (int n = 1; n <= 5; ++n)
+            QCOMPARE(linesOf(sheetsOf(sheets, QStringLiteral("Pril%1").arg(n))).value(0),
+                     QStringLiteral("ПРИЛОЖЕНИЕ № %1").arg(n));
+        // Five empty rows under each of the two agents' lists.
+        QCOMPARE(casRows(sheets), 5 + 5);
         for (const Sheet &s : sheets) {
             QVERIFY(!s.hasWatermark());
             for (const Item &i : s.items) {

@@ -48,14 +48,15 @@ class TestPrintPdf : public QObject
                    {"-f", QString::number(page), "-l", QString::number(page), mode, pdf, "-"});
     }
 
-    QString write(const QString &name, int kind)
+    // kind: 0 print, 1 working copy, 2 blank form; `code` the declaration printed.
+    QString write(const QString &name, int kind, int code = 1)
     {
         const QString path = m_files.path(name);
         TdmReport report(m_dm->database());
         if (kind == 2)
             writePdf(path, TdmReport::blankJob());
         else
-            writePdf(path, report.declarationJob(1, {}, kind == 1));
+            writePdf(path, report.declarationJob(code, {}, kind == 1));
         // For a person to look at: KESP_SHOTS=folder keeps a copy of each file.
         const QString shots = qEnvironmentVariable("KESP_SHOTS");
         if (!shots.isEmpty()) {
@@ -73,6 +74,7 @@ private slots:
         m_dm = std::make_unique<storage::TdmMain>(m_files.delivered());
         test::insertFilledDeclaration(m_dm->database(), 1);
         test::insertNotification(m_dm->database(), 2);
+        test::insertCompleteDeclaration(m_dm->database(), 3);
     }
 
     void watermarkExactlyOnAWorkingCopy_data()
@@ -112,6 +114,58 @@ private slots:
             QCOMPARE(raw.startsWith(QStringLiteral("Работенвариант")), watermark);
         }
         QVERIFY(pageText(pdf, 1).contains(QStringLiteral("РАЗДЕЛ І. ДАННИ ЗА РАБОТОДАТЕЛЯ")));
+    }
+
+    // Every appendix of a complete declaration as a reader of the file sees it: the items
+    // with their counts on one line, the agents' lists row by row.
+    void appendicesOfACompleteDeclaration()
+    {
+        const QString pdf = write(QStringLiteral("complete.pdf"), 0, 3);
+        const QStringList lines = run("pdftotext", {"-layout", pdf, "-"}).split(u'\n');
+        const auto simplified = [&] {
+            QStringList out;
+            for (const QString &l : lines)
+                out.append(l.simplified());
+            return out;
+        }();
+        const auto indexOf = [&](const QString &start, qsizetype from = 0) {
+            for (qsizetype i = from; i < simplified.size(); ++i)
+                if (simplified.at(i).startsWith(start))
+                    return i;
+            return qsizetype(-1);
+        };
+        qsizetype at = 0;
+        for (int n = 1; n <= 5; ++n) {
+            at = indexOf(QStringLiteral("ПРИЛОЖЕНИЕ № %1").arg(n), at);
+            QVERIFY2(at > 0, qPrintable(QString::number(n)));
+        }
+        // Items 4 and 11 of appendix 2: CAS number, agent, exposed workers, in the
+        // database's order.
+        const qsizetype chemicals =
+            indexOf(QStringLiteral("4. Идентифицирани опасни химични агенти:"));
+        const qsizetype carcinogens =
+            indexOf(QStringLiteral("11. Идентифицирани канцерогени и мутагени"));
+        QVERIFY(chemicals > 0 && carcinogens > chemicals);
+        const auto row = [&](const QString &cas, qsizetype from) {
+            const qsizetype i = indexOf(cas + u' ', from);
+            return i < 0 ? QString() : simplified.at(i);
+        };
+        QCOMPARE(row(QStringLiteral("67-64-1"), chemicals),
+                 QStringLiteral("67-64-1 acetone; propan-2-one; propanone 14"));
+        QCOMPARE(row(QStringLiteral("7664-93-9"), chemicals),
+                 QStringLiteral("7664-93-9 sulphuric acid ... % 3"));
+        QCOMPARE(row(QStringLiteral("71-43-2"), carcinogens), QStringLiteral("71-43-2 benzene 4"));
+        QVERIFY(indexOf(QStringLiteral("67-64-1"), chemicals) < carcinogens);
+        QVERIFY(indexOf(QStringLiteral("71-43-2"), chemicals) > carcinogens);
+        // The zones of appendix 3 with their workplaces, the signature under appendix 5.
+        QVERIFY(indexOf(QStringLiteral("Зона 0 и 20;")) > 0);
+        QVERIFY(simplified.at(indexOf(QStringLiteral("Зона 0 и 20;")))
+                    .contains(
+                        QRegularExpression(QStringLiteral("^Зона 0 и 20; \\d+ бр. раб. места$"))));
+        const qsizetype last = indexOf(QStringLiteral("ПРИЛОЖЕНИЕ № 5"));
+        QVERIFY(indexOf(QStringLiteral("Дата: 14.03.2011 г. Подпис:"), last) > last);
+        QVERIFY(indexOf(QStringLiteral("дд мм гггг /Анна Атанасова Антонова/ (печат)"), last) >
+                last);
     }
 
     void everyFontEmbedded()
