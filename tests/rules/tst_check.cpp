@@ -80,6 +80,13 @@ private slots:
                            {"IV_2_LPS_BROI", null},
                            {"IV_2_POVECHE_OT_1_LPS", null}}
             << QVariantMap{} << QList<int>{21, 23};
+        QTest::newRow("rest regimes without their list")
+            << QVariantMap{} << QVariantMap{{"IV_POCHIVKI", QVariantList{}}} << QList<int>{51};
+        QTest::newRow("a rest-break share above half")
+            << QVariantMap{}
+            << QVariantMap{{"IV_POCHIVKI",
+                            QVariantList{QVariantMap{{"PROCENT", 50.5}, {"BROI_RABOTESHTI", 2}}}}}
+            << QList<int>{199};
     }
     void violatedRules()
     {
