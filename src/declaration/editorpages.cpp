@@ -6,6 +6,7 @@
 #include "pagesectionii.h"
 #include "pagesectioniii.h"
 #include "pagesectioniv_i_iv.h"
+#include "pagesectioniv_v_viii.h"
 
 namespace kesp::declaration {
 
@@ -25,6 +26,7 @@ const std::vector<PageMaker> &editorPages()
         &make<PageSectionII>,
         &make<PageSectionIII>,
         &make<PageSectionIVPartsIToIV>,
+        &make<PageSectionIVPartsVToVIII>,
         &make<PageAppendix1>,
         &make<PageAppendix2>,
     };
