@@ -90,6 +90,18 @@ const QList<RadioBinding::Choice> &threeWay()
     return choices;
 }
 
+// The line of the layout that holds the widget.
+QHBoxLayout *lineOf(QWidget *widget)
+{
+    QWidget *parent = widget->parentWidget();
+    if (!parent || !parent->layout())
+        return nullptr;
+    for (QHBoxLayout *line : parent->layout()->findChildren<QHBoxLayout *>())
+        if (line->indexOf(widget) >= 0)
+            return line;
+    return nullptr;
+}
+
 // A box whose caption may be longer than a line: the caption wraps beside it.
 QCheckBox *longCheck(PageBuilder &b, const char *column, const char *caption, int indent = 0)
 {
@@ -99,6 +111,9 @@ QCheckBox *longCheck(PageBuilder &b, const char *column, const char *caption, in
     QCheckBox *box = b.check(chk(column), latin(column), text(caption));
     b.endRow();
     WrappedCaption::wrap(box);
+    // The caption takes the whole width before it wraps.
+    if (QHBoxLayout *line = lineOf(box))
+        line->setStretch(line->count() - 1, 0);
     return box;
 }
 
@@ -113,18 +128,6 @@ void countLine(PageBuilder &b, const char *column, const QString &caption, int i
     b.count(edt(column), latin(column), QString(), kCountWidth);
     b.stretch();
     b.endRow();
-}
-
-// The line of the layout that holds the widget.
-QHBoxLayout *lineOf(QWidget *widget)
-{
-    QWidget *parent = widget->parentWidget();
-    if (!parent || !parent->layout())
-        return nullptr;
-    for (QHBoxLayout *line : parent->layout()->findChildren<QHBoxLayout *>())
-        if (line->indexOf(widget) >= 0)
-            return line;
-    return nullptr;
 }
 
 } // namespace
@@ -162,7 +165,7 @@ void PageSectionIVPartsVToVIII::buildMeasures(PageBuilder &b,
     b.beginRow();
     b.check(chk(m.other.column), latin(m.other.column), text(m.other.caption))->setFixedWidth(80);
     if (memoText)
-        b.memo(edt(m.otherText), latin(m.otherText), QString(), 2);
+        b.memo(edt(m.otherText), latin(m.otherText), QString(), 2)->setMinimumWidth(480);
     else
         b.edit(edt(m.otherText), latin(m.otherText), QString(), 480);
     b.stretch();
@@ -180,14 +183,14 @@ void PageSectionIVPartsVToVIII::buildPartV(PageBuilder &b)
     b.radio(kNoiseGroup, latin(items::noiseAnswer), QString(), threeWay(), 3);
     b.end();
 
-    b.beginItem(noiseItem(38),
-                QStringLiteral("38. При оценката на риска са използвани данни за:"));
+    b.beginItem(noiseItem(38), QStringLiteral("38. При оценката на риска са използвани данни за:"));
     for (const items::Box &box : items::noiseData()) {
         b.beginRow();
         QCheckBox *c = b.check(chk(box.column), latin(box.column), text(box.caption));
         if (latin(box.column) == QLatin1String("IV_5_DRUGO")) {
             c->setFixedWidth(80);
-            b.edit(edt(items::noiseDataOtherText), latin(items::noiseDataOtherText), QString(), 480);
+            b.edit(
+                edt(items::noiseDataOtherText), latin(items::noiseDataOtherText), QString(), 480);
         }
         b.stretch();
         b.endRow();
@@ -200,9 +203,10 @@ void PageSectionIVPartsVToVIII::buildPartV(PageBuilder &b)
         b.check(chk(box.column), latin(box.column), text(box.caption));
     b.end();
 
-    b.beginItem(noiseItem(40),
-                QStringLiteral("40. При оценката на риска е идентифициран повишен риск във връзка с "
-                               "възможна експозиция едновеременно на шум и:"));
+    b.beginItem(
+        noiseItem(40),
+        QStringLiteral("40. При оценката на риска е идентифициран повишен риск във връзка с "
+                       "възможна експозиция едновеременно на шум и:"));
     for (const items::Box &box : items::noiseTogetherWith())
         b.check(chk(box.column), latin(box.column), text(box.caption));
     b.end();
@@ -323,8 +327,7 @@ void PageSectionIVPartsVToVIII::buildPartVII(PageBuilder &b)
         b.end();
         if (QHBoxLayout *line = lineOf(box)) {
             panel->parentWidget()->layout()->removeWidget(panel);
-            line->addWidget(panel);
-            line->addStretch(1);
+            line->insertWidget(line->indexOf(box) + 1, panel);
         }
     }
     b.end();
@@ -339,25 +342,24 @@ void PageSectionIVPartsVToVIII::buildPartVII(PageBuilder &b)
             3);
     b.end();
 
-    b.beginItem(restItem(53),
-                QStringLiteral("53. Общото време за регламентирани почивки достига:"),
-                23);
-    QTableView *grid = b.list(
-        latin(items::restBreaksList),
-        QStringLiteral("grdRaz4T53"),
-        items::restBreakGridField,
-        {{QStringLiteral("PROCENT"),
-          QStringLiteral("% от работното време"),
-          Qt::AlignRight | Qt::AlignVCenter,
-          [](const QVariant &v) {
-              return v.isNull() ? QString() : TfmPochivkiEdit::formatPercent(v.toDouble());
-          }},
-         {QStringLiteral("BROI_RABOTESHTI"),
-          QStringLiteral("Брой работещи"),
-          Qt::AlignRight | Qt::AlignVCenter}},
-        QStringLiteral("btnAddPochivka"),
-        QStringLiteral("btnEditPochivka"),
-        QStringLiteral("btnDeletePochivka"));
+    b.beginItem(
+        restItem(53), QStringLiteral("53. Общото време за регламентирани почивки достига:"), 23);
+    QTableView *grid =
+        b.list(latin(items::restBreaksList),
+               QStringLiteral("grdRaz4T53"),
+               items::restBreakGridField,
+               {{QStringLiteral("PROCENT"),
+                 QStringLiteral("% от работното време"),
+                 Qt::AlignRight | Qt::AlignVCenter,
+                 [](const QVariant &v) {
+                     return v.isNull() ? QString() : TfmPochivkiEdit::formatPercent(v.toDouble());
+                 }},
+                {QStringLiteral("BROI_RABOTESHTI"),
+                 QStringLiteral("Брой работещи"),
+                 Qt::AlignRight | Qt::AlignVCenter}},
+               QStringLiteral("btnAddPochivka"),
+               QStringLiteral("btnEditPochivka"),
+               QStringLiteral("btnDeletePochivka"));
     tidyGrid(grid, 0);
     for (const char *name : {"btnAddPochivka", "btnEditPochivka", "btnDeletePochivka"})
         m_editor.registerFieldControl(
@@ -367,8 +369,8 @@ void PageSectionIVPartsVToVIII::buildPartVII(PageBuilder &b)
 
 void PageSectionIVPartsVToVIII::buildPartVIII(PageBuilder &b)
 {
-    b.heading(
-        QStringLiteral("ЧАСТ VІІІ Знаци и сигнали за безопасност и/или здраве при работа"), 32);
+    b.heading(QStringLiteral("ЧАСТ VІІІ Знаци и сигнали за безопасност и/или здраве при работа"),
+              32);
 
     b.beginItem(QStringLiteral("grpIV54"),
                 QStringLiteral("54. В предприятието се използват знаци и сигнали за безопасност "
@@ -402,12 +404,12 @@ void PageSectionIVPartsVToVIII::connectPartV()
         answer->onChange([this](const QVariant &shown) { noiseAnswerShown(shown); });
 
     if (auto *other = m_editor.binding<CheckBinding>(chk("IV_5_DRUGO")))
-        other->onClick([this, rows](bool checked) {
-            enable(edt(items::noiseDataOtherText), checked, rows);
+        other->onClick(
+            [this, rows](bool checked) { enable(edt(items::noiseDataOtherText), checked, rows); });
+    m_editor.onColumnChanged(
+        QStringLiteral("IV_5_DRUGO"), [this](const QVariant &, const QVariant &) {
+            m_editor.RecheckFieldRules(PageBuilder::codeOf(QStringLiteral("IV_5_DRUGO")), true);
         });
-    m_editor.onColumnChanged(QStringLiteral("IV_5_DRUGO"), [this](const QVariant &, const QVariant &) {
-        m_editor.RecheckFieldRules(PageBuilder::codeOf(QStringLiteral("IV_5_DRUGO")), true);
-    });
 
     const items::Measures *m = &items::noiseMeasures();
     if (auto *none = m_editor.binding<CheckBinding>(chk(m->none.column)))
@@ -566,8 +568,8 @@ void PageSectionIVPartsVToVIII::restAnswerShown(const QVariant &answer)
         QStringList columns{latin(items::restAnswer), latin(items::restPlaces)};
         for (const items::RestKind &k : items::restKinds())
             columns << latin(k.tick) << latin(k.count);
-        m_editor.document().deleteListStoring(
-            storage::DeclarationDocument::DetailKind::Pochivki, columns);
+        m_editor.document().deleteListStoring(storage::DeclarationDocument::DetailKind::Pochivki,
+                                              columns);
         m_editor.refreshList(latin(items::restBreaksList));
     }
 }

@@ -181,7 +181,10 @@ class TestPageSectionIVPartsVToVIII : public QObject
             }
         return QStringLiteral("no control for ") + column;
     }
-    static bool isEmpty(const QVariant &v) { return v.isNull() || (v.typeId() == QMetaType::Bool && !v.toBool()); }
+    static bool isEmpty(const QVariant &v)
+    {
+        return v.isNull() || (v.typeId() == QMetaType::Bool && !v.toBool());
+    }
 
     static QStringList columnsOfPart(const char *prefix)
     {
@@ -232,7 +235,8 @@ private slots:
             QCOMPARE(b->rows(), rowsOf(column));
             QVERIFY2(form().pageContent(kPageIV)->isAncestorOf(b->control()), qPrintable(column));
         }
-        for (const char *name : {"grdRaz4T53", "btnAddPochivka", "btnEditPochivka", "btnDeletePochivka"})
+        for (const char *name :
+             {"grdRaz4T53", "btnAddPochivka", "btnEditPochivka", "btnDeletePochivka"})
             QCOMPARE(w(QLatin1String(name))->property("fieldCode").toInt(), 66);
         // The count of item 43 is a whole number without a key filter; item 48 takes digits.
         QVERIFY(w<QLineEdit>(QStringLiteral("edtIV_5_OSIGURENO_ZDR_NABL"))->validator());
@@ -300,7 +304,8 @@ private slots:
                                     "IV_6_OSIGURENO_ZDR_NABL",
                                     "IV_6_IZKL_CHLEN9",
                                     "IV_6_IZKL_CHLEN9_TEKST"};
-        const QStringList kinds{"IV_7_AKTIVNA", "IV_7_AKTIVNA_NUM", "IV_7_PASIVNA", "IV_7_PASIVNA_NUM"};
+        const QStringList kinds{
+            "IV_7_AKTIVNA", "IV_7_AKTIVNA_NUM", "IV_7_PASIVNA", "IV_7_PASIVNA_NUM"};
         const QStringList signs{"IV_8_IZPOLZVANE_ZNACI",
                                 "IV_8_VAZPRIEMANE",
                                 "IV_8_AVARIINO_ZAHRANVANE",
@@ -309,19 +314,32 @@ private slots:
 
         QTest::newRow("noise: no need")
             << "rdpnlIV_5_SHUM" << items::Neither
-            << QStringList{"pnlR4Ch5T38", "pnlR4Ch5T39", "pnlR4Ch5T40", "pnlR4Ch5T41",
-                           "pnlR4Ch5T42", "pnlR4Ch5T43", "pnlR4Ch5T44"}
+            << QStringList{"pnlR4Ch5T38",
+                           "pnlR4Ch5T39",
+                           "pnlR4Ch5T40",
+                           "pnlR4Ch5T41",
+                           "pnlR4Ch5T42",
+                           "pnlR4Ch5T43",
+                           "pnlR4Ch5T44"}
             << noise38to40 + noise41to44 << QStringList{} << QStringList{};
         QTest::newRow("noise: no")
             << "rdpnlIV_5_SHUM" << items::No
             << QStringList{"pnlR4Ch5T38", "pnlR4Ch5T39", "pnlR4Ch5T40"} << noise38to40
-            << QStringList{"pnlR4Ch5T41", "pnlR4Ch5T42", "pnlR4Ch5T43", "pnlR4Ch5T44",
-                           "edtIV_5_DRUGI_TEKST", "edtIV_5_IZKL_CHLEN10_OSNOVANIE"}
+            << QStringList{"pnlR4Ch5T41",
+                           "pnlR4Ch5T42",
+                           "pnlR4Ch5T43",
+                           "pnlR4Ch5T44",
+                           "edtIV_5_DRUGI_TEKST",
+                           "edtIV_5_IZKL_CHLEN10_OSNOVANIE"}
             << noise41to44;
         QTest::newRow("vibration: no")
             << "grIV_6_VIBRACII" << items::No << QStringList{} << QStringList{}
-            << QStringList{"pnlRazd4Ch6T46", "pnlRazd4Ch6T47", "pnlRazd4Ch6T48", "pnlRazd4Ch6T49",
-                           "edtIV_6_DRUGI_TEKST", "edtIV_6_IZKL_CHLEN9_TEKST"}
+            << QStringList{"pnlRazd4Ch6T46",
+                           "pnlRazd4Ch6T47",
+                           "pnlRazd4Ch6T48",
+                           "pnlRazd4Ch6T49",
+                           "edtIV_6_DRUGI_TEKST",
+                           "edtIV_6_IZKL_CHLEN9_TEKST"}
             << vibration;
         QTest::newRow("vibration: no need")
             << "grIV_6_VIBRACII" << items::Neither
@@ -339,9 +357,8 @@ private slots:
             << "grIV_8_SIGNALI" << items::No << QStringList{"pnlRazd4Ch8T55", "pnlRazd4Ch8T56"}
             << signs << QStringList{} << QStringList{};
         QTest::newRow("signs: no need")
-            << "grIV_8_SIGNALI" << items::Neither
-            << QStringList{"pnlRazd4Ch8T55", "pnlRazd4Ch8T56"} << signs << QStringList{}
-            << QStringList{};
+            << "grIV_8_SIGNALI" << items::Neither << QStringList{"pnlRazd4Ch8T55", "pnlRazd4Ch8T56"}
+            << signs << QStringList{} << QStringList{};
     }
     void answersCloseAndEmptyTheirItems()
     {
@@ -534,15 +551,23 @@ private slots:
                                           {"IV_6_NE_SA_PREDPR_MERKI", true}});
         whenShown([&] {
             showPage();
-            for (const char *g : {"pnlR4Ch5T38", "pnlR4Ch5T39", "pnlR4Ch5T40", "pnlRazd4Ch6T46",
-                                  "pnlRazd4Ch6T49", "pnlRazd4Ch7T51", "pnlRazd4Ch7T52",
-                                  "pnlRazd4Ch7T53", "pnlRazd4Ch8T55", "pnlRazd4Ch8T56"})
+            for (const char *g : {"pnlR4Ch5T38",
+                                  "pnlR4Ch5T39",
+                                  "pnlR4Ch5T40",
+                                  "pnlRazd4Ch6T46",
+                                  "pnlRazd4Ch6T49",
+                                  "pnlRazd4Ch7T51",
+                                  "pnlRazd4Ch7T52",
+                                  "pnlRazd4Ch7T53",
+                                  "pnlRazd4Ch8T55",
+                                  "pnlRazd4Ch8T56"})
                 QVERIFY2(!enabled(QLatin1String(g)), g);
             for (const char *g : {"pnlR4Ch5T41", "pnlR4Ch5T42", "pnlR4Ch5T44"})
                 QVERIFY2(enabled(QLatin1String(g)), g);
             QVERIFY(!enabled(QStringLiteral("edtIV_5_IZKL_CHLEN10_OSNOVANIE")));
             // Nothing of these parts is changed by opening.
-            for (const QString &table : {QStringLiteral("IV_5_SHUM"), QStringLiteral("IV_7_POCHIVKA")})
+            for (const QString &table :
+                 {QStringLiteral("IV_5_SHUM"), QStringLiteral("IV_7_POCHIVKA")})
                 for (const QString &c : rowsOf(table)->changedColumns())
                     QVERIFY2(!c.startsWith(QLatin1String("IV_")), qPrintable(c));
             QTest::mouseClick(form().btnCancel(), Qt::LeftButton);
@@ -561,8 +586,13 @@ private slots:
                                           {"IV_8_SIGNALI", QVariant()}});
         m_form = std::make_unique<TfmDeklaraciaEdit>();
         whenShown([&] {
-            for (const char *g : {"pnlR4Ch5T38", "pnlR4Ch5T41", "pnlR4Ch5T44", "pnlRazd4Ch6T46",
-                                  "pnlRazd4Ch7T51", "pnlRazd4Ch7T53", "pnlRazd4Ch8T56"})
+            for (const char *g : {"pnlR4Ch5T38",
+                                  "pnlR4Ch5T41",
+                                  "pnlR4Ch5T44",
+                                  "pnlRazd4Ch6T46",
+                                  "pnlRazd4Ch7T51",
+                                  "pnlRazd4Ch7T53",
+                                  "pnlRazd4Ch8T56"})
                 QVERIFY2(!enabled(QLatin1String(g)), g);
             QTest::mouseClick(form().btnCancel(), Qt::LeftButton);
         });
@@ -599,8 +629,9 @@ private slots:
                 const int top = w(QStringLiteral("grpIV37"))->mapTo(content, QPoint(0, 0)).y() - 30;
                 const QImage page = content->grab().toImage();
                 const int half = (page.height() - top) / 2;
-                QVERIFY(page.copy(0, top, width, half + 20)
-                            .save(QDir(folder).filePath(QStringLiteral("section-iv-parts-v-vi.png"))));
+                QVERIFY(
+                    page.copy(0, top, width, half + 20)
+                        .save(QDir(folder).filePath(QStringLiteral("section-iv-parts-v-vi.png"))));
                 QVERIFY(page.copy(0, top + half, width, page.height() - top - half)
                             .save(QDir(folder).filePath(
                                 QStringLiteral("section-iv-parts-vii-viii.png"))));

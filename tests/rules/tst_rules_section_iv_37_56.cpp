@@ -106,7 +106,8 @@ class TestRulesSectionIVItems37To56 : public QObject
     void replaceBreaks(const QList<double> &percents)
     {
         WriteTransaction tx(db());
-        exec(db(), QStringLiteral("delete from IV_POCHIVKI where DEKLARACIA_CODE = ?"), {kDocument});
+        exec(
+            db(), QStringLiteral("delete from IV_POCHIVKI where DEKLARACIA_CODE = ?"), {kDocument});
         for (double p : percents)
             insertRow(db(),
                       QStringLiteral("IV_POCHIVKI"),
@@ -169,27 +170,26 @@ private slots:
 
         // Items 37 to 44, noise.
         QTest::newRow("noise not answered")
-            << Changes{{"IV_5_SHUM", null}} << keep << QList<int>{36}
-            << QList<int>{rdpnlIV_5_SHUM};
+            << Changes{{"IV_5_SHUM", null}} << keep << QList<int>{36} << QList<int>{rdpnlIV_5_SHUM};
         QTest::newRow("noise assessed without the data used")
             << Changes{{"IV_5_DNEVNO_NIVO", false}} << keep << QList<int>{147}
-            << QList<int>{rdpnlIV_5_SHUM, chkIV_5_DNEVNO_NIVO, chkIV_5_SEDMICHNO_NIVO, chkIV_5_DRUGO};
+            << QList<int>{
+                   rdpnlIV_5_SHUM, chkIV_5_DNEVNO_NIVO, chkIV_5_SEDMICHNO_NIVO, chkIV_5_DRUGO};
         QTest::newRow("other data without its text")
             << Changes{{"IV_5_DRUGO", true}, {"IV_5_DRUGO_TEXT", " "}} << keep << QList<int>{148}
             << QList<int>{chkIV_5_DRUGO, edtIV_5_DRUGO_TEXT};
         QTest::newRow("noise 'НЕ' asks nothing of items 38 and 44")
             << Changes{{"IV_5_SHUM", 2}, {"IV_5_DNEVNO_NIVO", false}, {"IV_5_IZKL_CHLEN10", null}}
             << keep << none << none;
-        QTest::newRow("steady noise without any level")
-            << Changes{{"IV_5_BROU_NAD_80", null},
-                       {"IV_5_BROU_NAD_85", null},
-                       {"IV_5_BROU_NAD_87", null}}
-            << keep << QList<int>{260}
-            << QList<int>{chkIV_5_POSTOIANEN_SHUM,
-                          chkIV_5_PROMENLIV_SHUM,
-                          edtIV_5_BROU_NAD_80,
-                          edtIV_5_BROU_NAD_85,
-                          edtIV_5_BROU_NAD_87};
+        QTest::newRow("steady noise without any level") << Changes{{"IV_5_BROU_NAD_80", null},
+                                                                   {"IV_5_BROU_NAD_85", null},
+                                                                   {"IV_5_BROU_NAD_87", null}}
+                                                        << keep << QList<int>{260}
+                                                        << QList<int>{chkIV_5_POSTOIANEN_SHUM,
+                                                                      chkIV_5_PROMENLIV_SHUM,
+                                                                      edtIV_5_BROU_NAD_80,
+                                                                      edtIV_5_BROU_NAD_85,
+                                                                      edtIV_5_BROU_NAD_87};
         QTest::newRow("steady noise with only a zero at 87 dB")
             << Changes{{"IV_5_BROU_NAD_80", null},
                        {"IV_5_BROU_NAD_85", null},
@@ -221,9 +221,8 @@ private slots:
             << QList<int>{chkIV_5_DRUGI, edtIV_5_DRUGI_TEKST};
         QTest::newRow("steady noise without health surveillance")
             << Changes{{"IV_5_OSIGURENO_ZDR_NABL", null}} << keep << QList<int>{262}
-            << QList<int>{chkIV_5_POSTOIANEN_SHUM,
-                          chkIV_5_PROMENLIV_SHUM,
-                          edtIV_5_OSIGURENO_ZDR_NABL};
+            << QList<int>{
+                   chkIV_5_POSTOIANEN_SHUM, chkIV_5_PROMENLIV_SHUM, edtIV_5_OSIGURENO_ZDR_NABL};
         QTest::newRow("noise exceptions not answered")
             << Changes{{"IV_5_IZKL_CHLEN10", null}} << keep << QList<int>{37}
             << QList<int>{rdpnlIV_5_SHUM, grIV_5_IZKL_CHLEN10};
@@ -232,9 +231,8 @@ private slots:
             << QList<int>{grIV_5_IZKL_CHLEN10, edtIV_5_IZKL_CHLEN10_OSNOVANIE};
 
         // Items 45 to 49, vibration.
-        QTest::newRow("vibration not answered")
-            << Changes{{"IV_6_VIBRACII", null}} << keep << QList<int>{40}
-            << QList<int>{grIV_6_VIBRACII};
+        QTest::newRow("vibration not answered") << Changes{{"IV_6_VIBRACII", null}} << keep
+                                                << QList<int>{40} << QList<int>{grIV_6_VIBRACII};
         QTest::newRow("vibration 'ДА' without the workers exposed")
             << Changes{{"IV_6_OBSHT_BROI", null},
                        {"IV_6_BROI_RAKA_RAMO", null},
@@ -250,8 +248,7 @@ private slots:
             << Changes{{"IV_6_OBSHT_BROI", 4}, {"IV_6_OSIGURENO_ZDR_NABL", 5}} << keep
             << QList<int>{203} << QList<int>{edtIV_6_OBSHT_BROI, edtIV_6_OSIGURENO_ZDR_NABL};
         QTest::newRow("vibration 'ДА' without measures")
-            << Changes{{"IV_6_OGRAN_PRODALJ", false}, {"IV_6_LPS", false}} << keep
-            << QList<int>{42}
+            << Changes{{"IV_6_OGRAN_PRODALJ", false}, {"IV_6_LPS", false}} << keep << QList<int>{42}
             << (QList<int>{grIV_6_VIBRACII} + range(chkIV_6_NE_SA_PREDPR_MERKI, chkIV_6_DRUGI));
         QTest::newRow("vibration 'НЕ' asks for nothing")
             << Changes{{"IV_6_VIBRACII", 2},
@@ -277,9 +274,8 @@ private slots:
             << QList<int>{edtIV_6_IZKL_CHLEN9_TEKST, grIV_6_IZKL_CHLEN9};
 
         // Items 50 to 53, regimes of work and rest.
-        QTest::newRow("rest regimes not answered")
-            << Changes{{"IV_7_POCHIVKA", null}} << keep << QList<int>{45}
-            << QList<int>{grIV_7_POCHIVKA};
+        QTest::newRow("rest regimes not answered") << Changes{{"IV_7_POCHIVKA", null}} << keep
+                                                   << QList<int>{45} << QList<int>{grIV_7_POCHIVKA};
         QTest::newRow("rest regimes 'ДА' without a kind of break")
             << Changes{{"IV_7_AKTIVNA", false}, {"IV_7_AKTIVNA_NUM", null}} << keep
             << QList<int>{46}
@@ -317,9 +313,8 @@ private slots:
             << QList<int>{grdRaz4T53};
 
         // Items 54 to 56, safety signs.
-        QTest::newRow("signs not answered")
-            << Changes{{"IV_8_SIGNALI", null}} << keep << QList<int>{52}
-            << QList<int>{grIV_8_SIGNALI};
+        QTest::newRow("signs not answered") << Changes{{"IV_8_SIGNALI", null}} << keep
+                                            << QList<int>{52} << QList<int>{grIV_8_SIGNALI};
         QTest::newRow("signs 'ДА' without conformity")
             << Changes{{"IV_8_IZPOLZVANE_ZNACI", null}} << keep << QList<int>{53}
             << QList<int>{grIV_8_SIGNALI, grIV_8_IZPOLZVANE_ZNACI};
@@ -335,12 +330,11 @@ private slots:
         QTest::newRow("other sign measure without its text")
             << Changes{{"IV_8_DRUGI", true}} << keep << QList<int>{55}
             << QList<int>{chkIV_8_DRUGI, edtIV_8_DRUGI_TEKST};
-        QTest::newRow("signs 'НЕ' asks for nothing")
-            << Changes{{"IV_8_SIGNALI", 2},
-                       {"IV_8_IZPOLZVANE_ZNACI", null},
-                       {"IV_8_VAZPRIEMANE", false},
-                       {"IV_8_AVARIINO_ZAHRANVANE", false}}
-            << keep << none << none;
+        QTest::newRow("signs 'НЕ' asks for nothing") << Changes{{"IV_8_SIGNALI", 2},
+                                                                {"IV_8_IZPOLZVANE_ZNACI", null},
+                                                                {"IV_8_VAZPRIEMANE", false},
+                                                                {"IV_8_AVARIINO_ZAHRANVANE", false}}
+                                                     << keep << none << none;
     }
     void declarations()
     {
