@@ -356,7 +356,8 @@ void PageSectionIVPartsVToVIII::buildPartVII(PageBuilder &b)
                  }},
                 {QStringLiteral("BROI_RABOTESHTI"),
                  QStringLiteral("Брой работещи"),
-                 Qt::AlignRight | Qt::AlignVCenter}},
+                 Qt::AlignRight | Qt::AlignVCenter,
+                 {}}},
                QStringLiteral("btnAddPochivka"),
                QStringLiteral("btnEditPochivka"),
                QStringLiteral("btnDeletePochivka"));
