@@ -9,6 +9,7 @@
 #include "pagesectionii.h"
 #include "pagesectioniii.h"
 #include "pagesectioniv_i_iv.h"
+#include "pagesectioniv_v_viii.h"
 
 namespace kesp::declaration {
 
@@ -28,6 +29,7 @@ const std::vector<PageMaker> &editorPages()
         &make<PageSectionII>,
         &make<PageSectionIII>,
         &make<PageSectionIVPartsIToIV>,
+        &make<PageSectionIVPartsVToVIII>,
         &make<PageAppendix1>,
         &make<PageAppendix2>,
         &make<PageAppendix3>,

@@ -443,6 +443,35 @@ DeclarationDocument::Snapshot DeclarationDocument::snapshot() const
     return {rowValues(m_first), rowValues(m_second)};
 }
 
+void DeclarationDocument::deleteListStoring(DetailKind kind, const QStringList &columns)
+{
+    const QVariant code = this->code();
+    if (code.isNull())
+        return;
+    QVariantMap values[2];
+    RowSource *rows[2] = {m_first, m_second};
+    for (const QString &column : columns) {
+        const int row = rowOfColumn(column);
+        if (row < 0 || column.compare(kCode, Qt::CaseInsensitive) == 0)
+            throw ValueError(QStringLiteral("Полето %1 не може да бъде променяно.").arg(column));
+        values[row].insert(column, rows[row]->value(column));
+    }
+    const DetailListDef &def = detailList(kind);
+    {
+        WriteTransaction tx(m_db);
+        for (int i = 0; i < 2; ++i)
+            if (!values[i].isEmpty())
+                updateRow(m_db, i == 0 ? kFirstTable : kSecondTable, code, values[i]);
+        exec(m_db,
+             QStringLiteral("delete from %1 where DEKLARACIA_CODE = ?")
+                 .arg(QLatin1String(def.table)),
+             {code});
+        tx.commit();
+    }
+    for (int i = 0; i < 2; ++i)
+        rows[i]->acceptStored(values[i].keys());
+}
+
 void DeclarationDocument::saveSnapshot(const Snapshot &before)
 {
     const QVariant code = m_first->value(kCode);

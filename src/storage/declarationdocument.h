@@ -125,6 +125,10 @@ public:
     void save();
     // Drops the changes not yet saved.
     void cancel();
+    // Deletes every row of one list of the open declaration and writes the given columns
+    // of its rows as they stand now, in one transaction; those columns then count as saved,
+    // so cancelling the other changes never pairs them with rows that are gone.
+    void deleteListStoring(DetailKind kind, const QStringList &columns);
     // Deletes a declaration with both rows and all its list rows, in one transaction.
     static void remove(const QSqlDatabase &db, int code);
 

@@ -222,6 +222,19 @@ void RowSource::cancel()
     emit currentChanged(m_current);
 }
 
+void RowSource::acceptStored(const QStringList &columns)
+{
+    if (m_state != State::Edit || m_current >= m_rows.size())
+        return;
+    for (const QString &column : columns) {
+        const int col = fieldIndex(column);
+        if (col < 0)
+            continue;
+        m_rows[m_current][col] = m_buffer.at(col);
+        m_changed.remove(col);
+    }
+}
+
 void RowSource::remove()
 {
     if (m_state == State::Insert) {

@@ -63,6 +63,9 @@ public:
     // program is a RowGoneError, never a silent success.
     void post();
     void cancel();
+    // The caller has written these columns of the current row, as they stand, in its own
+    // transaction: they count as saved, so cancel() keeps them and post() leaves them be.
+    void acceptStored(const QStringList &columns);
     bool isModified() const { return !m_changed.isEmpty(); }
     QStringList changedColumns() const;
 

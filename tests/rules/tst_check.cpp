@@ -91,6 +91,13 @@ private slots:
         QTest::newRow("appendix 4 without its answers")
             << QVariantMap{{"P4_PO_PROEKT", null}, {"P4_OSIG_SREDSTVA_BROI", null}} << QVariantMap{}
             << QList<int>{240, 250};
+        QTest::newRow("rest regimes without their list")
+            << QVariantMap{} << QVariantMap{{"IV_POCHIVKI", QVariantList{}}} << QList<int>{51};
+        QTest::newRow("a rest-break share above half")
+            << QVariantMap{}
+            << QVariantMap{{"IV_POCHIVKI",
+                            QVariantList{QVariantMap{{"PROCENT", 50.5}, {"BROI_RABOTESHTI", 2}}}}}
+            << QList<int>{199};
     }
     void violatedRules()
     {

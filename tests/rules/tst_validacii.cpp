@@ -67,7 +67,8 @@ class TestValidacii : public QObject
     // A declaration that satisfies every rule the tables hold; extend it with each rule added.
     void makeSatisfying()
     {
-        // Items 13 to 36 and Appendix 5 as the shared satisfying declaration fills them.
+        // Sections III and IV, with the rest-break share, and Appendix 5 as the shared
+        // satisfying declaration fills them.
         const QVariantMap shared = test::satisfyingValues();
         for (auto it = shared.cbegin(); it != shared.cend(); ++it)
             if (it.key().startsWith(QLatin1String("III_")) ||
@@ -115,6 +116,9 @@ class TestValidacii : public QObject
         exec(db(),
              QStringLiteral(
                  "insert into II_KID (II_KID_CODE, DEKLARACIA_CODE, KID_CODE) values (1, 1, 1)"));
+        exec(db(),
+             QStringLiteral("insert into IV_POCHIVKI (POCHIVKA_CODE, DEKLARACIA_CODE, PROCENT, "
+                            "BROI_RABOTESHTI) values (1, 1, 10, 8)"));
     }
 
 private slots:

@@ -161,6 +161,45 @@ private slots:
                  QVariant(QStringLiteral("Ново име")));
     }
 
+    // A list deleted together with the columns that emptied it: both are stored in one
+    // write, and neither cancelling nor an automatic save from before brings the old
+    // columns back beside the missing rows; the other changes stay pending.
+    void deletesAListWithItsColumns()
+    {
+        test::writeSatisfyingDeclaration(db(), kDocument + 1);
+        DeclarationDocument doc(db());
+        doc.openForEditing(kDocument);
+        doc.setValue(QStringLiteral("I_LK_IMENA"), QStringLiteral("Мария Петрова"));
+        const DeclarationDocument::Snapshot before = doc.snapshot();
+        doc.setValue(QStringLiteral("IV_7_POCHIVKA"), 3);
+        doc.setValue(QStringLiteral("IV_7_AKTIVNA"), false);
+        doc.setValue(QStringLiteral("IV_7_AKTIVNA_NUM"), QVariant());
+        doc.deleteListStoring(DeclarationDocument::DetailKind::Pochivki,
+                              {QStringLiteral("IV_7_POCHIVKA"),
+                               QStringLiteral("IV_7_AKTIVNA"),
+                               QStringLiteral("IV_7_AKTIVNA_NUM")});
+        const auto storedSecond = [this] {
+            return readRow(db(), QStringLiteral("DEKLARACIA2"), kDocument);
+        };
+        QCOMPARE(countOf(db(), QStringLiteral("IV_POCHIVKI"), kDocument), 0);
+        QCOMPARE(countOf(db(), QStringLiteral("IV_POCHIVKI"), kDocument + 1), 1);
+        QCOMPARE(storedSecond().value(QStringLiteral("IV_7_POCHIVKA")), QVariant(3));
+        QVERIFY(storedSecond().value(QStringLiteral("IV_7_AKTIVNA_NUM")).isNull());
+        QVERIFY(!doc.second().isModified());
+        QVERIFY(doc.isModified());
+
+        doc.saveSnapshot(before);
+        QCOMPARE(storedSecond().value(QStringLiteral("IV_7_POCHIVKA")), QVariant(3));
+        QCOMPARE(storedSecond().value(QStringLiteral("IV_7_AKTIVNA")), QVariant(false));
+        doc.setValue(QStringLiteral("I_LK_IMENA"), QStringLiteral("Иван Петров"));
+        doc.cancel();
+        QCOMPARE(doc.value(QStringLiteral("IV_7_POCHIVKA")), QVariant(3));
+        QCOMPARE(storedSecond().value(QStringLiteral("IV_7_POCHIVKA")), QVariant(3));
+        QCOMPARE(readRow(db(), QStringLiteral("DEKLARACIA"), kDocument)
+                     .value(QStringLiteral("I_LK_IMENA")),
+                 QVariant(QStringLiteral("Мария Петрова")));
+    }
+
     void removesEverything()
     {
         DeclarationDocument::remove(db(), kDocument);

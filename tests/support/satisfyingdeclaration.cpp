@@ -106,6 +106,37 @@ QVariantMap satisfyingValues()
         {"IV_4_PREGLED_OCHI_OPLAKVANE", 0},
         {"IV_4_OSIGURENI_SREDSTVA_KOR", 1},
 
+        // Part V: steady noise on site, measured daily levels.
+        {"IV_5_SHUM", 1},
+        {"IV_5_DNEVNO_NIVO", true},
+        {"IV_5_POSTOIANEN_SHUM", true},
+        {"IV_5_BROU_NAD_80", 8},
+        {"IV_5_BROU_NAD_85", 5},
+        {"IV_5_BROU_NAD_87", 2},
+        {"IV_5_TEHN_SREDSTVA", true},
+        {"IV_5_LPS", true},
+        {"IV_5_OSIGURENO_ZDR_NABL", 8},
+        {"IV_5_IZKL_CHLEN10", 2},
+        // Part VI: hand-arm vibration of the power tools.
+        {"IV_6_VIBRACII", 1},
+        {"IV_6_OBSHT_BROI", 4},
+        {"IV_6_BROI_RAKA_RAMO", 4},
+        {"IV_6_BROI_CIALO_TIALO", 0},
+        {"IV_6_OGRAN_PRODALJ", true},
+        {"IV_6_LPS", true},
+        {"IV_6_OSIGURENO_ZDR_NABL", 4},
+        {"IV_6_IZKL_CHLEN9", 2},
+        // Part VII: active breaks with one share of the working time (a list row).
+        {"IV_7_POCHIVKA", 1},
+        {"IV_7_AKTIVNA", true},
+        {"IV_7_AKTIVNA_NUM", 8},
+        {"IV_7_MESTA_POCHIVKA", 1},
+        // Part VIII: signs in use and conforming.
+        {"IV_8_SIGNALI", 1},
+        {"IV_8_IZPOLZVANE_ZNACI", 1},
+        {"IV_8_VAZPRIEMANE", true},
+        {"IV_8_AVARIINO_ZAHRANVANE", true},
+
         // Appendix 1: a builder who also designs; three sites, one of them only designed.
         {"P1_PRIL_E_POPULNENO", true},
         {"P1_POPULVASHT_E_STROITEL", true},
@@ -230,7 +261,10 @@ QVariantMap satisfyingDetails()
                                  {"CAS_NOMER", "71-43-2"},
                                  {"CAS_HIM_AGENT", "benzene"},
                                  {"BROI", 2}};
+    // Item 53: active breaks of a tenth of the working time.
+    const QVariantMap restBreak{{"PROCENT", 10.0}, {"BROI_RABOTESHTI", 8}};
     return {{"I_UPRAVLIAVASHTI", QVariantList{manager}},
+            {"IV_POCHIVKI", QVariantList{restBreak}},
             {"P2_4_CAS", QVariantList{chemical}},
             {"P2_11_CAS", QVariantList{carcinogen}},
             {"II_KID", QVariantList{activity}},

@@ -13,8 +13,8 @@ namespace kesp::test {
 QVariantMap satisfyingValues();
 
 // The detail rows by table name, each a QVariantList of column maps without the document
-// code: one manager who also represents and files, one activity, no subdivision,
-// one chemical agent and one carcinogen.
+// code: one manager who also represents and files, one activity, no subdivision, one share
+// of rest breaks, one chemical agent and one carcinogen.
 QVariantMap satisfyingDetails();
 
 // Writes the declaration under that code: both rows with satisfyingValues() overridden by

@@ -1,0 +1,651 @@
+// Page "Раздел ІV", parts V to VIII (items 37 to 56), driven as a person uses it.
+#include "bindings.h"
+#include "columncatalogue.h"
+#include "database.h"
+#include "declarationdocument.h"
+#include "dialogs.h"
+#include "fmdeklaraciaedit.h"
+#include "items37to56.h"
+#include "pagebuilder.h"
+#include "rowsource.h"
+#include "satisfyingdeclaration.h"
+#include "tablewriter.h"
+#include "tdmmain.h"
+#include "tdmvalidacii.h"
+#include "testdb.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QStyleFactory>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+using namespace kesp;
+using namespace kesp::declaration;
+using namespace kesp::storage;
+namespace items = kesp::storage::items;
+
+namespace {
+
+constexpr int kPageIV = 3;
+
+// Values that leave nothing of items 37 to 56 empty, on top of the satisfying declaration.
+QVariantMap everythingFilled()
+{
+    return {{"IV_5_SEDMICHNO_NIVO", true},
+            {"IV_5_DRUGO", true},
+            {"IV_5_DRUGO_TEXT", "замерване с шумомер"},
+            {"IV_5_PROMENLIV_SHUM", true},
+            {"IV_5_SHUM_I_OTTOTOKS_MAT", true},
+            {"IV_5_SHUM_I_VIBRACII", true},
+            {"IV_5_DRUGI", true},
+            {"IV_5_DRUGI_TEKST", "шумоизолиращи кабини"},
+            {"IV_5_IZKL_CHLEN10", 1},
+            {"IV_5_IZKL_CHLEN10_OSNOVANIE", "кратки работи с къртач"},
+            {"IV_6_DRUGI", true},
+            {"IV_6_DRUGI_TEKST", "антивибрационни ръкавици"},
+            {"IV_6_IZKL_CHLEN9", 1},
+            {"IV_6_IZKL_CHLEN9_TEKST", "работа под два часа дневно"},
+            {"IV_7_PASIVNA", true},
+            {"IV_7_PASIVNA_NUM", 3},
+            {"IV_8_DRUGI", true},
+            {"IV_8_DRUGI_TEKST", "ежемесечна проверка на знаците"}};
+}
+
+} // namespace
+
+class TestPageSectionIVPartsVToVIII : public QObject
+{
+    Q_OBJECT
+
+    test::TestFiles m_files;
+    int m_fileNo = 0;
+    RecordingDialogs m_dialogs;
+    std::unique_ptr<TdmMain> m_dm;
+    std::unique_ptr<rules::TdmValidacii> m_engine;
+    std::unique_ptr<TfmDeklaraciaEdit> m_form;
+
+    TfmDeklaraciaEdit &form() { return *m_form; }
+    QSqlDatabase db() const { return m_dm->database(); }
+    RowSource *rowsOf(const QString &column) { return form().rowsOfColumn(column); }
+    QVariant value(const QString &column) { return rowsOf(column)->value(column); }
+
+    template<typename T = QWidget> T *w(const QString &name)
+    {
+        T *found = m_form->findChild<T *>(name);
+        if (!found)
+            qWarning("no control %s", qPrintable(name));
+        return found;
+    }
+    QVariant stored(const QString &column, int code)
+    {
+        const QString table = ColumnCatalogue::find(QStringLiteral("DEKLARACIA"), column)
+                                  ? QStringLiteral("DEKLARACIA")
+                                  : QStringLiteral("DEKLARACIA2");
+        return fromStored(
+            table,
+            column,
+            scalar(db(),
+                   QStringLiteral("select %1 from %2 where DEKLARACIA_CODE = ?").arg(column, table),
+                   {code}));
+    }
+    int storedBreaks(int code)
+    {
+        return scalar(db(),
+                      QStringLiteral("select count(*) from IV_POCHIVKI where DEKLARACIA_CODE = ?"),
+                      {code})
+            .toInt();
+    }
+
+    // The editor shows modally: the script runs once it is up.
+    void whenShown(std::function<void()> script)
+    {
+        QTimer::singleShot(0, this, [this, script] { poll(script, 0); });
+    }
+    void poll(const std::function<void()> &script, int attempt)
+    {
+        if (!m_form->isVisible()) {
+            if (attempt < 400)
+                QTimer::singleShot(5, this, [this, script, attempt] { poll(script, attempt + 1); });
+            return;
+        }
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        script();
+        if (m_form->isVisible())
+            m_form->hide();
+    }
+    void showPage()
+    {
+        form().pcRazdeli()->setCurrentIndex(kPageIV);
+        QApplication::processEvents();
+    }
+    void focusOn(QWidget *widget)
+    {
+        form().pageArea(kPageIV)->ensureWidgetVisible(widget);
+        widget->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(QApplication::focusWidget(), widget);
+    }
+    // Clicks a box or a radio button where a person would; the focus stays on it.
+    void press(QAbstractButton *button)
+    {
+        QVERIFY(button);
+        QVERIFY2(button->isEnabled(), qPrintable(button->objectName()));
+        focusOn(button);
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+    }
+    // Clicks, then leaves the control.
+    void click(const QString &name)
+    {
+        auto *button = w<QAbstractButton>(name);
+        press(button);
+        QTest::keyClick(button, Qt::Key_Tab);
+    }
+    QAbstractButton *choice(const QString &group, int value)
+    {
+        auto *binding = form().binding<RadioBinding>(group);
+        return binding ? binding->button(value) : nullptr;
+    }
+    bool enabled(const QString &name)
+    {
+        QWidget *c = w(name);
+        return c && c->isEnabled();
+    }
+    // What a control shows: a box's tick, a text, a count, an answer (null when nothing).
+    QVariant shown(const QString &column)
+    {
+        for (Binding *b : form().bindings().all())
+            if (b->column() == column && b->rows() == rowsOf(column)) {
+                if (auto *check = qobject_cast<QCheckBox *>(b->control()))
+                    return check->isChecked() ? QVariant(true) : QVariant();
+                if (auto *edit = qobject_cast<QLineEdit *>(b->control()))
+                    return edit->text().isEmpty() ? QVariant() : QVariant(edit->text());
+                if (auto *memo = qobject_cast<QPlainTextEdit *>(b->control()))
+                    return memo->toPlainText().isEmpty() ? QVariant()
+                                                         : QVariant(memo->toPlainText());
+                if (auto *radio = dynamic_cast<RadioBinding *>(b))
+                    return radio->shownValue();
+            }
+        return QStringLiteral("no control for ") + column;
+    }
+    static bool isEmpty(const QVariant &v)
+    {
+        return v.isNull() || (v.typeId() == QMetaType::Bool && !v.toBool());
+    }
+
+    static QStringList columnsOfPart(const char *prefix)
+    {
+        QStringList out;
+        for (const char *table : {"DEKLARACIA", "DEKLARACIA2"})
+            for (const ColumnDef *c : ColumnCatalogue::columns(QLatin1String(table)))
+                if (c->columnName().startsWith(QLatin1String(prefix)))
+                    out << c->columnName();
+        return out;
+    }
+
+private slots:
+    void initTestCase() { QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion"))); }
+    void init()
+    {
+        m_dialogs = RecordingDialogs();
+        setDialogs(&m_dialogs);
+        m_dm = std::make_unique<TdmMain>(
+            m_files.delivered(QStringLiteral("KESP%1.ddb").arg(++m_fileNo)));
+        m_engine = std::make_unique<rules::TdmValidacii>(db());
+        m_engine->UpdatePravila();
+        m_engine->UpdatePoletaPravila();
+        m_form = std::make_unique<TfmDeklaraciaEdit>();
+    }
+    void cleanup()
+    {
+        m_form.reset();
+        m_engine.reset();
+        m_dm.reset();
+        setDialogs(nullptr);
+    }
+
+    // Every column of parts V to VIII has its control on page IV with the catalogue's code;
+    // the rest-break grid and its buttons carry the code of item 53.
+    void everyFieldHasItsControl()
+    {
+        QHash<QString, Binding *> bound;
+        for (Binding *b : form().bindings().all())
+            bound.insert(b->column(), b);
+        QStringList columns;
+        for (const char *prefix : {"IV_5_", "IV_6_", "IV_7_", "IV_8_"})
+            columns << columnsOfPart(prefix);
+        QCOMPARE(columns.size(), 61);
+        for (const QString &column : columns) {
+            Binding *b = bound.value(column);
+            QVERIFY2(b, qPrintable(column));
+            QCOMPARE(b->fieldCode(), PageBuilder::codeOf(column));
+            QCOMPARE(b->rows(), rowsOf(column));
+            QVERIFY2(form().pageContent(kPageIV)->isAncestorOf(b->control()), qPrintable(column));
+        }
+        for (const char *name :
+             {"grdRaz4T53", "btnAddPochivka", "btnEditPochivka", "btnDeletePochivka"})
+            QCOMPARE(w(QLatin1String(name))->property("fieldCode").toInt(), 66);
+        // The count of item 43 is a whole number without a key filter; item 48 takes digits.
+        QVERIFY(w<QLineEdit>(QStringLiteral("edtIV_5_OSIGURENO_ZDR_NABL"))->validator());
+        QCOMPARE(choice(QStringLiteral("grIV_7_MESTA_POCHIVKA"), 3)->text(),
+                 QStringLiteral("Не за всички"));
+        QCOMPARE(choice(QStringLiteral("rdpnlIV_5_SHUM"), 3)->text(),
+                 QStringLiteral("Няма необходимост"));
+    }
+
+    // The info buttons of this half follow those of parts I to IV, in page order.
+    void infoButtonsOpenTheirTexts()
+    {
+        QList<int> opened;
+        form().infoHook = [&](int code) { opened << code; };
+        const auto buttons = form().pageContent(kPageIV)->findChildren<QToolButton *>();
+        for (QToolButton *b : buttons)
+            QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(opened.mid(11), (QList<int>{35, 20, 56, 34, 21, 22, 33, 23, 32, 24}));
+        // Every one of them has a text in the delivered file.
+        for (int code : opened.mid(11))
+            QVERIFY2(!scalar(db(),
+                             QStringLiteral("select INFO_TEXT_BLOB from INFO_BUTONI where "
+                                            "INFO_BUTON_CODE = ?"),
+                             {code})
+                          .toByteArray()
+                          .isEmpty(),
+                     qPrintable(QString::number(code)));
+    }
+
+    // A three-way answer is stored the moment it is chosen; the items it closes are
+    // disabled and emptied, those it leaves open keep their values; OK saves the result.
+    void answersCloseAndEmptyTheirItems_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("closed");  // item groups
+        QTest::addColumn<QStringList>("emptied"); // columns
+        QTest::addColumn<QStringList>("open");
+        QTest::addColumn<QStringList>("kept");
+
+        const QStringList noise38to40{"IV_5_DNEVNO_NIVO",
+                                      "IV_5_SEDMICHNO_NIVO",
+                                      "IV_5_DRUGO",
+                                      "IV_5_DRUGO_TEXT",
+                                      "IV_5_POSTOIANEN_SHUM",
+                                      "IV_5_PROMENLIV_SHUM",
+                                      "IV_5_SHUM_I_OTTOTOKS_MAT",
+                                      "IV_5_SHUM_I_VIBRACII"};
+        const QStringList noise41to44{"IV_5_BROU_NAD_80",
+                                      "IV_5_BROU_NAD_85",
+                                      "IV_5_BROU_NAD_87",
+                                      "IV_5_TEHN_SREDSTVA",
+                                      "IV_5_LPS",
+                                      "IV_5_DRUGI",
+                                      "IV_5_DRUGI_TEKST",
+                                      "IV_5_OSIGURENO_ZDR_NABL",
+                                      "IV_5_IZKL_CHLEN10",
+                                      "IV_5_IZKL_CHLEN10_OSNOVANIE"};
+        const QStringList vibration{"IV_6_OBSHT_BROI",
+                                    "IV_6_BROI_RAKA_RAMO",
+                                    "IV_6_OGRAN_PRODALJ",
+                                    "IV_6_LPS",
+                                    "IV_6_DRUGI",
+                                    "IV_6_DRUGI_TEKST",
+                                    "IV_6_OSIGURENO_ZDR_NABL",
+                                    "IV_6_IZKL_CHLEN9",
+                                    "IV_6_IZKL_CHLEN9_TEKST"};
+        const QStringList kinds{
+            "IV_7_AKTIVNA", "IV_7_AKTIVNA_NUM", "IV_7_PASIVNA", "IV_7_PASIVNA_NUM"};
+        const QStringList signs{"IV_8_IZPOLZVANE_ZNACI",
+                                "IV_8_VAZPRIEMANE",
+                                "IV_8_AVARIINO_ZAHRANVANE",
+                                "IV_8_DRUGI",
+                                "IV_8_DRUGI_TEKST"};
+
+        QTest::newRow("noise: no need")
+            << "rdpnlIV_5_SHUM" << items::Neither
+            << QStringList{"pnlR4Ch5T38",
+                           "pnlR4Ch5T39",
+                           "pnlR4Ch5T40",
+                           "pnlR4Ch5T41",
+                           "pnlR4Ch5T42",
+                           "pnlR4Ch5T43",
+                           "pnlR4Ch5T44"}
+            << noise38to40 + noise41to44 << QStringList{} << QStringList{};
+        QTest::newRow("noise: no")
+            << "rdpnlIV_5_SHUM" << items::No
+            << QStringList{"pnlR4Ch5T38", "pnlR4Ch5T39", "pnlR4Ch5T40"} << noise38to40
+            << QStringList{"pnlR4Ch5T41",
+                           "pnlR4Ch5T42",
+                           "pnlR4Ch5T43",
+                           "pnlR4Ch5T44",
+                           "edtIV_5_DRUGI_TEKST",
+                           "edtIV_5_IZKL_CHLEN10_OSNOVANIE"}
+            << noise41to44;
+        QTest::newRow("vibration: no")
+            << "grIV_6_VIBRACII" << items::No << QStringList{} << QStringList{}
+            << QStringList{"pnlRazd4Ch6T46",
+                           "pnlRazd4Ch6T47",
+                           "pnlRazd4Ch6T48",
+                           "pnlRazd4Ch6T49",
+                           "edtIV_6_DRUGI_TEKST",
+                           "edtIV_6_IZKL_CHLEN9_TEKST"}
+            << vibration;
+        QTest::newRow("vibration: no need")
+            << "grIV_6_VIBRACII" << items::Neither
+            << QStringList{"pnlRazd4Ch6T46", "pnlRazd4Ch6T47", "pnlRazd4Ch6T48", "pnlRazd4Ch6T49"}
+            << vibration << QStringList{} << QStringList{};
+        QTest::newRow("rest regimes: no")
+            << "grIV_7_POCHIVKA" << items::No << QStringList{"pnlRazd4Ch7T51"} << kinds
+            << QStringList{"pnlRazd4Ch7T52", "pnlRazd4Ch7T53", "btnAddPochivka"}
+            << QStringList{"IV_7_MESTA_POCHIVKA"};
+        QTest::newRow("rest regimes: no need")
+            << "grIV_7_POCHIVKA" << items::Neither
+            << QStringList{"pnlRazd4Ch7T51", "pnlRazd4Ch7T52", "pnlRazd4Ch7T53"}
+            << kinds + QStringList{"IV_7_MESTA_POCHIVKA"} << QStringList{} << QStringList{};
+        QTest::newRow("signs: no")
+            << "grIV_8_SIGNALI" << items::No << QStringList{"pnlRazd4Ch8T55", "pnlRazd4Ch8T56"}
+            << signs << QStringList{} << QStringList{};
+        QTest::newRow("signs: no need")
+            << "grIV_8_SIGNALI" << items::Neither << QStringList{"pnlRazd4Ch8T55", "pnlRazd4Ch8T56"}
+            << signs << QStringList{} << QStringList{};
+    }
+    void answersCloseAndEmptyTheirItems()
+    {
+        QFETCH(QString, group);
+        QFETCH(int, answer);
+        QFETCH(QStringList, closed);
+        QFETCH(QStringList, emptied);
+        QFETCH(QStringList, open);
+        QFETCH(QStringList, kept);
+        constexpr int code = 40;
+        test::writeSatisfyingDeclaration(db(), code, everythingFilled());
+        const QString column = group.mid(group.indexOf(QLatin1String("IV_")));
+        whenShown([&] {
+            showPage();
+            for (const QString &c : emptied + kept)
+                QVERIFY2(!isEmpty(shown(c)), qPrintable(c));
+            for (const QString &g : closed + open)
+                QVERIFY2(enabled(g), qPrintable(g));
+
+            press(choice(group, answer));
+            // Stored at once, before the focus leaves the answer.
+            QCOMPARE(value(column).toInt(), answer);
+            for (const QString &g : closed)
+                QVERIFY2(!enabled(g), qPrintable(g));
+            for (const QString &g : open)
+                QVERIFY2(enabled(g), qPrintable(g));
+            for (const QString &c : emptied) {
+                QVERIFY2(isEmpty(value(c)), qPrintable(c));
+                QVERIFY2(isEmpty(shown(c)), qPrintable(c));
+            }
+            for (const QString &c : kept)
+                QVERIFY2(!isEmpty(value(c)), qPrintable(c));
+            QTest::keyClick(choice(group, answer), Qt::Key_Tab);
+            QTest::mouseClick(form().btnOK(), Qt::LeftButton);
+        });
+        QVERIFY(form().EditItem(code));
+        QCOMPARE(stored(column, code).toInt(), answer);
+        for (const QString &c : emptied)
+            QVERIFY2(isEmpty(stored(c, code)), qPrintable(c));
+        for (const QString &c : kept)
+            QVERIFY2(!isEmpty(stored(c, code)), qPrintable(c));
+    }
+
+    // "Няма необходимост" in part VII deletes every rest-break row at once, in the same
+    // write as the part's emptied answers; "Отказ" afterwards discards the other changes
+    // but leaves the stored declaration consistent: no rows, and the answer that removed them.
+    void noRestRegimesDeletesTheBreaksForGood()
+    {
+        constexpr int code = 41;
+        test::writeSatisfyingDeclaration(
+            db(),
+            code,
+            {},
+            {{"IV_POCHIVKI",
+              QVariantList{QVariantMap{{"PROCENT", 10.0}, {"BROI_RABOTESHTI", 8}},
+                           QVariantMap{{"PROCENT", 12.5}, {"BROI_RABOTESHTI", 2}}}}});
+        // Another declaration's rows stay.
+        test::writeSatisfyingDeclaration(db(), code + 1);
+        whenShown([&] {
+            showPage();
+            auto *grid = w<QTableView>(QStringLiteral("grdRaz4T53"));
+            QCOMPARE(grid->model()->rowCount(), 2);
+            QCOMPARE(grid->model()->index(1, 0).data().toString(), QStringLiteral("12,5"));
+            // An unsaved change elsewhere on the page.
+            click(QStringLiteral("chkIV_8_SVETESHTI_ZNACI"));
+            QVERIFY(value(QStringLiteral("IV_8_SVETESHTI_ZNACI")).toBool());
+
+            press(choice(QStringLiteral("grIV_7_POCHIVKA"), items::Neither));
+            QCOMPARE(storedBreaks(code), 0);
+            QCOMPARE(grid->model()->rowCount(), 0);
+            QCOMPARE(stored(QStringLiteral("IV_7_POCHIVKA"), code).toInt(), items::Neither);
+            QVERIFY(!stored(QStringLiteral("IV_7_AKTIVNA"), code).toBool());
+            QVERIFY(stored(QStringLiteral("IV_7_AKTIVNA_NUM"), code).isNull());
+            QVERIFY(stored(QStringLiteral("IV_7_MESTA_POCHIVKA"), code).isNull());
+            // Nothing else was written.
+            QVERIFY(!stored(QStringLiteral("IV_8_SVETESHTI_ZNACI"), code).toBool());
+            QVERIFY(!enabled(QStringLiteral("btnAddPochivka")));
+
+            m_dialogs.answers = {Dialogs::Yes};
+            QTest::mouseClick(form().btnCancel(), Qt::LeftButton);
+        });
+        QVERIFY(!form().EditItem(code));
+        QCOMPARE(storedBreaks(code), 0);
+        QCOMPARE(storedBreaks(code + 1), 1);
+        QCOMPARE(stored(QStringLiteral("IV_7_POCHIVKA"), code).toInt(), items::Neither);
+        QVERIFY(stored(QStringLiteral("IV_7_MESTA_POCHIVKA"), code).isNull());
+        QVERIFY(!stored(QStringLiteral("IV_8_SVETESHTI_ZNACI"), code).toBool());
+        // As stored, the part breaks none of its rules.
+        DeclarationDocument document(db());
+        document.open(code);
+        m_engine->setDocument(&document);
+        QCOMPARE(m_engine->violatedRules().size(), 0);
+    }
+
+    // Unticking a kind of rest break empties and closes its number; ticking opens it empty.
+    void untickingAKindEmptiesItsCount()
+    {
+        constexpr int code = 42;
+        test::writeSatisfyingDeclaration(db(), code);
+        whenShown([&] {
+            showPage();
+            QVERIFY(enabled(QStringLiteral("edtIV_7_AKTIVNA_NUM")));
+            QVERIFY(!enabled(QStringLiteral("edtIV_7_PASIVNA_NUM")));
+            click(QStringLiteral("chkIV_7_AKTIVNA"));
+            QVERIFY(!value(QStringLiteral("IV_7_AKTIVNA")).toBool());
+            QVERIFY(value(QStringLiteral("IV_7_AKTIVNA_NUM")).isNull());
+            QVERIFY(w<QLineEdit>(QStringLiteral("edtIV_7_AKTIVNA_NUM"))->text().isEmpty());
+            QVERIFY(!enabled(QStringLiteral("edtIV_7_AKTIVNA_NUM")));
+            click(QStringLiteral("chkIV_7_PASIVNA"));
+            QVERIFY(enabled(QStringLiteral("edtIV_7_PASIVNA_NUM")));
+            QVERIFY(w<QLineEdit>(QStringLiteral("edtIV_7_PASIVNA_NUM"))->text().isEmpty());
+            QTest::mouseClick(form().btnOK(), Qt::LeftButton);
+        });
+        QVERIFY(form().EditItem(code));
+        QVERIFY(!stored(QStringLiteral("IV_7_AKTIVNA"), code).toBool());
+        QVERIFY(stored(QStringLiteral("IV_7_AKTIVNA_NUM"), code).isNull());
+        QVERIFY(stored(QStringLiteral("IV_7_PASIVNA"), code).toBool());
+    }
+
+    // "Към момента на деклариране не са предприети мерки" empties and closes the other
+    // measures of its item with their text; unticking opens the measures again, and the
+    // text only together with its "други:".
+    void noMeasuresClearsTheOthers_data()
+    {
+        QTest::addColumn<QString>("none");
+        QTest::addColumn<QStringList>("measures");
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<QString>("otherText");
+        const auto boxes = [](const items::Measures &m) {
+            QStringList out;
+            for (const items::Box &b : m.measures)
+                out << QLatin1String(b.column);
+            return out;
+        };
+        for (const auto &[name, m] : {std::pair{"noise", &items::noiseMeasures()},
+                                      std::pair{"vibration", &items::vibrationMeasures()},
+                                      std::pair{"signs", &items::signMeasures()}})
+            QTest::newRow(name) << QString::fromLatin1(m->none.column) << boxes(*m)
+                                << QString::fromLatin1(m->other.column)
+                                << QString::fromLatin1(m->otherText);
+    }
+    void noMeasuresClearsTheOthers()
+    {
+        QFETCH(QString, none);
+        QFETCH(QStringList, measures);
+        QFETCH(QString, other);
+        QFETCH(QString, otherText);
+        constexpr int code = 43;
+        test::writeSatisfyingDeclaration(db(), code, everythingFilled());
+        whenShown([&] {
+            showPage();
+            QVERIFY(enabled(QStringLiteral("edt") + otherText));
+            click(QStringLiteral("chk") + none);
+            QVERIFY(value(none).toBool());
+            for (const QString &c : measures + QStringList{other}) {
+                QVERIFY2(!value(c).toBool(), qPrintable(c));
+                QVERIFY2(!enabled(QStringLiteral("chk") + c), qPrintable(c));
+            }
+            QVERIFY(value(otherText).isNull());
+            QVERIFY(isEmpty(shown(otherText)));
+            QVERIFY(!enabled(QStringLiteral("edt") + otherText));
+
+            click(QStringLiteral("chk") + none);
+            for (const QString &c : measures + QStringList{other})
+                QVERIFY2(enabled(QStringLiteral("chk") + c), qPrintable(c));
+            QVERIFY(!enabled(QStringLiteral("edt") + otherText));
+            click(QStringLiteral("chk") + other);
+            QVERIFY(enabled(QStringLiteral("edt") + otherText));
+            QTest::mouseClick(form().btnOK(), Qt::LeftButton);
+        });
+        QVERIFY(form().EditItem(code));
+        QVERIFY(!stored(none, code).toBool());
+        QVERIFY(stored(other, code).toBool());
+        QVERIFY(stored(otherText, code).isNull());
+        for (const QString &c : measures)
+            QVERIFY2(!stored(c, code).toBool(), qPrintable(c));
+    }
+
+    // Opening shows what the stored answers leave open, and changes nothing: a declaration
+    // stored with rest-break rows under "Няма необходимост" keeps them until the user chooses.
+    void openingShowsTheStoredAnswers()
+    {
+        constexpr int code = 44;
+        test::writeSatisfyingDeclaration(db(),
+                                         code,
+                                         {{"IV_5_SHUM", items::No},
+                                          {"IV_6_VIBRACII", items::Neither},
+                                          {"IV_7_POCHIVKA", items::Neither},
+                                          {"IV_8_SIGNALI", items::No},
+                                          {"IV_6_NE_SA_PREDPR_MERKI", true}});
+        whenShown([&] {
+            showPage();
+            for (const char *g : {"pnlR4Ch5T38",
+                                  "pnlR4Ch5T39",
+                                  "pnlR4Ch5T40",
+                                  "pnlRazd4Ch6T46",
+                                  "pnlRazd4Ch6T49",
+                                  "pnlRazd4Ch7T51",
+                                  "pnlRazd4Ch7T52",
+                                  "pnlRazd4Ch7T53",
+                                  "pnlRazd4Ch8T55",
+                                  "pnlRazd4Ch8T56"})
+                QVERIFY2(!enabled(QLatin1String(g)), g);
+            for (const char *g : {"pnlR4Ch5T41", "pnlR4Ch5T42", "pnlR4Ch5T44"})
+                QVERIFY2(enabled(QLatin1String(g)), g);
+            QVERIFY(!enabled(QStringLiteral("edtIV_5_IZKL_CHLEN10_OSNOVANIE")));
+            // Nothing of these parts is changed by opening.
+            for (const QString &table :
+                 {QStringLiteral("IV_5_SHUM"), QStringLiteral("IV_7_POCHIVKA")})
+                for (const QString &c : rowsOf(table)->changedColumns())
+                    QVERIFY2(!c.startsWith(QLatin1String("IV_")), qPrintable(c));
+            QTest::mouseClick(form().btnCancel(), Qt::LeftButton);
+        });
+        QVERIFY(!form().EditItem(code));
+        QCOMPARE(storedBreaks(code), 1);
+        QVERIFY(stored(QStringLiteral("IV_5_DNEVNO_NIVO"), code).toBool());
+
+        // A new declaration answers nothing: every item after a question is closed.
+        constexpr int empty = 45;
+        test::writeSatisfyingDeclaration(db(),
+                                         empty,
+                                         {{"IV_5_SHUM", QVariant()},
+                                          {"IV_6_VIBRACII", QVariant()},
+                                          {"IV_7_POCHIVKA", QVariant()},
+                                          {"IV_8_SIGNALI", QVariant()}});
+        m_form = std::make_unique<TfmDeklaraciaEdit>();
+        whenShown([&] {
+            for (const char *g : {"pnlR4Ch5T38",
+                                  "pnlR4Ch5T41",
+                                  "pnlR4Ch5T44",
+                                  "pnlRazd4Ch6T46",
+                                  "pnlRazd4Ch7T51",
+                                  "pnlRazd4Ch7T53",
+                                  "pnlRazd4Ch8T56"})
+                QVERIFY2(!enabled(QLatin1String(g)), g);
+            QTest::mouseClick(form().btnCancel(), Qt::LeftButton);
+        });
+        form().EditItem(empty);
+    }
+
+    // The half filled in fits the page's width; with KESP_SHOTS set, it is saved there as
+    // pictures, from part V to the end of the page.
+    void filledHalfFits()
+    {
+        constexpr int code = 46;
+        test::writeSatisfyingDeclaration(
+            db(),
+            code,
+            everythingFilled(),
+            {{"IV_POCHIVKI",
+              QVariantList{QVariantMap{{"PROCENT", 10.0}, {"BROI_RABOTESHTI", 8}},
+                           QVariantMap{{"PROCENT", 12.5}, {"BROI_RABOTESHTI", 3}}}}});
+        whenShown([&] {
+            showPage();
+            QScrollArea *area = form().pageArea(kPageIV);
+            QWidget *content = form().pageContent(kPageIV);
+            QVERIFY(content->minimumSizeHint().width() <= area->viewport()->width());
+            const QString folder = qEnvironmentVariable("KESP_SHOTS");
+            if (!folder.isEmpty()) {
+                QDir().mkpath(folder);
+                const int width = area->viewport()->width();
+                const int height = content->heightForWidth(width) > 0
+                                       ? content->heightForWidth(width)
+                                       : content->sizeHint().height();
+                area->setWidgetResizable(false);
+                content->resize(width, height);
+                QApplication::processEvents();
+                const int top = w(QStringLiteral("grpIV37"))->mapTo(content, QPoint(0, 0)).y() - 30;
+                const QImage page = content->grab().toImage();
+                const int half = (page.height() - top) / 2;
+                QVERIFY(
+                    page.copy(0, top, width, half + 20)
+                        .save(QDir(folder).filePath(QStringLiteral("section-iv-parts-v-vi.png"))));
+                QVERIFY(page.copy(0, top + half, width, page.height() - top - half)
+                            .save(QDir(folder).filePath(
+                                QStringLiteral("section-iv-parts-vii-viii.png"))));
+                area->setWidgetResizable(true);
+                area->ensureWidgetVisible(w(QStringLiteral("grdRaz4T53")));
+                QApplication::processEvents();
+                QVERIFY(form().grab().save(
+                    QDir(folder).filePath(QStringLiteral("window-section-iv-part-vii.png"))));
+            }
+            QTest::mouseClick(form().btnCancel(), Qt::LeftButton);
+        });
+        form().EditItem(code);
+    }
+};
+
+QTEST_MAIN(TestPageSectionIVPartsVToVIII)
+#include "tst_pagesectioniv_v_viii.moc"
