@@ -118,6 +118,17 @@ enum class BlockKind {
     Block,    // printed once
     Repeated, // once per row of its list; nothing for an empty list
     ListEnd,  // a closing rule under a list
+    Table,    // a ruled table of its list's rows under headings repeated on every sheet
+};
+
+// A column of a ruled table: its heading and the list's column in its cells.
+struct TableColumn
+{
+    QString heading;
+    QString column;
+    qreal share = 1; // of the table's width
+    int size = 10;   // points, of heading and cells
+    Qt::Alignment align = Qt::AlignLeft;
 };
 
 struct Block
@@ -125,7 +136,8 @@ struct Block
     BlockKind kind = BlockKind::Block;
     QString source; // Repeated: the list it walks
     std::vector<Line> lines;
-    bool framed = false; // a thin frame around the block
+    bool framed = false;              // a thin frame around the block
+    std::vector<TableColumn> columns; // Table: left to right
     qreal spaceAbove = 1.5;
 };
 

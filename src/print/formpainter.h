@@ -41,6 +41,7 @@ private:
     qreal blockHeight(const Block &block, int row) const;
     void newSheet(Canvas &canvas, const QString &page);
     void footer(Canvas &canvas);
+    void paintTable(Canvas &canvas, const Block &block, const QString &page);
 
     QString valueText(const Piece &p, const QString &source, int row) const;
     QString rawText(const QString &source, int row, const QString &column) const;
