@@ -6,11 +6,11 @@ namespace {
 
 // Room kept at either side of the title lines, where the two emblems stand on the
 // printed original; they are not drawn here.
-constexpr qreal kEmblem = 28;
+constexpr qreal kEmblem = 24;
 
 Line titleLine(const QString &text)
 {
-    return Line{Gap(kEmblem), W(text).strong().centre(), Gap(kEmblem)};
+    return Line{Gap(kEmblem), W(text).pt(11).strong().centre(), Gap(kEmblem)};
 }
 
 } // namespace
