@@ -276,6 +276,7 @@ print::ListReportDef RegisterWindow::reportDefinition() const
         column.heading = m_def.reportHeadings.value(i, c.title);
         column.column = c.field;
         column.share = m_def.reportWidths.value(i, 1);
+        column.align = c.alignment & Qt::AlignHorizontal_Mask;
         report.columns.push_back(column);
     }
     return report;

@@ -49,8 +49,7 @@ int pageCount(const QString &pdf)
 QStringList pageLines(const QString &pdf, int page, const QString &mode)
 {
     const QString p = QString::number(page);
-    return run("pdftotext", {"-f", p, "-l", p, mode, pdf, "-"})
-        .split(u'\n', Qt::SkipEmptyParts);
+    return run("pdftotext", {"-f", p, "-l", p, mode, pdf, "-"}).split(u'\n', Qt::SkipEmptyParts);
 }
 
 QStringList words(const QString &text)
@@ -58,7 +57,24 @@ QStringList words(const QString &text)
     return text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
 }
 
+// One printing: the window, its filter (district, code, name), the title clicks before
+// printing, and what the title block, the headings and the filter box must read.
+struct PrintCase
+{
+    QString window;
+    QString district;
+    QString code;
+    QString name;
+    QList<int> titleClicks;
+    QString title;
+    QStringList headings;
+    QStringList filterBox; // one line per label; empty: no box
+    QString pdf;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(PrintCase)
 
 // The registers printed as a person prints them: filter, sort, "Печат...", and in the
 // preview "Запис като PDF..."; the file is read back as another program reads it.
@@ -165,79 +181,55 @@ private slots:
 
     void printsTheFilteredGridInItsOrder_data()
     {
-        QTest::addColumn<QString>("window");
-        QTest::addColumn<QString>("district");
-        QTest::addColumn<QString>("code");
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QList<int>>("titleClicks");
-        QTest::addColumn<QString>("title");
-        QTest::addColumn<QStringList>("headings");
-        // The filter box as printed, one line per label; empty: no box.
-        QTest::addColumn<QStringList>("filterBox");
-        QTest::addColumn<QString>("pdf");
-
-        const QString kidTitle = "Регистър на иконимическите дейности (КИД 2008)";
+        QTest::addColumn<PrintCase>("c");
+        const QString kid = "Регистър на иконимическите дейности (КИД 2008)";
         const QStringList kidHeadings{"Код", "Наименование"};
-        QTest::newRow("КИД, code 01, names descending")
-            << "fmKid" << "" << "01" << "" << QList<int>{1} << kidTitle << kidHeadings
-            << QStringList{"Код: 01", "Наименование:"} << "kid-01.pdf";
-        QTest::newRow("КИД, every row") << "fmKid" << "" << "" << "" << QList<int>{} << kidTitle
-                                        << kidHeadings
-                                        << QStringList{"Код:", "Наименование:"} << "kid-all.pdf";
-        QTest::newRow("КИД, by name in capitals")
-            << "fmKid" << "" << "" << "ДОБИВ" << QList<int>{0, 0} << kidTitle << kidHeadings
-            << QStringList{"Код:", "Наименование: ДОБИВ"} << "kid-dobiv.pdf";
-        QTest::newRow("КИД, nothing matches")
-            << "fmKid" << "" << "%" << "" << QList<int>{} << kidTitle << kidHeadings
-            << QStringList{"Код: %", "Наименование:"} << "kid-none.pdf";
-        QTest::newRow("CAS, number and name")
-            << "fmCAS" << "" << "-0" << "chlor" << QList<int>{1}
-            << "Регистър на химичните агенти (CAS)" << QStringList{"Номер", "Химичен агент"}
-            << QStringList{"Номер: -0", "Химичен агент: chlor"} << "cas.pdf";
-        QTest::newRow("ЕКАТТЕ, a district without a name")
-            << "fmGradove" << "Смолян" << "" << "" << QList<int>{2}
-            << "Регистър на населените места (ЕКАТТЕ)"
-            << QStringList{"Област", "Община", "Град / Село"}
-            << QStringList{"Област: Смолян", "Град / Село:"} << "ekatte-smolyan.pdf";
-        QTest::newRow("ЕКАТТЕ, a district and a name")
-            << "fmGradove" << "Пловдив" << "" << "ново" << QList<int>{1, 1}
-            << "Регистър на населените места (ЕКАТТЕ)"
-            << QStringList{"Област", "Община", "Град / Село"}
-            << QStringList{"Област: Пловдив", "Град / Село: ново"} << "ekatte-plovdiv.pdf";
-        QTest::newRow("directorates, by postal code")
-            << "fmRDirekcii" << "" << "" << "" << QList<int>{1}
-            << "Регионални дирекции на ИА \"Главна инспекция по труда\""
-            << QStringList{"Град", "П.К.", "Адрес", "Телефон"} << QStringList{}
-            << "direkcii.pdf";
+        const QString ekatte = "Регистър на населените места (ЕКАТТЕ)";
+        const QStringList ekatteHeadings{"Област", "Община", "Град / Село"};
+        // clang-format off
+        const QList<PrintCase> cases = {
+            {"fmKid", {}, "01", {}, {1}, kid, kidHeadings,
+             {"Код: 01", "Наименование:"}, "kid-01.pdf"},
+            {"fmKid", {}, {}, {}, {}, kid, kidHeadings,
+             {"Код:", "Наименование:"}, "kid-all.pdf"},
+            {"fmKid", {}, {}, "ДОБИВ", {0, 0}, kid, kidHeadings,
+             {"Код:", "Наименование: ДОБИВ"}, "kid-dobiv.pdf"},
+            {"fmKid", {}, "%", {}, {}, kid, kidHeadings,
+             {"Код: %", "Наименование:"}, "kid-none.pdf"},
+            {"fmCAS", {}, "-0", "chlor", {1}, "Регистър на химичните агенти (CAS)",
+             {"Номер", "Химичен агент"},
+             {"Номер: -0", "Химичен агент: chlor"}, "cas.pdf"},
+            {"fmGradove", "Смолян", {}, {}, {2}, ekatte, ekatteHeadings,
+             {"Област: Смолян", "Град / Село:"}, "ekatte-smolyan.pdf"},
+            {"fmGradove", "Пловдив", {}, "ново", {1, 1}, ekatte, ekatteHeadings,
+             {"Област: Пловдив", "Град / Село: ново"}, "ekatte-plovdiv.pdf"},
+            {"fmRDirekcii", {}, {}, {}, {1}, "Регионални дирекции на ИА \"Главна инспекция по труда\"",
+             {"Град", "П.К.", "Адрес", "Телефон"},
+             {}, "direkcii.pdf"},
+        };
+        // clang-format on
+        for (const PrintCase &c : cases)
+            QTest::newRow(qPrintable(c.pdf)) << c;
     }
     void printsTheFilteredGridInItsOrder()
     {
-        QFETCH(QString, window);
-        QFETCH(QString, district);
-        QFETCH(QString, code);
-        QFETCH(QString, name);
-        QFETCH(QList<int>, titleClicks);
-        QFETCH(QString, title);
-        QFETCH(QStringList, headings);
-        QFETCH(QStringList, filterBox);
-        QFETCH(QString, pdf);
-
-        RegisterWindow *w = byName(window);
+        QFETCH(PrintCase, c);
+        RegisterWindow *w = byName(c.window);
         QVERIFY(w);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         if (w->cbOblast) {
-            const int index = w->cbOblast->findText(district);
+            const int index = w->cbOblast->findText(c.district);
             QVERIFY(index >= 0);
             w->cbOblast->setCurrentIndex(index);
         }
         if (w->edtKod)
-            w->edtKod->insert(code);
+            w->edtKod->insert(c.code);
         if (w->edtIme)
-            w->edtIme->insert(name);
+            w->edtIme->insert(c.name);
         if (w->btnFilter)
             QTest::mouseClick(w->btnFilter, Qt::LeftButton);
-        for (int section : titleClicks)
+        for (int section : c.titleClicks)
             clickTitle(w, section);
         const QList<QStringList> grid = w->shownRows();
         // The row the user stands on survives the printing.
@@ -245,7 +237,7 @@ private slots:
         if (current >= 0)
             w->grdData->selectRow(current);
 
-        const QString file = printToPdf(w, pdf);
+        const QString file = printToPdf(w, c.pdf);
         QVERIFY2(!file.isEmpty(), "no preview, or nothing saved from it");
         QCOMPARE(w->grdData->currentIndex().row(), current);
         QCOMPARE(w->shownRows(), grid);
@@ -258,12 +250,12 @@ private slots:
         QCOMPARE(top,
                  QStringList({"МИНИСТЕРСТВО НА ТРУДА И СОЦИАЛНАТА ПОЛИТИКА",
                               "ИЗПЪЛНИТЕЛНА АГЕНЦИЯ \"ГЛАВНА ИНСПЕКЦИА ПО ТРУДА\"",
-                              title}));
-        if (filterBox.isEmpty()) {
+                              c.title}));
+        if (c.filterBox.isEmpty()) {
             QVERIFY(!first.contains(QStringLiteral("Филтър")));
         } else {
             QCOMPARE(first.at(3), QStringLiteral("Филтър"));
-            QCOMPARE(first.mid(4, filterBox.size()), filterBox);
+            QCOMPARE(first.mid(4, c.filterBox.size()), c.filterBox);
         }
 
         // Every sheet: its footer, the headings, then rows; together the grid's rows in
@@ -274,9 +266,10 @@ private slots:
         QStringList printed;
         for (int page = 1; page <= pages; ++page) {
             const QStringList raw = pageLines(file, page, QStringLiteral("-raw"));
-            const qsizetype heading = raw.indexOf(headings.join(u' '));
-            QVERIFY2(heading >= 0, qPrintable(QString("page %1: %2").arg(page).arg(raw.join('\n'))));
-            QCOMPARE(raw.count(headings.join(u' ')), 1);
+            const qsizetype heading = raw.indexOf(c.headings.join(u' '));
+            QVERIFY2(heading >= 0,
+                     qPrintable(QString("page %1: %2").arg(page).arg(raw.join('\n'))));
+            QCOMPARE(raw.count(c.headings.join(u' ')), 1);
             // The footer: the print date and, at its right, the sheet's number.
             const QStringList footer = raw.filter(QStringLiteral("Отпечатано на"));
             QCOMPARE(footer.size(), 1);
