@@ -202,6 +202,13 @@ void RegisterWindow::qryGridDataBeforeOpen()
     if (cbOblast)
         m_list->setParam(QStringLiteral("KOD"), cbOblast->currentData());
     m_list->setFilter(conditions);
+    // What the list is filtered by now; "Изчисти" and typing change the fields, not the
+    // list, until "Филтър" is pressed.
+    m_shownFilter.clear();
+    if (cbOblast)
+        m_shownFilter << cbOblast->currentText();
+    for (const RegisterDef::TextFilter &f : m_def.textFilters)
+        m_shownFilter << edit(f.editName)->text();
 
     int section = 0;
     for (int i = 0; i < m_def.columns.size(); ++i)
@@ -255,12 +262,7 @@ QList<QStringList> RegisterWindow::shownRows() const
 
 QStringList RegisterWindow::filterValues() const
 {
-    QStringList values;
-    if (cbOblast)
-        values << cbOblast->currentText();
-    for (const RegisterDef::TextFilter &f : m_def.textFilters)
-        values << edit(f.editName)->text();
-    return values;
+    return m_shownFilter;
 }
 
 print::ListReportDef RegisterWindow::reportDefinition() const

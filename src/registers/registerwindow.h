@@ -92,7 +92,8 @@ public:
 
     // The shown rows as the grid shows them, visible columns only.
     QList<QStringList> shownRows() const;
-    // The filter values as the printed form carries them, in the order of the labels.
+    // The filter values the shown rows were selected by, as the printed form carries
+    // them, in the order of the labels.
     QStringList filterValues() const;
 
     // The printed list: its form and the rows and filter values it prints now.
@@ -130,6 +131,7 @@ private:
     storage::ListModel *m_list = nullptr;
     QString m_colName;
     QString m_orderDir;
+    QStringList m_shownFilter;
 };
 
 } // namespace kesp::registers

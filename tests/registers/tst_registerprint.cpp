@@ -295,6 +295,30 @@ private slots:
         QVERIFY(!all.contains(QStringLiteral("@example.invalid")));
         QVERIFY(!all.contains(QStringLiteral("Ел. поща")));
     }
+
+    void printsTheFilterTheListWasMadeWith()
+    {
+        // "Изчисти" empties the fields but leaves the list as it is: the printout tells
+        // the filter its rows were selected by.
+        m_kid->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_kid.get()));
+        m_kid->edtKod->insert(QStringLiteral("01.1"));
+        QTest::mouseClick(m_kid->btnFilter, Qt::LeftButton);
+        const QList<QStringList> grid = m_kid->shownRows();
+        QVERIFY(!grid.isEmpty());
+        QTest::mouseClick(m_kid->btnClearFilter, Qt::LeftButton);
+        m_kid->edtIme->insert(QStringLiteral("риба"));
+        QCOMPARE(m_kid->edtKod->text(), QString());
+
+        const QString file = printToPdf(m_kid.get(), QStringLiteral("kid-cleared.pdf"));
+        QVERIFY(!file.isEmpty());
+        QStringList first = pageLines(file, 1, QStringLiteral("-layout"));
+        for (QString &line : first)
+            line = line.simplified();
+        QCOMPARE(first.mid(3, 3), QStringList({"Филтър", "Код: 01.1", "Наименование:"}));
+        QVERIFY(first.contains(grid.last().join(u' ')));
+        QCOMPARE(m_kid->shownRows(), grid);
+    }
 };
 
 QTEST_MAIN(TestRegisterPrint)
