@@ -136,8 +136,9 @@ struct Block
     BlockKind kind = BlockKind::Block;
     QString source; // Repeated: the list it walks
     std::vector<Line> lines;
-    bool framed = false;              // a thin frame around the block
-    std::vector<TableColumn> columns; // Table: left to right
+    bool framed = false; // a thin frame around the block
+    // Table: its columns, left to right.
+    std::vector<TableColumn> columns;
     qreal spaceAbove = 1.5;
 };
 
