@@ -45,12 +45,12 @@ const print::ListData &settlements()
                               "order by o.NAIMENOVANIE, ob.NAIMENOVANIE, g.NAIMENOVANIE"));
         QList<QStringList> rows;
         while (q.next())
-            rows << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
-        return print::ListData({QStringLiteral("OBLAST"),
-                                QStringLiteral("OBSHTINA"),
-                                QStringLiteral("NAIMENOVANIE")},
-                               rows,
-                               {});
+            rows << QStringList{
+                q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
+        return print::ListData(
+            {QStringLiteral("OBLAST"), QStringLiteral("OBSHTINA"), QStringLiteral("NAIMENOVANIE")},
+            rows,
+            {});
     }();
     return data;
 }
