@@ -130,6 +130,17 @@ enum class BlockKind {
     Block,    // printed once
     Repeated, // once per row of its list; nothing for an empty list
     ListEnd,  // a closing rule under a list
+    Table,    // a ruled table of its list's rows under headings repeated on every sheet
+};
+
+// A column of a ruled table: its heading and the list's column in its cells.
+struct TableColumn
+{
+    QString heading;
+    QString column;
+    qreal share = 1; // of the table's width
+    int size = 10;   // points, of heading and cells
+    Qt::Alignment align = Qt::AlignLeft;
 };
 
 struct Block
@@ -138,6 +149,8 @@ struct Block
     QString source; // Repeated: the list it walks
     std::vector<Line> lines;
     bool framed = false; // a thin frame around the block
+    // Table: its columns, left to right.
+    std::vector<TableColumn> columns;
     qreal spaceAbove = 1.5;
     // Starts a new sheet rather than end one alone: it goes to the next sheet unless the
     // first row of the block after it fits under it too.

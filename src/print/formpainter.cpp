@@ -484,6 +484,81 @@ void FormPainter::footer(Canvas &canvas)
     canvas.text(QPointF(kPageWidth - kMarginRight - fm.horizontalAdvance(page), y), page, small);
 }
 
+void FormPainter::paintTable(Canvas &canvas, const Block &block, const QString &page)
+{
+    constexpr qreal padX = mm(1.2);
+    constexpr qreal padY = mm(0.8);
+    const std::size_t n = block.columns.size();
+    if (n == 0)
+        return;
+    qreal shares = 0;
+    for (const TableColumn &c : block.columns)
+        shares += std::max<qreal>(c.share, 0.01);
+    std::vector<qreal> xs(n), widths(n);
+    qreal x = kMarginLeft;
+    for (std::size_t i = 0; i < n; ++i) {
+        xs[i] = x;
+        widths[i] = kContentWidth * std::max<qreal>(block.columns[i].share, 0.01) / shares;
+        x += widths[i];
+    }
+
+    // A row is as tall as its longest cell; words wrap inside their own cell.
+    using Cells = std::vector<QStringList>;
+    const auto layoutRow = [&](bool heading, int row, Cells &cells) {
+        qreal h = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const TableColumn &c = block.columns[i];
+            const QFont f = formFont(c.size, heading);
+            const QString text = heading ? c.heading : rawText(block.source, row, c.column);
+            cells[i] = wrap(text, f, widths[i] - 2 * padX);
+            h = std::max(h, QFontMetricsF(f).lineSpacing() * cells[i].size());
+        }
+        return h + 2 * padY;
+    };
+    const auto drawRow = [&](bool heading, const Cells &cells, qreal h) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const TableColumn &c = block.columns[i];
+            canvas.rect(QRectF(xs[i], m_y, widths[i], h));
+            const QFont f = formFont(c.size, heading);
+            const QFontMetricsF fm(f);
+            const Qt::Alignment align = heading ? Qt::AlignHCenter : c.align;
+            for (int l = 0; l < cells[i].size(); ++l) {
+                const QString &t = cells[i].at(l);
+                if (t.isEmpty())
+                    continue;
+                const qreal room = widths[i] - 2 * padX;
+                qreal tx = xs[i] + padX;
+                if (align & Qt::AlignHCenter)
+                    tx += (room - fm.horizontalAdvance(t)) / 2;
+                else if (align & Qt::AlignRight)
+                    tx += room - fm.horizontalAdvance(t);
+                canvas.text(QPointF(tx, m_y + padY + l * fm.lineSpacing()), t, f);
+            }
+        }
+        m_y += h;
+    };
+
+    Cells headings(n), cells(n);
+    const qreal headingHeight = layoutRow(true, -1, headings);
+    const int rows = m_data.rowCount(block.source);
+    qreal h = rows > 0 ? layoutRow(false, 0, cells) : 0;
+    m_y += mm(block.spaceAbove);
+    // The headings never stand alone at the foot of a sheet.
+    if (m_y + headingHeight + h > kContentBottom && m_y > kMarginTop)
+        newSheet(canvas, page);
+    drawRow(true, headings, headingHeight);
+    for (int row = 0; row < rows; ++row) {
+        if (row > 0)
+            h = layoutRow(false, row, cells);
+        if (m_y + h > kContentBottom) {
+            newSheet(canvas, page);
+            drawRow(true, headings, headingHeight);
+        }
+        drawRow(false, cells, h);
+    }
+    m_y += kLineSpace;
+}
+
 void FormPainter::newSheet(Canvas &canvas, const QString &page)
 {
     ++m_sheet;
@@ -505,6 +580,10 @@ int FormPainter::paint(Canvas &canvas)
         newSheet(canvas, page.name);
         for (std::size_t b = 0; b < page.blocks.size(); ++b) {
             const Block &block = page.blocks[b];
+            if (block.kind == BlockKind::Table) {
+                paintTable(canvas, block, page.name);
+                continue;
+            }
             const bool repeated = block.kind == BlockKind::Repeated;
             const int rows = rowsOf(block);
             const QString source = repeated ? block.source : QString();

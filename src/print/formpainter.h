@@ -47,6 +47,7 @@ private:
     void fitPage(const FormPage &page);
     void newSheet(Canvas &canvas, const QString &page);
     void footer(Canvas &canvas);
+    void paintTable(Canvas &canvas, const Block &block, const QString &page);
 
     QString valueText(const Piece &p, const QString &source, int row) const;
     QString rawText(const QString &source, int row, const QString &column) const;

@@ -38,8 +38,10 @@ RegisterDef TfmCAS::definition()
     def.reportName = QStringLiteral("rptCAS");
     def.reportTitle = QStringLiteral("Регистър на химичните агенти (CAS)");
     def.reportFilterLabels = {QStringLiteral("Номер:"), QStringLiteral("Химичен агент:")};
+    def.reportVariables = {QStringLiteral("Kod"), QStringLiteral("Naimenovanie")};
     def.reportColumns = {0, 1};
     def.reportWidths = {18, 82};
+    def.reportHeadings = {QStringLiteral("Номер"), QStringLiteral("Химичен агент")};
     return def;
 }
 

@@ -49,6 +49,7 @@ RegisterDef TfmGradove::definition()
     def.reportName = QStringLiteral("rptNasMesta");
     def.reportTitle = QStringLiteral("Регистър на населените места (ЕКАТТЕ)");
     def.reportFilterLabels = {QStringLiteral("Област:"), QStringLiteral("Град / Село:")};
+    def.reportVariables = {QStringLiteral("Oblast"), QStringLiteral("Grad")};
     def.reportColumns = {0, 1, 2};
     def.reportWidths = {33, 33, 34};
     return def;

@@ -38,6 +38,7 @@ RegisterDef TfmKid::definition()
     def.reportName = QStringLiteral("rptKID");
     def.reportTitle = QStringLiteral("Регистър на иконимическите дейности (КИД 2008)");
     def.reportFilterLabels = {QStringLiteral("Код:"), QStringLiteral("Наименование:")};
+    def.reportVariables = {QStringLiteral("Kod"), QStringLiteral("Naimenovanie")};
     def.reportColumns = {0, 1};
     def.reportWidths = {15, 85};
     return def;

@@ -2,6 +2,8 @@
 
 #include "database.h"
 #include "errors.h"
+#include "fmpreview.h"
+#include "listreport.h"
 #include "tdmmain.h"
 
 #include <QComboBox>
@@ -200,6 +202,13 @@ void RegisterWindow::qryGridDataBeforeOpen()
     if (cbOblast)
         m_list->setParam(QStringLiteral("KOD"), cbOblast->currentData());
     m_list->setFilter(conditions);
+    // What the list is filtered by now; "Изчисти" and typing change the fields, not the
+    // list, until "Филтър" is pressed.
+    m_shownFilter.clear();
+    if (cbOblast)
+        m_shownFilter << cbOblast->currentText();
+    for (const RegisterDef::TextFilter &f : m_def.textFilters)
+        m_shownFilter << edit(f.editName)->text();
 
     int section = 0;
     for (int i = 0; i < m_def.columns.size(); ++i)
@@ -253,14 +262,67 @@ QList<QStringList> RegisterWindow::shownRows() const
 
 QStringList RegisterWindow::filterValues() const
 {
-    QStringList values;
-    if (cbOblast)
-        values << cbOblast->currentText();
-    for (const RegisterDef::TextFilter &f : m_def.textFilters)
-        values << edit(f.editName)->text();
-    return values;
+    return m_shownFilter;
 }
 
-void RegisterWindow::btnPrintClick() {}
+print::ListReportDef RegisterWindow::reportDefinition() const
+{
+    print::ListReportDef report;
+    report.name = m_def.reportName;
+    report.title = m_def.reportTitle;
+    report.filterLabels = m_def.reportFilterLabels;
+    report.filterVariables = m_def.reportVariables;
+    for (qsizetype i = 0; i < m_def.reportColumns.size(); ++i) {
+        const RegisterDef::Column &c = m_def.columns.at(m_def.reportColumns.at(i));
+        print::TableColumn column;
+        column.heading = m_def.reportHeadings.value(i, c.title);
+        column.column = c.field;
+        column.share = m_def.reportWidths.value(i, 1);
+        column.align = c.alignment & Qt::AlignHorizontal_Mask;
+        report.columns.push_back(column);
+    }
+    return report;
+}
+
+print::ListData RegisterWindow::reportData() const
+{
+    // The rows as the grid shows them: the same filter, the same order, the same texts.
+    QStringList fields;
+    for (int c : m_def.reportColumns)
+        fields << m_def.columns.at(c).field;
+    QList<QStringList> rows;
+    rows.reserve(m_list->rowCount());
+    for (int r = 0; r < m_list->rowCount(); ++r) {
+        QStringList cells;
+        for (int c : m_def.reportColumns)
+            cells << m_list->data(m_list->index(r, c)).toString();
+        rows << cells;
+    }
+    QHash<QString, QString> variables;
+    const QStringList values = filterValues();
+    for (qsizetype i = 0; i < m_def.reportVariables.size(); ++i)
+        variables.insert(m_def.reportVariables.at(i), values.value(i));
+    return print::ListData(fields, rows, variables);
+}
+
+void RegisterWindow::btnPrintClick()
+{
+    const int current = grdData->currentIndex().row();
+    grdData->setUpdatesEnabled(false);
+    const print::Form form = print::listReportForm(reportDefinition());
+    const print::ListData data = reportData();
+    grdData->setUpdatesEnabled(true);
+
+    print::PrintJob job;
+    job.form = &form;
+    job.data = &data;
+    job.title = m_def.reportTitle;
+    print::TfmPreview preview(job, this);
+    preview.exec();
+
+    // Back on the row the user was on.
+    if (current >= 0 && current < m_list->rowCount())
+        grdData->selectRow(current);
+}
 
 } // namespace kesp::registers

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "listmodel.h"
+#include "listreport.h"
 
 #include <QDialog>
 #include <QList>
@@ -54,9 +55,13 @@ struct RegisterDef
     QString reportTitle;
     // Labels of the filter box; empty when the register prints none.
     QStringList reportFilterLabels;
+    // The report variables that carry the filter values, beside their labels.
+    QStringList reportVariables;
     // Columns printed: indexes into columns, with their relative widths.
     QList<int> reportColumns;
     QList<int> reportWidths;
+    // Headings of the printed columns where they differ from the grid's titles.
+    QStringList reportHeadings;
 };
 
 // One read-only reference register: a filter, a grid sorted by title clicks, printing.
@@ -87,8 +92,13 @@ public:
 
     // The shown rows as the grid shows them, visible columns only.
     QList<QStringList> shownRows() const;
-    // The filter values as the printed form carries them, in the order of the labels.
+    // The filter values the shown rows were selected by, as the printed form carries
+    // them, in the order of the labels.
     QStringList filterValues() const;
+
+    // The printed list: its form and the rows and filter values it prints now.
+    print::ListReportDef reportDefinition() const;
+    print::ListData reportData() const;
 
     storage::ListModel &qryGridData() { return *m_list; }
 
@@ -121,6 +131,7 @@ private:
     storage::ListModel *m_list = nullptr;
     QString m_colName;
     QString m_orderDir;
+    QStringList m_shownFilter;
 };
 
 } // namespace kesp::registers

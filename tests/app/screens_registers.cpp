@@ -10,6 +10,7 @@
 #include "startup.h"
 #include "testdb.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -78,6 +79,24 @@ int main(int argc, char **argv)
           },
           {});
     shoot(registers::fmRDirekcii(), out.filePath(QStringLiteral("kesp-rdirekcii.png")), {}, {});
+    // The printed list in its preview, after filtering.
+    shoot(gradove,
+          out.filePath(QStringLiteral("kesp-gradove-print.png")),
+          [gradove, out] {
+              gradove->cbOblast->setCurrentIndex(
+                  gradove->cbOblast->findText(QStringLiteral("Видин")));
+              gradove->edtIme->setText(QStringLiteral("ово"));
+              gradove->btnFilterClick();
+              QTimer::singleShot(0, gradove, [out] {
+                  QTest::qWait(500);
+                  QGuiApplication::primaryScreen()->grabWindow(0).save(
+                      out.filePath(QStringLiteral("kesp-gradove-preview.png")));
+                  if (QWidget *preview = QApplication::activeModalWidget())
+                      preview->close();
+              });
+              gradove->btnPrintClick();
+          },
+          {});
 
     registers::TfmInfoButonText *info = registers::fmInfoButonText();
     shoot(info, out.filePath(QStringLiteral("kesp-info35.png")), {}, [info] {
