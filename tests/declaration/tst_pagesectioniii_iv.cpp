@@ -5,6 +5,7 @@
 #include "dialogs.h"
 #include "fmdeklaraciaedit.h"
 #include "items13to36.h"
+#include "pagecaptions.h"
 #include "rowsource.h"
 #include "satisfyingdeclaration.h"
 #include "tablewriter.h"
@@ -198,6 +199,10 @@ private slots:
         QVERIFY(!(total->focusPolicy() & Qt::TabFocus));
         // The typed totals of item 22 are plain integers, not computed.
         QVERIFY(!w<QLineEdit>(QStringLiteral("edtIV_1_RABOTA_OTKRITO_O"))->isReadOnly());
+        // Each shows the catalogue's caption of its column; the count of item 26 is "Брой"
+        // under the item's title, which is its column's caption.
+        KESP_VERIFY_CAPTIONS(form(), kPageIII);
+        KESP_VERIFY_CAPTIONS(form(), kPageIV, {QStringLiteral("edtIV_2_LPS_BROI")});
     }
 
     void infoButtonsOpenTheirTexts_data()
