@@ -93,5 +93,5 @@ captionFaults(declaration::TfmDeklaraciaEdit &form, int page, const QSet<QString
 #define KESP_VERIFY_CAPTIONS(...)                                                                  \
     do {                                                                                           \
         const QStringList faults = kesp::test::captionFaults(__VA_ARGS__);                         \
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));                   \
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));                    \
     } while (false)
