@@ -1,6 +1,8 @@
 #include "fmeik.h"
 
 #include "carryover.h"
+#include "dialogs.h"
+#include "rowsource.h"
 #include "tdmmain.h"
 
 #include <QButtonGroup>
@@ -17,7 +19,21 @@ namespace kesp::app {
 
 namespace {
 TfmEIK *g_fmEIK = nullptr;
+
+const QString kQuestionDeklaracia = QStringLiteral(
+    "В системата има въведена декларация / уведомление зазадължено лице с този ЕИК / ЕГН. "
+    "Желаете ли данните от нея да бъдат автоматично заредени в новия документ?");
+const QString kQuestionUvedomlenie = QStringLiteral(
+    "В системата има въведена декларация / уведомление за задължено лице с този ЕИК / ЕГН. "
+    "Желаете ли данните от нея да бъдат автоматично заредени в новия документ?");
+
+bool wantsCarryOver(const QString &question)
+{
+    return dialogs().message(
+               Dialogs::Icon::Question, question, Dialogs::Yes | Dialogs::No, Dialogs::Yes) ==
+           Dialogs::Yes;
 }
+} // namespace
 
 TfmEIK *fmEIK()
 {
@@ -100,12 +116,31 @@ int TfmEIK::SelectDocument()
 
 bool TfmEIK::ImportDeklaracia(int newCode)
 {
-    return storage::ImportDeklaracia(storage::dmMain()->database(), newCode, edtEIK->text());
+    const QSqlDatabase db = storage::dmMain()->database();
+    const QString eik = edtEIK->text();
+    if (eik.isEmpty())
+        return false;
+    // Asked before anything is written: no transaction waits on the user.
+    const int source = storage::carryOverSourceForDeclaration(db, eik);
+    if (source && wantsCarryOver(kQuestionDeklaracia)) {
+        storage::carryIntoDeclaration(db, newCode, source);
+        return true;
+    }
+    storage::setDeclarationIdentifier(db, newCode, eik);
+    return false;
 }
 
 void TfmEIK::ImportUvedomlenie(storage::RowSource &notification)
 {
-    storage::ImportUvedomlenie(storage::dmMain()->database(), notification, edtEIK->text());
+    const QSqlDatabase db = storage::dmMain()->database();
+    const QString eik = edtEIK->text();
+    if (eik.isEmpty())
+        return;
+    const int source = storage::carryOverSourceForNotification(db, eik);
+    if (source && wantsCarryOver(kQuestionUvedomlenie))
+        storage::carryIntoNotification(db, notification, source);
+    else
+        notification.setValue(QStringLiteral("I_EIK"), eik);
 }
 
 } // namespace kesp::app

@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "errors.h"
+#include "registersortindex.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -207,66 +208,6 @@ sqlite3 *handleOf(const QSqlDatabase &db)
 }
 
 } // namespace
-
-// Ranks of one field's values in Bulgarian order, from a collation key per distinct
-// text: sorting is then a comparison of two numbers.
-struct RegisterList::SortIndex
-{
-    int field = -1;
-    QHash<QString, int> distinctOf;     // text → distinct number
-    std::vector<QCollatorSortKey> keys; // by distinct number
-    QVector<int> sorted;                // distinct numbers in key order
-    QVector<int> rankOfDistinct;        // equal keys, equal ranks
-    QVector<int> distinctOfSlot;        // -1 for a null value
-    int nextSlot = 0;                   // slots before it have their number
-    bool built = false;                 // sorted holds every distinct number
-    bool ranksValid = false;
-
-    int distinct(const QString &text)
-    {
-        const auto it = distinctOf.constFind(text);
-        if (it != distinctOf.cend())
-            return *it;
-        const int n = int(keys.size());
-        keys.push_back(ListModel::sortKey(text));
-        distinctOf.insert(text, n);
-        // A later text goes into the order by a binary search; the first build sorts once.
-        if (built) {
-            const auto at = std::lower_bound(sorted.begin(), sorted.end(), n, [&](int a, int b) {
-                return keys[size_t(a)].compare(keys[size_t(b)]) < 0;
-            });
-            sorted.insert(at, n);
-            ranksValid = false;
-        }
-        return n;
-    }
-    void rank()
-    {
-        if (ranksValid)
-            return;
-        if (!built) {
-            sorted.resize(int(keys.size()));
-            std::iota(sorted.begin(), sorted.end(), 0);
-            std::sort(sorted.begin(), sorted.end(), [&](int a, int b) {
-                return keys[size_t(a)].compare(keys[size_t(b)]) < 0;
-            });
-            built = true;
-        }
-        rankOfDistinct.resize(int(keys.size()));
-        int r = 0;
-        for (int i = 0; i < sorted.size(); ++i) {
-            if (i > 0 && keys[size_t(sorted[i])].compare(keys[size_t(sorted[i - 1])]) != 0)
-                ++r;
-            rankOfDistinct[sorted[i]] = r;
-        }
-        ranksValid = true;
-    }
-    qint64 key(int slot) const
-    {
-        const int d = distinctOfSlot.value(slot, -1);
-        return d < 0 ? std::numeric_limits<qint64>::min() : rankOfDistinct.at(d);
-    }
-};
 
 RegisterList::RegisterList(const QSqlDatabase &db, QObject *parent)
     : storage::GridModel(parent)
@@ -631,25 +572,8 @@ bool RegisterList::accepts(int slot, const QVector<Condition> &conditions) const
             continue;
         }
         // Anything else as the general list does it.
-        const QVariant v = fieldValue(slot, field);
-        if (v.isNull())
+        if (!c.accepts(fieldValue(slot, field)))
             return false;
-        switch (c.op) {
-        case FilterCondition::Op::Equals:
-            if (v.typeId() == QMetaType::QString
-                    ? v.toString().compare(c.value.toString(), Qt::CaseInsensitive) != 0
-                    : v.toDouble() != c.value.toDouble())
-                return false;
-            break;
-        case FilterCondition::Op::Contains:
-            if (!v.toString().contains(c.value.toString(), Qt::CaseInsensitive))
-                return false;
-            break;
-        case FilterCondition::Op::StartsWith:
-            if (!v.toString().startsWith(c.value.toString(), Qt::CaseInsensitive))
-                return false;
-            break;
-        }
     }
     return true;
 }

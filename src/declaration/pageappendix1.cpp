@@ -2,6 +2,7 @@
 
 #include "appendixitems.h"
 #include "bindings.h"
+#include "captionedcheck.h"
 #include "fmdeklaraciaedit.h"
 #include "pagebuilder.h"
 #include "pagehelpers.h"
@@ -36,46 +37,33 @@ QString groupOf(int item)
     return QString();
 }
 
-// The caption of a box of items 2 to 6 and the item's title before its first box.
-struct BoxText
+// The titles of items 2 to 6, before their first box; the boxes and counts have the
+// catalogue's captions.
+struct ItemTitle
 {
-    const char *tick;
-    const char *title; // nullptr: the box follows the previous one in the same item
-    const char *caption;
+    int item;
+    const char *title;
 };
 
-constexpr BoxText kBoxTexts[] = {
-    {"P1_SAM_MONTAJI",
-     "2. Строителни и монтажни работи се извършват:",
-     "самостоятелно от строителя"},
-    {"P1_SAVM_MONTAJI", nullptr, "съвместно с други строители или с подизпълнители"},
-    {"P1_KOORD_BZEIP_DA",
+constexpr ItemTitle kItemTitles[] = {
+    {2, "2. Строителни и монтажни работи се извършват:"},
+    {3,
      "3. Определен е от Възложителя или упълномощеното от него лице координатор по безопасност "
-     "и здраве за етапа на инвестиционното проектиране (попълва се от проектанти)",
-     "Да"},
-    {"P1_KOORD_BZEIP_NE", nullptr, "Не"},
-    {"P1_KOORD_BZEISO_DA",
+     "и здраве за етапа на инвестиционното проектиране (попълва се от проектанти)"},
+    {4,
      "4. Определен е от Възложителя или упълномощеното от него лице координатор по безопасност "
      "и здраве на етапа на изпълнението на строежа за обектите, на които строителят работи с "
-     "подизпълнител и/или с втори строител",
-     "Да"},
-    {"P1_KOORD_BZEISO_NE", nullptr, "Не"},
-    {"P1_PLAN_BZ_DA",
-     "5. Изготвен и е представен от Възложителя план по безопасност и здраве",
-     "Да"},
-    {"P1_PLAN_BZ_NE", nullptr, "Не"},
-    {"P1_INFO_TABELA_DA",
-     "6. Изготвена е от Възложителя и е поставена информационна табела за строежа",
-     "Да"},
-    {"P1_INFO_TABELA_NE", nullptr, "Не"},
+     "подизпълнител и/или с втори строител"},
+    {5, "5. Изготвен и е представен от Възложителя план по безопасност и здраве"},
+    {6, "6. Изготвена е от Възложителя и е поставена информационна табела за строежа"},
 };
 
-const BoxText *textOf(const char *tick)
+QString titleOf(int item)
 {
-    for (const BoxText &t : kBoxTexts)
-        if (qstrcmp(t.tick, tick) == 0)
-            return &t;
-    return nullptr;
+    for (const ItemTitle &t : kItemTitles)
+        if (t.item == item)
+            return QString::fromUtf8(t.title);
+    return QString();
 }
 
 } // namespace
@@ -84,10 +72,7 @@ PageAppendix1::PageAppendix1(TfmDeklaraciaEdit &editor)
     : m_editor(editor)
 {
     build();
-    // Long captions wrap instead of widening the page past its window.
-    for (QCheckBox *box : m_editor.pageContent(Page)->findChildren<QCheckBox *>())
-        if (box->text().size() > 90)
-            pages::WrappedCaption::wrap(box);
+    wrapLongCaptions(m_editor.pageContent(Page));
     connectReactions();
     m_editor.onRowsLoaded(m_editor.qryDataEdit2(), [this] { loadStep(); });
 }
@@ -101,6 +86,7 @@ void PageAppendix1::build()
             QStringLiteral("Приложение №1"));
 
     b.beginItem(kTitleGroup, QStringLiteral("Приложението се попълва от:"), 25);
+    // The catalogue quotes this caption in parts around a phrase; the page shows it whole.
     b.check(QStringLiteral("chkP1_POPULVASHT_E_STROITEL"),
             QLatin1String(kBuilder),
             QStringLiteral("Строители, съгласно чл. 163, ал. 1 на Закона за устройство на "
@@ -108,60 +94,51 @@ void PageAppendix1::build()
                            "дейности по смисъла на чл.2, ал.1 от Наредба № 2 от 22.03.2004 г. "
                            "за минималните изисквания за здравословни и безопасни условия на "
                            "труд при извършване на строителни и монтажни работи"));
-    b.check(QStringLiteral("chkP1_POPULVASHT_E_PROEKTANT"),
-            QLatin1String(kDesigner),
-            QStringLiteral("Проектанти по смисъла на чл. 162 ал. 1 на Закона за устройство на "
-                           "територията и чл.8, ал.1 и 2 от Закона за камарите на архитектите и "
-                           "инженерите в инвестиционното проектиране"));
+    b.check(QStringLiteral("chkP1_POPULVASHT_E_PROEKTANT"), QLatin1String(kDesigner));
     b.end();
 
-    b.beginItem(groupOf(1),
-                QStringLiteral("1. Брой на строежите, на които през годината са извършвани "
-                               "строителни и монтажни работи / за които са изготвяни "
-                               "инвестиционни проекти"));
-    b.count(QStringLiteral("edtP1_BROI_STROEJI"), QStringLiteral("P1_BROI_STROEJI"), QString());
+    // Items 1 and 9 are a count each, under the count's caption as the item's title.
+    const QString buildings = QStringLiteral("P1_BROI_STROEJI");
+    b.beginItem(groupOf(1), PageBuilder::captionOf(buildings));
+    b.count(QStringLiteral("edtP1_BROI_STROEJI"), buildings, QString());
     b.end();
 
     // Items 2 to 6: each box with its own count below it.
     int open = 0;
     for (const storage::TickWithCount &c : storage::appendix1Counts()) {
-        const BoxText *t = textOf(c.tick);
         if (c.item != open) {
             if (open)
                 b.end();
-            b.beginItem(groupOf(c.item), QString::fromUtf8(t->title));
+            b.beginItem(groupOf(c.item), titleOf(c.item));
             open = c.item;
         }
         const QString tick = QLatin1String(c.tick);
         const QString count = QLatin1String(c.count);
-        b.check(QStringLiteral("chk") + tick, tick, QString::fromUtf8(t->caption));
+        b.check(QStringLiteral("chk") + tick, tick);
         b.beginPanel(QLatin1String(c.countGroup));
         b.beginRow();
-        b.count(QStringLiteral("edt") + count, count, QStringLiteral("брой обекти"));
+        b.count(QStringLiteral("edt") + count, count);
         b.stretch();
         b.endRow();
         b.end();
     }
     b.end();
 
-    const QList<RadioBinding::Choice> yesNo{{1, QStringLiteral("Да")}, {2, QStringLiteral("Не")}};
     b.beginItem(groupOf(7),
                 QStringLiteral("7. Осигурена е информация на работещите, извършващи строителни "
                                "и монтажни работи"),
                 26);
-    b.radio(QStringLiteral("rdpnlP1_INFO_RAB"), QLatin1String(kInformed), QString(), yesNo);
+    b.radio(QStringLiteral("rdpnlP1_INFO_RAB"), QLatin1String(kInformed));
     b.end();
     b.beginItem(groupOf(8),
                 QStringLiteral("8. Осигурено е обучение на работещите, извършващи строителни и "
                                "монтажни работи"),
                 27);
-    b.radio(QStringLiteral("rdpnlP1_OBUCHENIE_RAB"), QLatin1String(kTrained), QString(), yesNo);
+    b.radio(QStringLiteral("rdpnlP1_OBUCHENIE_RAB"), QLatin1String(kTrained));
     b.end();
-    b.beginItem(groupOf(9),
-                QStringLiteral("9. Брой на работещите, извършващи СМР, на които е осигурена "
-                               "информация и обучение"),
-                28);
-    b.count(QStringLiteral("edtP1_RAB_SMP_BROI"), QStringLiteral("P1_RAB_SMP_BROI"), QString());
+    const QString informedWorkers = QStringLiteral("P1_RAB_SMP_BROI");
+    b.beginItem(groupOf(9), PageBuilder::captionOf(informedWorkers), 28);
+    b.count(QStringLiteral("edtP1_RAB_SMP_BROI"), informedWorkers, QString());
     b.end();
 }
 

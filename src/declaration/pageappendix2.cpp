@@ -1,6 +1,7 @@
 #include "pageappendix2.h"
 
 #include "appendixitems.h"
+#include "captionedcheck.h"
 #include "database.h"
 #include "detaillist.h"
 #include "fmdeklaraciaedit.h"
@@ -77,10 +78,7 @@ PageAppendix2::PageAppendix2(TfmDeklaraciaEdit &editor)
     : m_editor(editor)
 {
     build();
-    // Long captions wrap instead of widening the page past its window.
-    for (QCheckBox *box : m_editor.pageContent(Page)->findChildren<QCheckBox *>())
-        if (box->text().size() > 90)
-            pages::WrappedCaption::wrap(box);
+    wrapLongCaptions(m_editor.pageContent(Page));
     connectReactions();
     m_editor.onRowsLoaded(m_editor.qryDataEdit2(), [this] { loadStep(); });
 }

@@ -2,6 +2,7 @@
 
 #include "appendixitems.h"
 #include "bindings.h"
+#include "captionedcheck.h"
 #include "fmdeklaraciaedit.h"
 #include "pagebuilder.h"
 #include "pagehelpers.h"
@@ -96,7 +97,7 @@ PageAppendix3::PageAppendix3(TfmDeklaraciaEdit &editor)
     // Long captions wrap instead of widening the page past its window.
     for (QCheckBox *box : m_editor.pageContent(Page)->findChildren<QCheckBox *>())
         if (box->text().size() > 90)
-            pages::WrappedCaption::wrap(box);
+            wrapCaption(box);
     connectReactions();
     m_editor.onRowsLoaded(m_editor.qryDataEdit2(), [this] { EnableAppendix3(ticked(kAppendix)); });
 }

@@ -2,6 +2,7 @@
 
 #include "appendixitems.h"
 #include "bindings.h"
+#include "captionedcheck.h"
 #include "fmdeklaraciaedit.h"
 #include "pagebuilder.h"
 #include "pagehelpers.h"
@@ -65,7 +66,7 @@ PageAppendix5::PageAppendix5(TfmDeklaraciaEdit &editor)
     build();
     for (QCheckBox *box : m_editor.pageContent(Page)->findChildren<QCheckBox *>())
         if (box->text().size() > 90)
-            pages::WrappedCaption::wrap(box);
+            wrapCaption(box);
     pages::onAppendixSwitch(m_editor, QStringLiteral("chkPrilojenie5"), kAppendix, [this](bool on) {
         EnableAppendix5(on);
     });

@@ -47,13 +47,36 @@ QWidget *PageBuilder::container() const
     return m_levels.back().widget;
 }
 
-int PageBuilder::codeOf(const QString &column)
+namespace {
+const storage::ColumnDef *declarationColumn(const QString &column)
 {
     for (const char *table : {"DEKLARACIA", "DEKLARACIA2"})
         if (const storage::ColumnDef *c =
                 storage::ColumnCatalogue::find(QLatin1String(table), column))
-            return c->fieldCode;
-    return 0;
+            return c;
+    return nullptr;
+}
+} // namespace
+
+int PageBuilder::codeOf(const QString &column)
+{
+    const storage::ColumnDef *c = declarationColumn(column);
+    return c ? c->fieldCode : 0;
+}
+
+QString PageBuilder::captionOf(const QString &column)
+{
+    const storage::ColumnDef *c = declarationColumn(column);
+    return c ? c->caption() : QString();
+}
+
+QList<RadioBinding::Choice> PageBuilder::choicesOf(const QString &column)
+{
+    QList<RadioBinding::Choice> out;
+    if (const storage::ColumnDef *c = declarationColumn(column))
+        for (const storage::ColumnChoice &choice : c->choices())
+            out.append({choice.value, choice.text});
+    return out;
 }
 
 storage::RowSource *PageBuilder::rowsFor(const QString &column) const

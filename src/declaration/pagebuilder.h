@@ -193,6 +193,54 @@ public:
             name, column, codeOf(column), caption, list, keyField, nameField, clearOnDelete, width);
     }
 
+    // The same controls with every screen fact read from the catalogue: the caption is the
+    // column's caption, the field code its code, a radio group's answers those it lists.
+    // Pages use these wherever the form shows the column as the catalogue describes it.
+    static QString captionOf(const QString &column);
+    static QList<RadioBinding::Choice> choicesOf(const QString &column);
+    QLineEdit *edit(const QString &name, const QString &column, int width = 0)
+    {
+        return edit(name, column, captionOf(column), width);
+    }
+    QLineEdit *integer(const QString &name, const QString &column, int width = 80)
+    {
+        return integer(name, column, captionOf(column), width);
+    }
+    QLineEdit *count(const QString &name, const QString &column, int width = 70)
+    {
+        return count(name, column, captionOf(column), width);
+    }
+    QLineEdit *readOnly(const QString &name, const QString &column, int width = 70)
+    {
+        return readOnly(name, column, captionOf(column), width);
+    }
+    QPlainTextEdit *memo(const QString &name, const QString &column, int lines = 3)
+    {
+        return memo(name, column, captionOf(column), lines);
+    }
+    QCheckBox *
+    check(const QString &name, const QString &column, MarkKind kind = MarkKind::OfficeCheckBox)
+    {
+        return check(name, column, captionOf(column), kind);
+    }
+    // A group of the answers the catalogue lists for the column, captioned as the catalogue
+    // has it (most coded columns have no caption of their own: their item's title names them).
+    QGroupBox *radio(const QString &name, const QString &column, int columns = 2)
+    {
+        return radio(name, column, captionOf(column), choicesOf(column), columns);
+    }
+    QComboBox *lookup(const QString &name,
+                      const QString &column,
+                      storage::ListModel *list,
+                      const QString &keyField,
+                      const QString &nameField,
+                      bool clearOnDelete = true,
+                      int width = 220)
+    {
+        return lookup(
+            name, column, captionOf(column), list, keyField, nameField, clearOnDelete, width);
+    }
+
     QLabel *note(const QString &text);
     // Anything made by hand, with an optional caption.
     void add(QWidget *widget, const QString &caption = QString());

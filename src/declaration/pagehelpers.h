@@ -2,29 +2,28 @@
 
 #include "datasetroutines.h"
 #include "detaillist.h"
+#include "dialogs.h"
 #include "fmdeklaraciaedit.h"
 #include "pagebuilder.h"
 #include "rowsource.h"
 
-#include <QCheckBox>
-#include <QEvent>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QString>
 #include <QTableView>
 #include <QVariant>
 
+#include <functional>
+#include <limits>
+
 // Small helpers the pages of the declaration editor share.
 namespace kesp::declaration::pages {
 
-// One box of an address line: the control's name, its column, caption and width; a
-// whole number (the postal code) when `integer` is set.
+// One box of an address line: the control's name, its column and width; a whole number
+// (the postal code) when `integer` is set. The caption is the column's.
 struct AddressBox
 {
     const char *name;
     const char *column;
-    const char *caption;
     int width;
     bool integer = false;
 };
@@ -38,11 +37,10 @@ inline void addressLines(PageBuilder &b,
         for (const AddressBox &box : line) {
             const QString name = QLatin1String(box.name);
             const QString column = QLatin1String(box.column);
-            const QString caption = QString::fromUtf8(box.caption);
             if (box.integer)
-                b.integer(name, column, caption, box.width);
+                b.integer(name, column, box.width);
             else
-                b.edit(name, column, caption, box.width);
+                b.edit(name, column, box.width);
         }
         b.endRow();
     }
@@ -99,61 +97,28 @@ inline void tidyGrid(QTableView *grid, int column)
     fitColumns(grid);
 }
 
-// A check box whose caption is too long for one line gets it as a wrapping label beside
-// it; the label takes the box's marking colour and a click on it toggles the box.
-class WrappedCaption : public QObject
+// The largest count a column holds, and what the user hears when a computed total would
+// go past it.
+inline constexpr qint64 kMaxCount = std::numeric_limits<int>::max();
+inline const QString kTooMany =
+    QStringLiteral("Общият брой не може да надхвърля 2147483647. Въведената стойност не е приета.");
+
+// Puts a count back to what it was because its total would not fit, and says so; while it
+// is put back, `reverting` keeps the count's own reaction from computing the total again.
+inline void revertCount(storage::RowSource *rows,
+                        const QString &column,
+                        const QVariant &oldValue,
+                        bool &reverting)
 {
-public:
-    static void wrap(QCheckBox *box)
-    {
-        QWidget *parent = box->parentWidget();
-        if (!parent || !parent->layout())
-            return;
-        for (QHBoxLayout *line : parent->layout()->findChildren<QHBoxLayout *>()) {
-            const int at = line->indexOf(box);
-            if (at < 0)
-                continue;
-            auto *label = new QLabel(box->text(), parent);
-            label->setWordWrap(true);
-            label->setObjectName(box->objectName() + QStringLiteral("Caption"));
-            box->setText(QString());
-            line->insertWidget(at + 1, label, 1);
-            // The caption takes the width the line's closing stretch would have taken.
-            if (QLayoutItem *last = line->itemAt(line->count() - 1); last && last->spacerItem())
-                line->setStretch(line->count() - 1, 0);
-            auto *follower = new WrappedCaption(box, label);
-            box->installEventFilter(follower);
-            label->installEventFilter(follower);
-            return;
-        }
+    reverting = true;
+    try {
+        rows->setValue(column, oldValue);
+    } catch (...) {
+        reverting = false;
+        throw;
     }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_box &&
-            (event->type() == QEvent::PaletteChange || event->type() == QEvent::EnabledChange)) {
-            QPalette p = m_label->palette();
-            p.setColor(QPalette::WindowText, m_box->palette().color(QPalette::WindowText));
-            m_label->setPalette(p);
-            m_label->setEnabled(m_box->isEnabled());
-        } else if (watched == m_label && event->type() == QEvent::MouseButtonRelease &&
-                   m_box->isEnabled()) {
-            m_box->click();
-            return true;
-        }
-        return false;
-    }
-
-private:
-    WrappedCaption(QCheckBox *box, QLabel *label)
-        : QObject(box)
-        , m_box(box)
-        , m_label(label)
-    {
-    }
-    QCheckBox *m_box;
-    QLabel *m_label;
-};
+    reverting = false;
+    dialogs().error(kTooMany);
+}
 
 } // namespace kesp::declaration::pages

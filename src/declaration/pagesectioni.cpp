@@ -60,13 +60,13 @@ PageSectionI::PageSectionI(TfmDeklaraciaEdit &editor)
 {
     setObjectName(QStringLiteral("pageSectionI"));
     m_places = new PlaceLookups(editor,
-                                {QStringLiteral("I_"),
-                                 QStringLiteral("qryObshtina"),
-                                 QStringLiteral("qryGradove"),
-                                 &TfmDeklaraciaEdit::viIOblast,
-                                 &TfmDeklaraciaEdit::viIObshtina,
-                                 5,
-                                 6});
+                                {
+                                    QStringLiteral("I_"),
+                                    QStringLiteral("qryObshtina"),
+                                    QStringLiteral("qryGradove"),
+                                    &TfmDeklaraciaEdit::viIOblast,
+                                    &TfmDeklaraciaEdit::viIObshtina,
+                                });
     build();
     connectNames();
     connectSeatCopy();
@@ -88,41 +88,34 @@ void PageSectionI::build()
     b.heading(QStringLiteral("Раздел І. Данни за работодателя"), 1);
 
     b.beginRow();
-    b.readOnly(
-        QStringLiteral("edtGodina"), QStringLiteral("GODINA"), QStringLiteral("Година:"), 60);
+    b.readOnly(QStringLiteral("edtGodina"), QStringLiteral("GODINA"), 60);
     b.note(QStringLiteral("(задава се автоматично)"));
     b.endRow();
 
     b.beginItem(QStringLiteral("grpI1"),
                 QStringLiteral("1. Наименование / име на юридическото и физическото лице, което:"),
                 2);
-    b.check(QStringLiteral("ChkISamostoiatelnoNaemane"),
-            QStringLiteral("I_SAMOSTO_NAEMAT_RAB"),
-            QStringLiteral("Самостоятелно наема работещи"));
-    b.check(QStringLiteral("chkIZaemaniRab"),
-            QStringLiteral("I_ZAEMANI_RABOTNICI"),
-            QStringLiteral("Ползва или е ползвало работещи, предоставени от предприятие, което "
-                           "осигурява временна заетост"));
-    m_imeUL = b.edit(QStringLiteral("edtIImeUL"),
-                     QStringLiteral("I_NAIMENOVANIE_UL"),
-                     QStringLiteral("Пълно наименование на ЮЛ"),
-                     kNameWidth);
+    b.check(QStringLiteral("ChkISamostoiatelnoNaemane"), QStringLiteral("I_SAMOSTO_NAEMAT_RAB"));
+    b.check(QStringLiteral("chkIZaemaniRab"), QStringLiteral("I_ZAEMANI_RABOTNICI"));
+    m_imeUL = b.edit(QStringLiteral("edtIImeUL"), QStringLiteral("I_NAIMENOVANIE_UL"), kNameWidth);
     b.beginRow();
-    b.note(QStringLiteral("Име, презиме и фамилия на ФЛ"))->setFixedWidth(kCaptionWidth);
-    m_imenaFL =
-        b.edit(QStringLiteral("edtIImenaFL"), QStringLiteral("I_IMENA_FL"), QString(), kNameWidth);
+    // The natural person's caption stands in the caption column, with "Чужденец" on its line.
+    const QString imenaFL = QStringLiteral("I_IMENA_FL");
+    QLabel *imenaCaption = b.note(PageBuilder::captionOf(imenaFL));
+    imenaCaption->setFixedWidth(kCaptionWidth);
+    m_imenaFL = b.edit(QStringLiteral("edtIImenaFL"), imenaFL, QString(), kNameWidth);
+    imenaCaption->setBuddy(m_imenaFL);
     // The form gives the box the field of "Самостоятелно наема работещи".
-    m_chujdenec =
-        b.check(QStringLiteral("chkIS_CHUJDENEC"), kChujdenec, 138, QStringLiteral("Чужденец"));
+    m_chujdenec = b.check(
+        QStringLiteral("chkIS_CHUJDENEC"), kChujdenec, 138, PageBuilder::captionOf(kChujdenec));
     b.endRow();
     b.end();
 
     b.beginItem(QStringLiteral("grpI2"), QStringLiteral("2. Седалище и адрес на управление"), 3);
-    b.edit(QStringLiteral("edtI_EIK"), QStringLiteral("I_EIK"), QStringLiteral("ЕИК / ЕГН"), 140);
+    b.edit(QStringLiteral("edtI_EIK"), QStringLiteral("I_EIK"), 140);
     b.beginRow();
     b.lookup(QStringLiteral("cbIOblast"),
              QStringLiteral("I_OBLAST_CODE"),
-             QStringLiteral("Област"),
              PlaceLookups::regions(m_editor),
              QStringLiteral("OBLAST_CODE"),
              n,
@@ -130,7 +123,6 @@ void PageSectionI::build()
              200);
     b.lookup(QStringLiteral("lcb_I_OBSHTINA"),
              QStringLiteral("I_OBSHTINA_CODE"),
-             QStringLiteral("Община"),
              m_places->municipalities(),
              QStringLiteral("OBSHTINA_CODE"),
              n,
@@ -138,7 +130,6 @@ void PageSectionI::build()
              200);
     b.lookup(QStringLiteral("cbIGrad"),
              QStringLiteral("I_GRAD_CODE"),
-             QStringLiteral("Град/Село"),
              m_places->places(),
              QStringLiteral("GRAD_CODE"),
              n,
@@ -146,16 +137,15 @@ void PageSectionI::build()
              200);
     b.endRow();
     pages::addressLines(b,
-                        {{{"edtISedalishtePK", "I_POSHTENSKI_KOD", "Пощ. код", 60, true},
-                          {"edtIJK", "I_JILISHTEN_KOMPLEKS", "Ж.К.", 180},
-                          {"edtIStreet", "I_ULICA", "Улица", 260},
-                          {"edtIUlicaNo", "I_ULICA_NOMER", "№", 70}},
-                         {{"edtIBlok", "I_BLOK_NO", "Блок", 70},
-                          {"edtIVhod", "I_BLOK_VHOD", "Вход", 40},
-                          {"edtIEtaj", "I_BLOK_ETAJ", "Етаж", 50},
-                          {"edtIApartament", "I_BLOK_APARTAMENT", "Апарт.", 70}},
-                         {{"edtITelefon", "I_TELEFON", "Тел. / Факс", 220},
-                          {"edtIEMail", "I_EMAIL", "E-mail", 300}}});
+                        {{{"edtISedalishtePK", "I_POSHTENSKI_KOD", 60, true},
+                          {"edtIJK", "I_JILISHTEN_KOMPLEKS", 180},
+                          {"edtIStreet", "I_ULICA", 260},
+                          {"edtIUlicaNo", "I_ULICA_NOMER", 70}},
+                         {{"edtIBlok", "I_BLOK_NO", 70},
+                          {"edtIVhod", "I_BLOK_VHOD", 40},
+                          {"edtIEtaj", "I_BLOK_ETAJ", 50},
+                          {"edtIApartament", "I_BLOK_APARTAMENT", 70}},
+                         {{"edtITelefon", "I_TELEFON", 220}, {"edtIEMail", "I_EMAIL", 300}}});
     b.end();
 
     b.beginItem(
@@ -187,20 +177,10 @@ void PageSectionI::build()
     b.end();
 
     b.beginItem(QStringLiteral("grpI4"), QStringLiteral("4. Лице за контакти"), 5);
-    b.edit(QStringLiteral("edtILKIme"),
-           QStringLiteral("I_LK_IMENA"),
-           QStringLiteral("Име, презиме, фамилия"),
-           kNameWidth);
-    b.edit(QStringLiteral("edtILKDlajnost"),
-           QStringLiteral("I_LK_DLAJNOST"),
-           QStringLiteral("Длъжност"),
-           300);
-    b.edit(QStringLiteral("edtILKTelefon"),
-           QStringLiteral("I_LK_TEL_FAKS"),
-           QStringLiteral("Тел. / Факс"),
-           220);
-    b.edit(
-        QStringLiteral("edtILKEMail"), QStringLiteral("I_LK_EMAIL"), QStringLiteral("E-mail"), 300);
+    b.edit(QStringLiteral("edtILKIme"), QStringLiteral("I_LK_IMENA"), kNameWidth);
+    b.edit(QStringLiteral("edtILKDlajnost"), QStringLiteral("I_LK_DLAJNOST"), 300);
+    b.edit(QStringLiteral("edtILKTelefon"), QStringLiteral("I_LK_TEL_FAKS"), 220);
+    b.edit(QStringLiteral("edtILKEMail"), QStringLiteral("I_LK_EMAIL"), 300);
     b.end();
 }
 
@@ -232,12 +212,12 @@ void PageSectionI::connectNames()
                     (isEmptyValue(current) && isEmptyValue(now)) || !fits(kNaimenovanieII, now))
                     return;
                 rows->setValue(kNaimenovanieII, now);
-                m_editor.RecheckFieldRules(9, true);
+                m_editor.RecheckFieldRules(PageBuilder::codeOf(kNaimenovanieII), true);
             });
     }
     // Whether the person is a foreigner decides which identifier fits.
     m_editor.onColumnChanged(kChujdenec, [this](const QVariant &, const QVariant &) {
-        m_editor.RecheckFieldRules(3, true);
+        m_editor.RecheckFieldRules(PageBuilder::codeOf(QStringLiteral("I_EIK")), true);
     });
 }
 
@@ -256,7 +236,6 @@ void PageSectionI::updateNameStates()
 
 void PageSectionI::copyToSectionII(const QString &from,
                                    const QString &to,
-                                   int fieldCode,
                                    const QString &sameColumnI,
                                    const QString &sameColumnII)
 {
@@ -270,7 +249,7 @@ void PageSectionI::copyToSectionII(const QString &from,
     // A value longer than the enterprise's column allows is left for the user to shorten.
     if (!isEmptyValue(value) && fits(to, value))
         rows->setValue(to, value);
-    if (fieldCode > 0)
+    if (const int fieldCode = PageBuilder::codeOf(to))
         m_editor.RecheckFieldRules(fieldCode, true);
 }
 
@@ -281,34 +260,31 @@ void PageSectionI::connectSeatCopy()
         const char *control;
         const char *from;
         const char *to;
-        int fieldCode;
         const char *sameI;
         const char *sameII;
     };
     static const Copy copies[] = {
-        {"cbIOblast", "I_OBLAST_CODE", "II_OBLAST_CODE", 7, nullptr, nullptr},
+        {"cbIOblast", "I_OBLAST_CODE", "II_OBLAST_CODE", nullptr, nullptr},
         {"lcb_I_OBSHTINA",
          "I_OBSHTINA_CODE",
          "II_OBSHTINA_CODE",
-         8,
          "I_OBLAST_CODE",
          "II_OBLAST_CODE"},
-        {"cbIGrad", "I_GRAD_CODE", "II_GRAD_CODE", 10, "I_OBSHTINA_CODE", "II_OBSHTINA_CODE"},
-        {"edtISedalishtePK", "I_POSHTENSKI_KOD", "II_POSHTENSKI_KOD", 12, nullptr, nullptr},
-        {"edtIJK", "I_JILISHTEN_KOMPLEKS", "II_JILISHTEN_KOMPLEKS", 192, nullptr, nullptr},
-        {"edtIStreet", "I_ULICA", "II_ULICA", 193, nullptr, nullptr},
-        {"edtIBlok", "I_BLOK_NO", "II_BLOK_NO", 0, nullptr, nullptr},
-        {"edtIVhod", "I_BLOK_VHOD", "II_BLOK_VHOD", 0, nullptr, nullptr},
-        {"edtIEtaj", "I_BLOK_ETAJ", "II_BLOK_ETAJ", 0, nullptr, nullptr},
-        {"edtIApartament", "I_BLOK_APARTAMENT", "II_BLOK_APARTAMENT", 0, nullptr, nullptr},
-        {"edtITelefon", "I_TELEFON", "II_TELEFON", 0, nullptr, nullptr},
-        {"edtIEMail", "I_EMAIL", "II_EMAIL", 0, nullptr, nullptr},
+        {"cbIGrad", "I_GRAD_CODE", "II_GRAD_CODE", "I_OBSHTINA_CODE", "II_OBSHTINA_CODE"},
+        {"edtISedalishtePK", "I_POSHTENSKI_KOD", "II_POSHTENSKI_KOD", nullptr, nullptr},
+        {"edtIJK", "I_JILISHTEN_KOMPLEKS", "II_JILISHTEN_KOMPLEKS", nullptr, nullptr},
+        {"edtIStreet", "I_ULICA", "II_ULICA", nullptr, nullptr},
+        {"edtIBlok", "I_BLOK_NO", "II_BLOK_NO", nullptr, nullptr},
+        {"edtIVhod", "I_BLOK_VHOD", "II_BLOK_VHOD", nullptr, nullptr},
+        {"edtIEtaj", "I_BLOK_ETAJ", "II_BLOK_ETAJ", nullptr, nullptr},
+        {"edtIApartament", "I_BLOK_APARTAMENT", "II_BLOK_APARTAMENT", nullptr, nullptr},
+        {"edtITelefon", "I_TELEFON", "II_TELEFON", nullptr, nullptr},
+        {"edtIEMail", "I_EMAIL", "II_EMAIL", nullptr, nullptr},
     };
     for (const Copy &c : copies) {
         m_editor.onControlExit(QLatin1String(c.control), [this, c] {
             copyToSectionII(QLatin1String(c.from),
                             QLatin1String(c.to),
-                            c.fieldCode,
                             c.sameI ? QLatin1String(c.sameI) : QString(),
                             c.sameII ? QLatin1String(c.sameII) : QString());
         });

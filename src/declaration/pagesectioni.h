@@ -37,7 +37,6 @@ private:
     void connectSeatCopy();
     void copyToSectionII(const QString &from,
                          const QString &to,
-                         int fieldCode,
                          const QString &sameColumnI = QString(),
                          const QString &sameColumnII = QString());
 

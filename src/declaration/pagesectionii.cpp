@@ -30,7 +30,6 @@ constexpr int kNameWidth = 520;
 // The caption column of the count table and of the counts of items 11 and 12.
 constexpr int kRowCaptionWidth = 470;
 constexpr int kCountWidth = 80;
-constexpr qint64 kMaxCount = std::numeric_limits<int>::max();
 
 const QString kPodrazdelenia = QStringLiteral("II_IS_PODRAZDELENIA");
 const QString kPodrazdeleniaList = QStringLiteral("qryPodrazdelenia");
@@ -40,48 +39,37 @@ const QString kNaetiLica = QStringLiteral("II_NAETI_LICA");
 const QString kDeleteQuestion =
     QStringLiteral("Сигурни ли сте, че желаете да маркирате \"Не\" - така щебъдат изтрити всички "
                    "въведени към момента поделения?");
-const QString kTooMany =
-    QStringLiteral("Общият брой не може да надхвърля 2147483647. Въведената стойност не е приета.");
 
-// The groups of item 10 in screen order; the sub-groups of 10.1 are indented.
+// The groups of item 10 in screen order, each a total, men and women; the row's caption is
+// that of its columns. The sub-groups of 10.1 are indented.
 struct Group
 {
     const char *prefix;
-    const char *caption;
     bool subgroup;
 };
 const Group kGroups[] = {
-    {"II_NAETI_", "10.1.Работници и служители наети по трудово/ служебно правоотношение ", false},
-    {"II_NAETI_SROCHNO_", "в т. ч. по срочно правоотношение", true},
-    {"II_NAETI_TNR_", "в т. ч. лица с трайно намалена работоспособност", true},
-    {"II_NAETI_NAD55_", "в т.ч. лица над 55 г.", true},
-    {"II_NAETI_POD25_", "в т. ч. лица на възраст под 25 години", true},
-    {"II_NAETI_ES_", "в т. ч. граждани на държави-членки на ЕС", true},
-    {"II_NAETI_EIP_",
-     "в т. ч. граждани на държави – страни по споразумението за Европейското икономическо "
-     "пространство или на Конфедерация Швейцария",
-     true},
-    {"II_NAETI_DR_DARJ_", "в.т.ч. граждани на други държави", true},
-    {"II_NAETI_DR_LICE_", "10.2.Работници/служители на друго физическо или юридическо лице", false},
+    {"II_NAETI_", false},
+    {"II_NAETI_SROCHNO_", true},
+    {"II_NAETI_TNR_", true},
+    {"II_NAETI_NAD55_", true},
+    {"II_NAETI_POD25_", true},
+    {"II_NAETI_ES_", true},
+    {"II_NAETI_EIP_", true},
+    {"II_NAETI_DR_DARJ_", true},
+    {"II_NAETI_DR_LICE_", false},
 };
 
-// Counts of items 11 and 12: column and caption.
-struct Count
-{
-    const char *column;
-    const char *caption;
+// Counts of items 11 and 12, each on a line under its caption.
+const char *const kTrudoustroyavane[] = {
+    "II_MESTA_ZA_TRUDUOST",
+    "II_ZAETI_TRUDOUST",
+    "II_MESTA_S_TU",
+    "II_TRUDOUST_BREMENNI",
 };
-const Count kTrudoustroyavane[] = {
-    {"II_MESTA_ZA_TRUDUOST", "11.1.Общ брой на определените места за трудоустрояване "},
-    {"II_ZAETI_TRUDOUST", "от тях заети от трудоустроени лица"},
-    {"II_MESTA_S_TU", "в.т.ч. заети от хора трудоустроени с трайни увреждания"},
-    {"II_TRUDOUST_BREMENNI",
-     "11.2.Работни места, заети от трудоустроени бременни или кърмачки през годината"},
-};
-const Count kRights[] = {
-    {"II_NORMALEN_RAB_DEN", "- намален работен ден по чл.137, ал.1, т.1 от КТ "},
-    {"II_DOP_OTPUSK", "- допълнителен отпуск по чл.156, ал.1, т.1 от КТ"},
-    {"II_BEZPLATNA_HRANA", "- безплатна храна по чл. 285, ал. 2 от КТ"},
+const char *const kRights[] = {
+    "II_NORMALEN_RAB_DEN",
+    "II_DOP_OTPUSK",
+    "II_BEZPLATNA_HRANA",
 };
 
 QString text(const char *utf8)
@@ -100,13 +88,13 @@ QLabel *rowCaption(PageBuilder &b, const QString &caption, bool indented)
 }
 
 // One line per count: its caption, then the count's box.
-template<std::size_t N> void countLines(PageBuilder &b, const Count (&counts)[N])
+template<std::size_t N> void countLines(PageBuilder &b, const char *const (&counts)[N])
 {
-    for (const Count &c : counts) {
-        const QString column = QLatin1String(c.column);
+    for (const char *c : counts) {
+        const QString column = QLatin1String(c);
         b.beginRow();
-        rowCaption(b, text(c.caption), false);
-        b.count(QStringLiteral("edt") + column, column, QString(), kCountWidth);
+        QLabel *caption = rowCaption(b, PageBuilder::captionOf(column), false);
+        caption->setBuddy(b.count(QStringLiteral("edt") + column, column, QString(), kCountWidth));
         b.endRow();
     }
 }
@@ -119,13 +107,13 @@ PageSectionII::PageSectionII(TfmDeklaraciaEdit &editor)
 {
     setObjectName(QStringLiteral("pageSectionII"));
     m_places = new PlaceLookups(editor,
-                                {QStringLiteral("II_"),
-                                 QStringLiteral("ADOQuery1"),
-                                 QStringLiteral("qryGradove2"),
-                                 &TfmDeklaraciaEdit::viIIOblast,
-                                 &TfmDeklaraciaEdit::viIIObshtina,
-                                 8,
-                                 10});
+                                {
+                                    QStringLiteral("II_"),
+                                    QStringLiteral("ADOQuery1"),
+                                    QStringLiteral("qryGradove2"),
+                                    &TfmDeklaraciaEdit::viIIOblast,
+                                    &TfmDeklaraciaEdit::viIIObshtina,
+                                });
     build();
     connectSubdivisions();
     connectCounts();
@@ -139,14 +127,10 @@ void PageSectionII::build()
     b.heading(QStringLiteral("Раздел ІІ. Данни за предприятието"), 8);
 
     b.beginItem(QStringLiteral("grpII5"), QStringLiteral("5. Предприятие"), 6);
-    b.edit(QStringLiteral("edtIINaimenovanie"),
-           QStringLiteral("II_NAIMENOVANIE"),
-           QStringLiteral("Наименование на предприятието"),
-           kNameWidth);
+    b.edit(QStringLiteral("edtIINaimenovanie"), QStringLiteral("II_NAIMENOVANIE"), kNameWidth);
     b.beginRow();
     b.lookup(QStringLiteral("cbIIOblast"),
              QStringLiteral("II_OBLAST_CODE"),
-             QStringLiteral("Област"),
              PlaceLookups::regions(m_editor),
              QStringLiteral("OBLAST_CODE"),
              n,
@@ -154,7 +138,6 @@ void PageSectionII::build()
              200);
     b.lookup(QStringLiteral("lcb_II_OBSHTINA"),
              QStringLiteral("II_OBSHTINA_CODE"),
-             QStringLiteral("Община"),
              m_places->municipalities(),
              QStringLiteral("OBSHTINA_CODE"),
              n,
@@ -162,7 +145,6 @@ void PageSectionII::build()
              200);
     b.lookup(QStringLiteral("cbIIGrad"),
              QStringLiteral("II_GRAD_CODE"),
-             QStringLiteral("Град/Село"),
              m_places->places(),
              QStringLiteral("GRAD_CODE"),
              n,
@@ -170,34 +152,21 @@ void PageSectionII::build()
              200);
     b.endRow();
     pages::addressLines(b,
-                        {{{"edtIIPK", "II_POSHTENSKI_KOD", "Пощ. код", 60, true},
-                          {"edtIIJK", "II_JILISHTEN_KOMPLEKS", "Ж.К.", 180},
-                          {"edtIIUlica", "II_ULICA", "Улица", 260}},
-                         {{"edtIIBlok", "II_BLOK_NO", "Блок", 70},
-                          {"edtIIVhod", "II_BLOK_VHOD", "Вход", 40},
-                          {"edtIIEtaj", "II_BLOK_ETAJ", "Етаж", 50},
-                          {"edtIIApartamentNo", "II_BLOK_APARTAMENT", "Апарт.", 70}},
-                         {{"edtIITelefon", "II_TELEFON", "Тел. / Факс", 220},
-                          {"edtIIEMail", "II_EMAIL", "E-mail", 300}}});
+                        {{{"edtIIPK", "II_POSHTENSKI_KOD", 60, true},
+                          {"edtIIJK", "II_JILISHTEN_KOMPLEKS", 180},
+                          {"edtIIUlica", "II_ULICA", 260}},
+                         {{"edtIIBlok", "II_BLOK_NO", 70},
+                          {"edtIIVhod", "II_BLOK_VHOD", 40},
+                          {"edtIIEtaj", "II_BLOK_ETAJ", 50},
+                          {"edtIIApartamentNo", "II_BLOK_APARTAMENT", 70}},
+                         {{"edtIITelefon", "II_TELEFON", 220}, {"edtIIEMail", "II_EMAIL", 300}}});
     b.end();
 
     b.beginItem(QStringLiteral("grpII6"), QStringLiteral("6. Ръководител на предприятието"));
-    b.edit(QStringLiteral("edtIILKIme"),
-           QStringLiteral("II_RAKOVODITEL_IMENA"),
-           QStringLiteral("Име, презиме, фамилия"),
-           kNameWidth);
-    b.edit(QStringLiteral("edtIILKdlajnost"),
-           QStringLiteral("II_RAKOVODITEL_DLAJNOST"),
-           QStringLiteral("Длъжност"),
-           300);
-    b.edit(QStringLiteral("edtIILKTelefon"),
-           QStringLiteral("II_RAKOVODITEL_TELEFON"),
-           QStringLiteral("Тел. / Факс"),
-           220);
-    b.edit(QStringLiteral("edtIILKEMail"),
-           QStringLiteral("II_RAKOVODITEL_EMAIL"),
-           QStringLiteral("E-mail"),
-           300);
+    b.edit(QStringLiteral("edtIILKIme"), QStringLiteral("II_RAKOVODITEL_IMENA"), kNameWidth);
+    b.edit(QStringLiteral("edtIILKdlajnost"), QStringLiteral("II_RAKOVODITEL_DLAJNOST"), 300);
+    b.edit(QStringLiteral("edtIILKTelefon"), QStringLiteral("II_RAKOVODITEL_TELEFON"), 220);
+    b.edit(QStringLiteral("edtIILKEMail"), QStringLiteral("II_RAKOVODITEL_EMAIL"), 300);
     b.end();
 
     b.beginItem(QStringLiteral("grpII7"),
@@ -220,7 +189,13 @@ void PageSectionII::build()
 
     b.beginItem(QStringLiteral("grpII8"),
                 QStringLiteral("8. Поделения на предприятието извън адреса по т.5"));
-    b.yesNo(QStringLiteral("cbIIPoddelenia"), kPodrazdelenia, 0);
+    // The answer carries no field of its own: the list's field is marked instead.
+    b.radio(QStringLiteral("cbIIPoddelenia"),
+            kPodrazdelenia,
+            0,
+            QString(),
+            PageBuilder::choicesOf(kPodrazdelenia),
+            2);
     m_poddelenia = m_editor.binding<RadioBinding>(QStringLiteral("cbIIPoddelenia"));
     QTableView *subdivisions = b.list(
         kPodrazdeleniaList,
@@ -245,14 +220,7 @@ void PageSectionII::build()
                 QStringLiteral("9. Големина на предприятието според средносписъчния брой на "
                                "персонала"),
                 9);
-    b.radio(QStringLiteral("grII_PERSONAL_BROI"),
-            QStringLiteral("II_PERSONAL_BROI"),
-            QString(),
-            {{1, QStringLiteral("1-9")},
-             {2, QStringLiteral("10-49")},
-             {3, QStringLiteral("50-249")},
-             {4, QStringLiteral("250 и над 250")}},
-            4);
+    b.radio(QStringLiteral("grII_PERSONAL_BROI"), QStringLiteral("II_PERSONAL_BROI"), 4);
     b.end();
 
     buildCounts(b);
@@ -264,10 +232,7 @@ void PageSectionII::buildCounts(PageBuilder &b)
                 QStringLiteral("10. Наети лица към датата на подаване на декларацията"),
                 10);
     b.beginRow();
-    b.readOnly(QStringLiteral("edtIIObshtoNaeti"),
-               kNaetiLica,
-               QStringLiteral("Общ брой наети лица"),
-               kCountWidth);
+    b.readOnly(QStringLiteral("edtIIObshtoNaeti"), kNaetiLica, kCountWidth);
     b.note(QStringLiteral("(изчислява се автоматично като сума от т. 10.1 и т. 10.2)"));
     b.endRow();
 
@@ -291,12 +256,13 @@ void PageSectionII::buildCounts(PageBuilder &b)
     for (const Group &g : kGroups) {
         const QString prefix = QLatin1String(g.prefix);
         b.beginRow();
-        rowCaption(b, text(g.caption), g.subgroup);
+        QLabel *caption =
+            rowCaption(b, PageBuilder::captionOf(prefix + QLatin1Char('O')), g.subgroup);
         for (const char *suffix : {"O", "M", "J"}) {
             const QString column = prefix + QLatin1String(suffix);
             const QString name = QStringLiteral("edt") + column;
             if (*suffix == 'O')
-                b.readOnly(name, column, QString(), kCountWidth);
+                caption->setBuddy(b.readOnly(name, column, QString(), kCountWidth));
             else
                 b.count(name, column, QString(), kCountWidth);
         }
@@ -418,18 +384,8 @@ void PageSectionII::countChanged(const QString &prefix,
         rows->setValue(column, 0); // runs this again with 0
         return;
     }
-    if (UpdateNaetiTotal(prefix))
-        return;
-    // The total would not fit: the count goes back to what it was.
-    m_reverting = true;
-    try {
-        rows->setValue(column, oldValue);
-    } catch (...) {
-        m_reverting = false;
-        throw;
-    }
-    m_reverting = false;
-    dialogs().error(kTooMany);
+    if (!UpdateNaetiTotal(prefix))
+        revertCount(rows, column, oldValue, m_reverting);
 }
 
 bool PageSectionII::UpdateNaetiTotal(const QString &prefix)
@@ -470,8 +426,8 @@ void PageSectionII::enableTrudoustroyavane()
     if (!on && isEditing(rows) && m_trudoustroyavane->testAttribute(Qt::WA_Disabled)) {
         // Already off: nothing to empty unless a value got in by other means.
         bool filled = false;
-        for (const Count &c : kTrudoustroyavane)
-            filled = filled || !rows->value(QLatin1String(c.column)).isNull();
+        for (const char *column : kTrudoustroyavane)
+            filled = filled || !rows->value(QLatin1String(column)).isNull();
         if (!filled)
             return;
     }

@@ -58,7 +58,7 @@ void PageSectionIII::build()
             captionedCheck(b,
                            nameOf(t),
                            QLatin1String(t.column),
-                           text(t.caption),
+                           PageBuilder::captionOf(QLatin1String(t.column)),
                            lead ? kIndent : 0,
                            lead ? 0 : item.infoCode);
     }

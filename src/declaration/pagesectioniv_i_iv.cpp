@@ -29,10 +29,6 @@ namespace {
 constexpr int kRowCaptionWidth = 400;
 constexpr int kCountWidth = 80;
 constexpr int kIndent = 24;
-constexpr qint64 kMaxCount = std::numeric_limits<int>::max();
-
-const QString kTooMany =
-    QStringLiteral("Общият брой не може да надхвърля 2147483647. Въведената стойност не е приета.");
 
 const QString kRrt = QStringLiteral("IV_3_BROI_RRT");
 const QString kRrtM = QStringLiteral("IV_3_BROI_RRT_M");
@@ -93,19 +89,20 @@ void countHeadings(PageBuilder &b, std::initializer_list<const char *> headings)
     b.endRow();
 }
 
-// A count on its own line, under a caption column.
-void countLine(PageBuilder &b, const QString &column, const QString &caption, int indent = 0)
+// A count on its own line, its caption in the caption column.
+QLineEdit *countLine(PageBuilder &b, const QString &column, int indent = 0)
 {
     b.beginRow();
-    rowCaption(b, caption, indent);
-    b.count(edt(column), column, QString(), kCountWidth);
-    b.stretch();
-    b.endRow();
+    QLabel *caption = rowCaption(b, PageBuilder::captionOf(column), indent);
+    QLineEdit *count = b.count(edt(column), column, QString(), kCountWidth);
+    caption->setBuddy(count);
+    return count;
 }
 
-QCheckBox *rowCheck(PageBuilder &b, const char *column, const char *caption)
+// A tick box in the caption column, its caption the column's.
+QCheckBox *rowCheck(PageBuilder &b, const char *column)
 {
-    QCheckBox *box = b.check(chk(latin(column)), latin(column), text(caption));
+    QCheckBox *box = b.check(chk(latin(column)), latin(column));
     box->setFixedWidth(kRowCaptionWidth);
     return box;
 }
@@ -138,10 +135,7 @@ void PageSectionIVPartsIToIV::buildPartI(PageBuilder &b)
     b.beginPanel(QStringLiteral("pnlIV21"));
     bool first = true;
     for (const items::CountLine &c : items::workPlaces()) {
-        const QString column = latin(c.column);
-        b.beginRow();
-        rowCaption(b, text(c.caption), first ? 0 : kIndent);
-        b.count(edt(column), column, QString(), kCountWidth);
+        countLine(b, latin(c.column), first ? 0 : kIndent);
         if (first)
             b.add(m_editor.makeInfoButton(13, b.container()));
         b.stretch();
@@ -162,7 +156,7 @@ void PageSectionIVPartsIToIV::buildPartI(PageBuilder &b)
         const QString prefix = latin(g.prefix);
         TickRow row{latin(g.tick), {}, {}, false};
         b.beginRow();
-        rowCheck(b, g.tick, g.caption);
+        rowCheck(b, g.tick);
         for (const char *part : {"O", "M", "J"}) {
             const QString column = prefix + QLatin1String(part);
             QLineEdit *e = *part == 'O' ? b.integer(edt(column), column, QString(), kCountWidth)
@@ -184,7 +178,7 @@ void PageSectionIVPartsIToIV::buildPartI(PageBuilder &b)
         countHeadings(b, {"Брой работещи"});
         for (const items::TickWithCount &t : table) {
             b.beginRow();
-            rowCheck(b, t.tick, t.caption);
+            rowCheck(b, t.tick);
             b.count(countControl(t), latin(t.count), QString(), kCountWidth);
             b.stretch();
             b.endRow();
@@ -205,9 +199,9 @@ void PageSectionIVPartsIToIV::buildPartI(PageBuilder &b)
     tickCountRows(items::hazards());
     b.note(QStringLiteral("(Не се отразява брой работещи)"));
     for (const items::Tick &t : items::hazardsWithoutCount())
-        b.check(chk(latin(t.column)), latin(t.column), text(t.caption));
+        b.check(chk(latin(t.column)), latin(t.column));
     b.beginRow();
-    rowCheck(b, items::otherHazard.column, items::otherHazard.caption)->setFixedWidth(80);
+    rowCheck(b, items::otherHazard.column)->setFixedWidth(80);
     b.edit(edt(latin(items::otherHazardText)), latin(items::otherHazardText), QString(), 480);
     b.stretch();
     b.endRow();
@@ -226,11 +220,10 @@ void PageSectionIVPartsIToIV::buildPartII(PageBuilder &b)
                 QStringLiteral("25. Наличие на работни места и длъжности, при които е необходимо "
                                "използването на ЛПС, съгласно направената оценка на риска."));
     b.note(QStringLiteral("(Ако отговорът е “не” преминете към част ІІІ) "));
-    b.yesNo(QStringLiteral("rdpnlIV_2_LPS"), QStringLiteral("IV_2_LPS"), QString());
+    b.radio(QStringLiteral("rdpnlIV_2_LPS"), QStringLiteral("IV_2_LPS"));
     b.end();
 
-    b.beginItem(QStringLiteral("grpIV26"),
-                QStringLiteral("26. Брой работни места, на които се използват ЛПС"));
+    b.beginItem(QStringLiteral("grpIV26"), PageBuilder::captionOf(QStringLiteral("IV_2_LPS_BROI")));
     b.count(QStringLiteral("edtIV_2_LPS_BROI"),
             QStringLiteral("IV_2_LPS_BROI"),
             QStringLiteral("Брой"),
@@ -239,7 +232,7 @@ void PageSectionIVPartsIToIV::buildPartII(PageBuilder &b)
                           "за: "));
     for (const items::TickWithCount &t : items::protectiveEquipment()) {
         b.beginRow();
-        rowCheck(b, t.tick, t.caption);
+        rowCheck(b, t.tick);
         b.count(countControl(t), latin(t.count), QString(), kCountWidth);
         b.stretch();
         b.endRow();
@@ -248,7 +241,7 @@ void PageSectionIVPartsIToIV::buildPartII(PageBuilder &b)
     b.end();
 
     b.beginItem(QStringLiteral("grpIV27"),
-                QStringLiteral("27. Брой работещи, на които са предоставени повече от 1 ЛПС"),
+                PageBuilder::captionOf(QStringLiteral("IV_2_POVECHE_OT_1_LPS")),
                 41);
     b.count(QStringLiteral("edtIV_2_POVECHE_OT_1_LPS"),
             QStringLiteral("IV_2_POVECHE_OT_1_LPS"),
@@ -259,7 +252,7 @@ void PageSectionIVPartsIToIV::buildPartII(PageBuilder &b)
     b.beginItem(QStringLiteral("grpIV28"),
                 QStringLiteral("28. Проведено обучение/демонстрация за използването, съхраняването "
                                "и начините за проверка на изправността на ЛПС"));
-    b.yesNo(QStringLiteral("grIV_2_OBUCHENIE"), QStringLiteral("IV_2_OBUCHENIE"), QString());
+    b.radio(QStringLiteral("grIV_2_OBUCHENIE"), QStringLiteral("IV_2_OBUCHENIE"));
     b.end();
 }
 
@@ -271,20 +264,11 @@ void PageSectionIVPartsIToIV::buildPartIII(PageBuilder &b)
                 QStringLiteral("29. Оценен е рискът при ръчна работа с тежести."));
     b.note(QStringLiteral("(Ако отговорът е “не се извършва ръчна работа с тежести” преминете към "
                           "част ІV)"));
-    b.radio(kHandlingGroup,
-            kHandling,
-            QString(),
-            {{items::Yes, QStringLiteral("ДА")},
-             {items::No, QStringLiteral("НЕ")},
-             {items::Neither, QStringLiteral("Не се извършва РРТ")}},
-            3);
+    b.radio(kHandlingGroup, kHandling, 3);
     b.end();
 
     // Item 30: the total is computed from men and women.
-    m_handlingItems[0] =
-        b.beginItem(QStringLiteral("grpIV30"),
-                    QStringLiteral("30. Брой работещи, извършващи редовна ръчна работа с тежести"),
-                    16);
+    m_handlingItems[0] = b.beginItem(QStringLiteral("grpIV30"), PageBuilder::captionOf(kRrt), 16);
     b.beginRow();
     for (const char *heading : {"Брой общо", "Мъже", "Жени"}) {
         QLabel *label = b.note(text(heading));
@@ -314,16 +298,13 @@ void PageSectionIVPartsIToIV::buildPartIII(PageBuilder &b)
                                                     "работа с тежести са предприети/осигурени "
                                                     "следните:"),
                                      17);
-    b.check(chk(latin(items::noMeasures.column)),
-            latin(items::noMeasures.column),
-            text(items::noMeasures.caption));
+    b.check(chk(latin(items::noMeasures.column)), latin(items::noMeasures.column));
     b.check(chk(latin(items::organisationalMeasures.column)),
-            latin(items::organisationalMeasures.column),
-            text(items::organisationalMeasures.caption));
+            latin(items::organisationalMeasures.column));
     for (const items::Tick &t : items::organisationalKinds()) {
         b.beginRow();
         b.note(QString())->setFixedWidth(kIndent);
-        QCheckBox *box = b.check(chk(latin(t.column)), latin(t.column), text(t.caption));
+        QCheckBox *box = b.check(chk(latin(t.column)), latin(t.column));
         if (latin(t.column) == QLatin1String("IV_3_DRUGI")) {
             box->setFixedWidth(80);
             b.edit(edt(latin(items::otherMeasureText)),
@@ -335,19 +316,14 @@ void PageSectionIVPartsIToIV::buildPartIII(PageBuilder &b)
         b.endRow();
     }
     b.note(QStringLiteral("и/или"));
-    b.check(chk(latin(items::technicalMeasures.column)),
-            latin(items::technicalMeasures.column),
-            text(items::technicalMeasures.caption));
+    b.check(chk(latin(items::technicalMeasures.column)), latin(items::technicalMeasures.column));
     b.memo(edt(latin(items::technicalMeasuresText)),
            latin(items::technicalMeasuresText),
            QString(),
            3);
     b.end();
 
-    m_handlingItems[2] = b.beginItem(
-        QStringLiteral("grpIV32"),
-        QStringLiteral("32. Брой работещи, на които е извършена  предварителна медицинска оценка "
-                       "за извършване на ръчна работа с тежести:"));
+    m_handlingItems[2] = b.beginItem(QStringLiteral("grpIV32"), PageBuilder::captionOf(kMedOcenka));
     b.count(edt(kMedOcenka), kMedOcenka, QString(), kCountWidth);
     b.end();
 }
@@ -359,46 +335,35 @@ void PageSectionIVPartsIToIV::buildPartIV(PageBuilder &b)
     b.beginItem(QStringLiteral("grpIV33"),
                 QStringLiteral("33. Оценен е рискът на работните места с видеодисплеи"));
     b.note(QStringLiteral("(Ако отговорът е “няма такива работни места”, преминете към част V)"));
-    b.radio(kScreensGroup,
-            kScreens,
-            QString(),
-            {{items::Yes, QStringLiteral("ДА")},
-             {items::No, QStringLiteral("НЕ")},
-             {items::Neither, QStringLiteral("Няма такива раб. места")}},
-            3);
+    b.radio(kScreensGroup, kScreens, 3);
     b.end();
 
-    m_screenItems[0] =
-        b.beginItem(QStringLiteral("grpIV34"),
-                    QStringLiteral("34. Общ брой работещи, които работят с видеодисплеи"));
+    m_screenItems[0] = b.beginItem(QStringLiteral("grpIV34"),
+                                   PageBuilder::captionOf(QStringLiteral("IV_4_OBSHT_BROI")));
     b.count(edt(QStringLiteral("IV_4_OBSHT_BROI")),
             QStringLiteral("IV_4_OBSHT_BROI"),
             QString(),
             kCountWidth);
-    countLine(b,
-              QStringLiteral("IV_4_NAD_POLOVINATA_RV"),
-              QStringLiteral("- в т.ч. през повече от половината от законоустановеното работно "
-                             "време:"));
+    countLine(b, QStringLiteral("IV_4_NAD_POLOVINATA_RV"));
+    b.stretch();
+    b.endRow();
     b.end();
 
-    m_screenItems[1] = b.beginItem(QStringLiteral("grpIV35"),
-                                   QStringLiteral("35. Работещи, на които през годината е осигурен "
-                                                  "преглед на очите и оценка състоянието на "
-                                                  "зрението:"),
-                                   42);
+    m_screenItems[1] = b.beginItem(
+        QStringLiteral("grpIV35"), PageBuilder::captionOf(QStringLiteral("IV_4_PREGLED_OCHI")), 42);
     b.count(edt(QStringLiteral("IV_4_PREGLED_OCHI")),
             QStringLiteral("IV_4_PREGLED_OCHI"),
             QString(),
             kCountWidth);
-    countLine(b,
-              QStringLiteral("IV_4_PREGLED_OCHI_OPLAKVANE"),
-              QStringLiteral("- в т.ч. при оплакване :"));
+    countLine(b, QStringLiteral("IV_4_PREGLED_OCHI_OPLAKVANE"));
+    b.stretch();
+    b.endRow();
     b.end();
 
-    m_screenItems[2] = b.beginItem(
-        QStringLiteral("grpIV36"),
-        QStringLiteral("36. Общ брой осигурени средства за корекция на зрението през годината"),
-        19);
+    m_screenItems[2] =
+        b.beginItem(QStringLiteral("grpIV36"),
+                    PageBuilder::captionOf(QStringLiteral("IV_4_OSIGURENI_SREDSTVA_KOR")),
+                    19);
     b.count(edt(QStringLiteral("IV_4_OSIGURENI_SREDSTVA_KOR")),
             QStringLiteral("IV_4_OSIGURENI_SREDSTVA_KOR"),
             QString(),
@@ -516,18 +481,8 @@ void PageSectionIVPartsIToIV::rrtCountChanged(const QString &column, const QVari
     RowSource *rows = m_editor.qryDataEdit();
     if (m_reverting || !isEditing(rows))
         return;
-    if (UpdateRrtTotal())
-        return;
-    // The total would not fit: the count goes back to what it was.
-    m_reverting = true;
-    try {
-        rows->setValue(column, oldValue);
-    } catch (...) {
-        m_reverting = false;
-        throw;
-    }
-    m_reverting = false;
-    dialogs().error(kTooMany);
+    if (!UpdateRrtTotal())
+        revertCount(rows, column, oldValue, m_reverting);
 }
 
 void PageSectionIVPartsIToIV::measureClicked(const QString &column, bool checked)

@@ -1,6 +1,7 @@
 #include "pagesectioniv_v_viii.h"
 
 #include "bindings.h"
+#include "captionedcheck.h"
 #include "declarationdocument.h"
 #include "fmdeklaraciaedit.h"
 #include "fmpochivkiedit.h"
@@ -110,7 +111,7 @@ QCheckBox *longCheck(PageBuilder &b, const char *column, const char *caption, in
         b.note(QString())->setFixedWidth(indent);
     QCheckBox *box = b.check(chk(column), latin(column), text(caption));
     b.endRow();
-    WrappedCaption::wrap(box);
+    wrapCaption(box);
     // The caption takes the whole width before it wraps.
     if (QHBoxLayout *line = lineOf(box))
         line->setStretch(line->count() - 1, 0);

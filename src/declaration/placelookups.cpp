@@ -3,6 +3,7 @@
 #include "datasetroutines.h"
 #include "fmdeklaraciaedit.h"
 #include "listmodel.h"
+#include "pagebuilder.h"
 #include "rowsource.h"
 
 namespace kesp::declaration {
@@ -124,28 +125,28 @@ void PlaceLookups::rereadPlaces()
     storage::RefreshQuery(*m_places);
 }
 
-void PlaceLookups::clearColumn(const QString &column, int fieldCode)
+void PlaceLookups::clearColumn(const QString &column)
 {
     RowSource *rows = m_editor.qryDataEdit();
     if (!storage::isEditing(rows) || rows->value(column).isNull())
         return;
     rows->setValue(column, QVariant());
     // The emptied field may now break its rules; its mark should say so at once.
-    if (fieldCode > 0)
+    if (const int fieldCode = PageBuilder::codeOf(column))
         m_editor.RecheckFieldRules(fieldCode, true);
 }
 
 void PlaceLookups::regionChanged()
 {
-    clearColumn(municipalityColumn(), m_setup.municipalityFieldCode);
-    clearColumn(placeColumn(), m_setup.placeFieldCode);
+    clearColumn(municipalityColumn());
+    clearColumn(placeColumn());
     rereadMunicipalities();
     rereadPlaces();
 }
 
 void PlaceLookups::municipalityChanged()
 {
-    clearColumn(placeColumn(), m_setup.placeFieldCode);
+    clearColumn(placeColumn());
     rereadPlaces();
 }
 

@@ -30,8 +30,6 @@ public:
         QString placesName;         // qryGradove or qryGradove2
         int TfmDeklaraciaEdit::*viOblast;
         int TfmDeklaraciaEdit::*viObshtina;
-        int municipalityFieldCode; // re-checked when a cascade empties the column
-        int placeFieldCode;
     };
 
     PlaceLookups(TfmDeklaraciaEdit &editor, const Setup &setup);
@@ -54,7 +52,7 @@ private:
     QVariant municipalityParam() const;
     void regionChanged();
     void municipalityChanged();
-    void clearColumn(const QString &column, int fieldCode);
+    void clearColumn(const QString &column);
 
     TfmDeklaraciaEdit &m_editor;
     Setup m_setup;

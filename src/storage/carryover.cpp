@@ -2,7 +2,6 @@
 
 #include "columncatalogue.h"
 #include "database.h"
-#include "dialogs.h"
 #include "rowsource.h"
 #include "tablewriter.h"
 
@@ -12,13 +11,6 @@
 namespace kesp::storage {
 
 namespace {
-
-const QString kQuestionDeklaracia = QStringLiteral(
-    "В системата има въведена декларация / уведомление зазадължено лице с този ЕИК / ЕГН. "
-    "Желаете ли данните от нея да бъдат автоматично заредени в новия документ?");
-const QString kQuestionUvedomlenie = QStringLiteral(
-    "В системата има въведена декларация / уведомление за задължено лице с този ЕИК / ЕГН. "
-    "Желаете ли данните от нея да бъдат автоматично заредени в новия документ?");
 
 // What a declaration does not take over from the earlier document.
 const QStringList kNotCopied{QStringLiteral("DEKLARACIA_CODE"),
@@ -41,49 +33,49 @@ const QStringList kListsInCopyOrder{QStringLiteral("P2_11_CAS"),
                                     QStringLiteral("IV_POCHIVKI"),
                                     QStringLiteral("II_KID")};
 
-QVariantMap readFirst(const QSqlDatabase &db,
-                      const QString &table,
-                      const QString &sql,
-                      const QVariantList &params)
+// The earliest document of the person, the lowest year, then the earliest save; of one
+// kind, or of either when documentType is 0.
+int earliestDocument(const QSqlDatabase &db, const QString &eik, int documentType)
 {
-    QSqlQuery q = exec(db, sql, params);
-    return q.next() ? currentRecord(table, q) : QVariantMap();
-}
-
-// The earliest document of the person: the lowest year, then the earliest save.
-QVariantMap earliestDocument(const QSqlDatabase &db, const QString &eik, int documentType)
-{
-    return readFirst(
-        db,
-        QStringLiteral("DEKLARACIA"),
-        QStringLiteral("select * from DEKLARACIA where (I_EIK = ?) and (DOCUMENT_TYPE = ?) "
-                       "order by GODINA, DEKLARACIA_DATA limit 1"),
-        {eik, documentType});
+    if (eik.isEmpty())
+        return 0;
+    const QString kind =
+        documentType ? QStringLiteral(" and (DOCUMENT_TYPE = %1)").arg(documentType) : QString();
+    const QVariant code = scalar(db,
+                                 QStringLiteral("select DEKLARACIA_CODE from DEKLARACIA where "
+                                                "(I_EIK = ?)%1 order by GODINA, DEKLARACIA_DATA "
+                                                "limit 1")
+                                     .arg(kind),
+                                 {eik});
+    return code.isValid() && !code.isNull() ? code.toInt() : 0;
 }
 
 } // namespace
 
-bool ImportDeklaracia(const QSqlDatabase &db, int newCode, const QString &eik)
+int carryOverSourceForDeclaration(const QSqlDatabase &db, const QString &eik)
 {
-    if (eik.isEmpty())
-        return false;
-    QVariantMap earlier = earliestDocument(db, eik, 1);
-    if (earlier.isEmpty())
-        earlier = earliestDocument(db, eik, 2);
+    const int declaration = earliestDocument(db, eik, 1);
+    return declaration ? declaration : earliestDocument(db, eik, 2);
+}
 
-    // The question comes before any write: no transaction waits on the user.
-    const bool carry = !earlier.isEmpty() && dialogs().message(Dialogs::Icon::Question,
-                                                               kQuestionDeklaracia,
-                                                               Dialogs::Yes | Dialogs::No,
-                                                               Dialogs::Yes) == Dialogs::Yes;
+int carryOverSourceForNotification(const QSqlDatabase &db, const QString &eik)
+{
+    return earliestDocument(db, eik, 0);
+}
 
+void setDeclarationIdentifier(const QSqlDatabase &db, int newCode, const QString &eik)
+{
     WriteTransaction tx(db);
-    if (!carry) {
-        updateRow(db, QStringLiteral("DEKLARACIA"), newCode, {{QStringLiteral("I_EIK"), eik}});
-        tx.commit();
-        return false;
-    }
+    updateRow(db, QStringLiteral("DEKLARACIA"), newCode, {{QStringLiteral("I_EIK"), eik}});
+    tx.commit();
+}
 
+void carryIntoDeclaration(const QSqlDatabase &db, int newCode, int source)
+{
+    WriteTransaction tx(db);
+    const QVariantMap earlier = readRow(db, QStringLiteral("DEKLARACIA"), source);
+    if (earlier.isEmpty())
+        return;
     QVariantMap first;
     for (const ColumnDef *c : ColumnCatalogue::columns(QStringLiteral("DEKLARACIA"))) {
         const QString name = c->columnName();
@@ -125,26 +117,13 @@ bool ImportDeklaracia(const QSqlDatabase &db, int newCode, const QString &eik)
         }
     }
     tx.commit();
-    return true;
 }
 
-void ImportUvedomlenie(const QSqlDatabase &db, RowSource &notification, const QString &eik)
+void carryIntoNotification(const QSqlDatabase &db, RowSource &notification, int source)
 {
-    if (eik.isEmpty())
+    const QVariantMap earlier = readRow(db, QStringLiteral("DEKLARACIA"), source);
+    if (earlier.isEmpty())
         return;
-    const QVariantMap earlier =
-        readFirst(db,
-                  QStringLiteral("DEKLARACIA"),
-                  QStringLiteral("select * from DEKLARACIA where I_EIK = ? "
-                                 "order by GODINA, DEKLARACIA_DATA limit 1"),
-                  {eik});
-    if (earlier.isEmpty() || dialogs().message(Dialogs::Icon::Question,
-                                               kQuestionUvedomlenie,
-                                               Dialogs::Yes | Dialogs::No,
-                                               Dialogs::Yes) != Dialogs::Yes) {
-        notification.setValue(QStringLiteral("I_EIK"), eik);
-        return;
-    }
     for (const char *col : {"GODINA",
                             "I_NAIMENOVANIE_UL",
                             "I_IMENA_FL",

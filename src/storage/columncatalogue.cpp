@@ -1,8 +1,30 @@
 #include "columncatalogue.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 namespace kesp::storage {
+
+QString ColumnDef::caption() const
+{
+    const QString form = QString::fromUtf8(formText);
+    if (!form.startsWith(QLatin1Char('"')))
+        return {};
+    const int end = form.indexOf(QLatin1Char('"'), 1);
+    return end > 1 ? form.mid(1, end - 1) : QString();
+}
+
+QList<ColumnChoice> ColumnDef::choices() const
+{
+    static const QRegularExpression choice(QStringLiteral("(\\d+) = \"([^\"]*)\""));
+    QList<ColumnChoice> out;
+    auto it = choice.globalMatch(QString::fromUtf8(formText));
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        out.append({m.captured(1).toInt(), m.captured(2)});
+    }
+    return out;
+}
 
 QStringList ColumnCatalogue::tables()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -7,6 +8,13 @@
 namespace kesp::storage {
 
 enum class ColumnType { Integer, YesNo, Text, Memo, Double, DateTime, Blob };
+
+// One answer of a coded column: the value stored and the text the form shows for it.
+struct ColumnChoice
+{
+    int value;
+    QString text;
+};
 
 // One column of one table, as the form and the file know it.
 struct ColumnDef
@@ -24,6 +32,12 @@ struct ColumnDef
     QString tableName() const { return QString::fromLatin1(table); }
     QString columnName() const { return QString::fromLatin1(name); }
     bool isText() const { return type == ColumnType::Text || type == ColumnType::Memo; }
+    // The form's caption of the column: the quoted text its form text starts with, else
+    // empty (a column the form shows with no caption of its own).
+    QString caption() const;
+    // The answers of a coded column as its form text lists them (1 = "ДА"; 2 = "НЕ"),
+    // in that order; empty for any other column.
+    QList<ColumnChoice> choices() const;
 };
 
 // The list of every column of every table, in definition order. The schema, the

@@ -19,7 +19,7 @@ public:
         QString title;
         Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
         // Turns a value into its displayed text; empty means the value as text.
-        std::function<QString(const QVariant &)> format;
+        std::function<QString(const QVariant &)> format = {};
     };
 
     using QAbstractTableModel::QAbstractTableModel;

@@ -124,31 +124,29 @@ void ListModel::sort(int column, Qt::SortOrder order)
         sortByField(m_columns.at(column).field, order);
 }
 
+bool FilterCondition::accepts(const QVariant &v) const
+{
+    if (v.isNull())
+        return false;
+    switch (op) {
+    case Op::Equals:
+        return v.typeId() == QMetaType::QString
+                   ? v.toString().compare(value.toString(), Qt::CaseInsensitive) == 0
+                   : compareValues(v, value) == 0;
+    case Op::Contains:
+        return v.toString().contains(value.toString(), Qt::CaseInsensitive);
+    case Op::StartsWith:
+        return v.toString().startsWith(value.toString(), Qt::CaseInsensitive);
+    }
+    return false;
+}
+
 bool ListModel::accepts(const QVector<QVariant> &row) const
 {
     for (const FilterCondition &c : m_filter) {
         const int col = fieldIndex(c.column);
-        if (col < 0)
+        if (col < 0 || !c.accepts(row.at(col)))
             return false;
-        const QVariant &v = row.at(col);
-        if (v.isNull())
-            return false;
-        switch (c.op) {
-        case FilterCondition::Op::Equals:
-            if (v.typeId() == QMetaType::QString
-                    ? v.toString().compare(c.value.toString(), Qt::CaseInsensitive) != 0
-                    : compareValues(v, c.value) != 0)
-                return false;
-            break;
-        case FilterCondition::Op::Contains:
-            if (!v.toString().contains(c.value.toString(), Qt::CaseInsensitive))
-                return false;
-            break;
-        case FilterCondition::Op::StartsWith:
-            if (!v.toString().startsWith(c.value.toString(), Qt::CaseInsensitive))
-                return false;
-            break;
-        }
     }
     return true;
 }

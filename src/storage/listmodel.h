@@ -17,6 +17,9 @@ struct FilterCondition
     QString column;
     Op op = Op::Equals;
     QVariant value;
+
+    // Whether a row's value of the column passes; an empty value never does.
+    bool accepts(const QVariant &v) const;
 };
 
 // A read-only list for a grid: the rows of a query with named parameters, held in

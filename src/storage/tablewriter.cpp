@@ -20,15 +20,8 @@ const QString kDateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 QString userColumnName(const ColumnDef *c, const QString &column)
 {
     // The form's caption when the catalogue has one in quotes, else the column's name.
-    if (c) {
-        const QString form = QString::fromUtf8(c->formText);
-        if (form.startsWith(QLatin1Char('"'))) {
-            const int end = form.indexOf(QLatin1Char('"'), 1);
-            if (end > 1)
-                return QStringLiteral("„%1“ (%2)").arg(form.mid(1, end - 1), column);
-        }
-    }
-    return column;
+    const QString caption = c ? c->caption() : QString();
+    return caption.isEmpty() ? column : QStringLiteral("„%1“ (%2)").arg(caption, column);
 }
 } // namespace
 

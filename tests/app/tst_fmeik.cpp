@@ -1,13 +1,39 @@
 #include "appmain.h"
 
+#include "dialogs.h"
 #include "fmeik.h"
+#include "rowsource.h"
+#include "tablewriter.h"
+#include "tdmmain.h"
+#include "testdb.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 
+using kesp::Dialogs;
 using kesp::app::TfmEIK;
+using namespace kesp::storage;
+
+namespace {
+const QString kQuestionDeclaration = QStringLiteral(
+    "В системата има въведена декларация / уведомление зазадължено лице с този ЕИК / ЕГН. "
+    "Желаете ли данните от нея да бъдат автоматично заредени в новия документ?");
+const QString kQuestionNotification = QStringLiteral(
+    "В системата има въведена декларация / уведомление за задължено лице с този ЕИК / ЕГН. "
+    "Желаете ли данните от нея да бъдат автоматично заредени в новия документ?");
+const QString kEik = QStringLiteral("123456789");
+
+// Scripted message boxes for one test, the program's own ones back afterwards.
+struct ScriptedDialogs
+{
+    kesp::RecordingDialogs boxes;
+    kesp::Dialogs *previous = &kesp::dialogs();
+    ScriptedDialogs() { kesp::setDialogs(&boxes); }
+    ~ScriptedDialogs() { kesp::setDialogs(previous); }
+};
+} // namespace
 
 class TestNewDocumentDialog : public QObject
 {
@@ -62,6 +88,68 @@ private slots:
         // The identifier stays for the carry-over to read.
         QCOMPARE(dlg.edtEIK->text(), QStringLiteral("123456789"));
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Нова декларация или уведомление"));
+    }
+
+    // The carry-over asks only when the person has an earlier document, and copies only
+    // on "Да"; otherwise the new declaration keeps just the identifier typed.
+    void carryOverAsksFirst_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("carried");
+        QTest::newRow("Да") << kEik << int(Dialogs::Yes) << true << true;
+        QTest::newRow("Не") << kEik << int(Dialogs::No) << true << false;
+        QTest::newRow("no earlier document") << "999999999" << int(Dialogs::Yes) << false << false;
+    }
+    void carryOverAsksFirst()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, carried);
+        kesp::test::TestFiles files;
+        TdmMain dm(files.delivered());
+        ScriptedDialogs scripted;
+        kesp::RecordingDialogs &boxes = scripted.boxes;
+        boxes.answers = {Dialogs::Button(answer)};
+        const QSqlDatabase db = dm.database();
+        insertRow(db,
+                  QStringLiteral("DEKLARACIA"),
+                  {{QStringLiteral("DEKLARACIA_CODE"), 1},
+                   {QStringLiteral("DOCUMENT_TYPE"), 1},
+                   {QStringLiteral("GODINA"), 2009},
+                   {QStringLiteral("I_EIK"), kEik},
+                   {QStringLiteral("I_NAIMENOVANIE_UL"), QStringLiteral("Стара ООД")}});
+        insertRow(db, QStringLiteral("DEKLARACIA2"), {{QStringLiteral("DEKLARACIA_CODE"), 1}});
+        insertRow(db,
+                  QStringLiteral("DEKLARACIA"),
+                  {{QStringLiteral("DEKLARACIA_CODE"), 2},
+                   {QStringLiteral("DOCUMENT_TYPE"), 1},
+                   {QStringLiteral("GODINA"), 2010}});
+        insertRow(db, QStringLiteral("DEKLARACIA2"), {{QStringLiteral("DEKLARACIA_CODE"), 2}});
+
+        TfmEIK dlg;
+        dlg.edtEIK->setText(typed);
+        // A notification asks its own question and, on "Не", takes only the identifier.
+        RowSource notification(db, QStringLiteral("DEKLARACIA"));
+        notification.setSql(QStringLiteral("select * from DEKLARACIA where DEKLARACIA_CODE = -1"));
+        notification.open();
+        notification.append();
+        dlg.ImportUvedomlenie(notification);
+        QCOMPARE(boxes.texts(), asked ? QStringList{kQuestionNotification} : QStringList());
+        QCOMPARE(notification.value(QStringLiteral("I_EIK")).toString(), typed);
+        QCOMPARE(notification.value(QStringLiteral("I_NAIMENOVANIE_UL")).toString(),
+                 carried ? QStringLiteral("Стара ООД") : QString());
+        // The declaration, once the notification has had its turn.
+        boxes = kesp::RecordingDialogs();
+        boxes.answers = {Dialogs::Button(answer)};
+        QCOMPARE(dlg.ImportDeklaracia(2), carried);
+        QCOMPARE(boxes.texts(), asked ? QStringList{kQuestionDeclaration} : QStringList());
+        const QVariantMap row = readRow(db, QStringLiteral("DEKLARACIA"), 2);
+        QCOMPARE(row.value(QStringLiteral("I_EIK")).toString(), typed);
+        QCOMPARE(row.value(QStringLiteral("I_NAIMENOVANIE_UL")).toString(),
+                 carried ? QStringLiteral("Стара ООД") : QString());
     }
 };
 

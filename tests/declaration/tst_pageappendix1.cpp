@@ -1,6 +1,7 @@
 #include "database.h"
 #include "dialogs.h"
 #include "fmdeklaraciaedit.h"
+#include "pagecaptions.h"
 #include "rowsource.h"
 #include "tablewriter.h"
 #include "tdmmain.h"
@@ -144,6 +145,17 @@ private slots:
         m_form.reset();
         m_dm.reset();
         setDialogs(nullptr);
+    }
+
+    // Each control of the page shows the catalogue's caption of its column. The box that
+    // switches the appendix on is named by the appendix, a caption the column has none of;
+    // the builder's caption is quoted by the catalogue only in parts.
+    void captionsAreTheCatalogues()
+    {
+        KESP_VERIFY_CAPTIONS(
+            *m_form,
+            kPage,
+            {QStringLiteral("chkPrilojenie1"), QStringLiteral("chkP1_POPULVASHT_E_STROITEL")});
     }
 
     void builderAndDesignerOpenTheirItems()

@@ -1,6 +1,7 @@
 #include "database.h"
 #include "dialogs.h"
 #include "fmdeklaraciaedit.h"
+#include "pagecaptions.h"
 #include "rowsource.h"
 #include "tablewriter.h"
 #include "tdmmain.h"
@@ -180,6 +181,13 @@ private slots:
         m_form.reset();
         m_dm.reset();
         setDialogs(nullptr);
+    }
+
+    // Each control of the page shows the catalogue's caption of its column. The box that
+    // switches the appendix on is named by the appendix, a caption the column has none of.
+    void captionsAreTheCatalogues()
+    {
+        KESP_VERIFY_CAPTIONS(*m_form, kPage, {QStringLiteral("chkPrilojenie2")});
     }
 
     void partsOpenWithTheirBoxes()

@@ -8,6 +8,7 @@
 #include "fmupravlavashtedit.h"
 #include "identifiers.h"
 #include "listmodel.h"
+#include "pagecaptions.h"
 #include "rowdialogdriver.h"
 #include "rowsource.h"
 #include "tablewriter.h"
@@ -375,6 +376,9 @@ private slots:
             QVERIFY(!(total->focusPolicy() & Qt::TabFocus));
         }
         QVERIFY(w<QLineEdit>(QStringLiteral("edtIIObshtoNaeti"))->isReadOnly());
+        // Each shows the catalogue's caption of its column.
+        KESP_VERIFY_CAPTIONS(form(), 0);
+        KESP_VERIFY_CAPTIONS(form(), 1);
     }
 
     void infoButtonsOpenTheirTexts_data()

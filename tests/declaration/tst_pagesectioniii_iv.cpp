@@ -5,6 +5,7 @@
 #include "dialogs.h"
 #include "fmdeklaraciaedit.h"
 #include "items13to36.h"
+#include "pagecaptions.h"
 #include "rowsource.h"
 #include "satisfyingdeclaration.h"
 #include "tablewriter.h"
@@ -16,12 +17,14 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStyleFactory>
 #include <QTabWidget>
 #include <QTest>
@@ -198,6 +201,10 @@ private slots:
         QVERIFY(!(total->focusPolicy() & Qt::TabFocus));
         // The typed totals of item 22 are plain integers, not computed.
         QVERIFY(!w<QLineEdit>(QStringLiteral("edtIV_1_RABOTA_OTKRITO_O"))->isReadOnly());
+        // Each shows the catalogue's caption of its column; the count of item 26 is "Брой"
+        // under the item's title, which is its column's caption.
+        KESP_VERIFY_CAPTIONS(form(), kPageIII);
+        KESP_VERIFY_CAPTIONS(form(), kPageIV, {QStringLiteral("edtIV_2_LPS_BROI")});
     }
 
     void infoButtonsOpenTheirTexts_data()
@@ -219,6 +226,29 @@ private slots:
             QTest::mouseClick(b, Qt::LeftButton);
         // Part V onwards may add its own buttons after these.
         QCOMPARE(opened.mid(0, codes.size()), codes);
+    }
+
+    // A box's wrapping caption acts as the box's own text would: it shows the box's
+    // marking colour, greys with the box, and a click on it clicks the box.
+    void wrappedCaptionFollowsItsBox()
+    {
+        auto *box = w<QCheckBox>(QStringLiteral("chkIII_13"));
+        auto *caption = w<QLabel>(QStringLiteral("lblIII_13"));
+        QVERIFY(box->text().isEmpty());
+        QCOMPARE(caption->buddy(), box);
+        QPalette marked = box->palette();
+        marked.setColor(QPalette::WindowText, QColor(255, 0, 0));
+        box->setPalette(marked);
+        QCOMPARE(caption->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        box->setEnabled(false);
+        QVERIFY(!caption->isEnabled());
+        QTest::mouseClick(caption, Qt::LeftButton);
+        QVERIFY(!box->isChecked());
+        box->setEnabled(true);
+        QVERIFY(caption->isEnabled());
+        QSignalSpy clicked(box, &QCheckBox::clicked);
+        QTest::mouseClick(caption, Qt::LeftButton);
+        QCOMPARE(clicked.count(), 1);
     }
 
     // Item 14: one body at most; opening shows only the ticked one open.

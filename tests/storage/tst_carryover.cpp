@@ -1,6 +1,5 @@
 #include "carryover.h"
 #include "database.h"
-#include "dialogs.h"
 #include "rowsource.h"
 #include "tablewriter.h"
 #include "tdmmain.h"
@@ -11,19 +10,12 @@
 using namespace kesp;
 using namespace kesp::storage;
 
-namespace {
-const QString kQuestion = QStringLiteral(
-    "В системата има въведена декларация / уведомление зазадължено лице с този ЕИК / ЕГН. "
-    "Желаете ли данните от нея да бъдат автоматично заредени в новия документ?");
-}
-
 class TestCarryOver : public QObject
 {
     Q_OBJECT
 
     test::TestFiles m_files;
     std::unique_ptr<TdmMain> m_dm;
-    RecordingDialogs m_boxes;
     QSqlDatabase db() const { return m_dm->database(); }
 
     void declaration(int code,
@@ -62,35 +54,54 @@ class TestCarryOver : public QObject
     }
 
 private slots:
-    void init()
-    {
-        m_boxes = RecordingDialogs();
-        setDialogs(&m_boxes);
-        m_dm = std::make_unique<TdmMain>(m_files.delivered());
-    }
-    void cleanup()
-    {
-        m_dm.reset();
-        setDialogs(nullptr);
-    }
+    void init() { m_dm = std::make_unique<TdmMain>(m_files.delivered()); }
+    void cleanup() { m_dm.reset(); }
 
-    void nothingToCarry_data()
+    // Which earlier document a new one takes its data from, if any.
+    void sourceOfTheCarryOver_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::newRow("no such identifier") << "999999999";
-        QTest::newRow("blank after the digits") << "123456789 ";
+        QTest::addColumn<int>("forDeclaration");
+        QTest::addColumn<int>("forNotification");
+        QTest::newRow("no such identifier") << "999999999" << 0 << 0;
+        QTest::newRow("blank after the digits") << "123456789 " << 0 << 0;
+        QTest::newRow("no identifier") << "" << 0 << 0;
+        // The declaration of 2009 before the later ones and before the notification.
+        QTest::newRow("declarations and a notification") << "123456789" << 2 << 4;
+        QTest::newRow("only a notification") << "8001011234" << 5 << 5;
     }
-    void nothingToCarry()
+    void sourceOfTheCarryOver()
     {
         QFETCH(QString, typed);
-        declaration(1, 1, 2009, QStringLiteral("123456789"), QStringLiteral("2010-01-01 10:00:00"));
+        QFETCH(int, forDeclaration);
+        QFETCH(int, forNotification);
+        const QString eik = QStringLiteral("123456789");
+        declaration(1, 1, 2010, eik, QStringLiteral("2010-02-01 10:00:00"));
+        declaration(2, 1, 2009, eik, QStringLiteral("2010-03-01 10:00:00"));
+        declaration(3, 1, 2009, eik, QStringLiteral("2010-04-01 10:00:00"));
+        declaration(4, 2, 2008, eik, QStringLiteral("2010-01-01 10:00:00"));
+        declaration(
+            5, 2, 2010, QStringLiteral("8001011234"), QStringLiteral("2010-01-01 10:00:00"));
+        QCOMPARE(carryOverSourceForDeclaration(db(), typed), forDeclaration);
+        QCOMPARE(carryOverSourceForNotification(db(), typed), forNotification);
+    }
+
+    void anIdentifierOnlyLeavesTheRestEmpty()
+    {
+        declaration(1,
+                    1,
+                    2009,
+                    QStringLiteral("123456789"),
+                    QStringLiteral("2010-01-01 10:00:00"),
+                    {{QStringLiteral("I_NAIMENOVANIE_UL"), QStringLiteral("Стара ООД")}});
         newDeclaration(2);
-        QVERIFY(!ImportDeklaracia(db(), 2, typed));
-        QVERIFY(m_boxes.shown.isEmpty());
-        QCOMPARE(value(QStringLiteral("DEKLARACIA"), 2, QStringLiteral("I_EIK")).toString(), typed);
+        setDeclarationIdentifier(db(), 2, QStringLiteral("123456789"));
+        QCOMPARE(value(QStringLiteral("DEKLARACIA"), 2, QStringLiteral("I_EIK")).toString(),
+                 QStringLiteral("123456789"));
+        QVERIFY(
+            value(QStringLiteral("DEKLARACIA"), 2, QStringLiteral("I_NAIMENOVANIE_UL")).isNull());
         QVERIFY(value(QStringLiteral("DEKLARACIA2"), 2, QStringLiteral("P2_PRIL_E_POPULNENO"))
                     .isNull());
-        QVERIFY(!ImportDeklaracia(db(), 2, QString()));
     }
 
     void theEarliestDeclarationIsCopied()
@@ -121,10 +132,8 @@ private slots:
                        {QStringLiteral("CAS_HIM_AGENT"), QStringLiteral("агент %1").arg(i)},
                        {QStringLiteral("BROI"), i}});
         newDeclaration(3);
-        m_boxes.answers = {Dialogs::Yes};
 
-        QVERIFY(ImportDeklaracia(db(), 3, QStringLiteral("123456789")));
-        QCOMPARE(m_boxes.texts(), QStringList({kQuestion}));
+        carryIntoDeclaration(db(), 3, 2);
         const QVariantMap row = readRow(db(), QStringLiteral("DEKLARACIA"), 3);
         QCOMPARE(row.value(QStringLiteral("I_NAIMENOVANIE_UL")).toString(),
                  QStringLiteral("Стара ООД"));
@@ -163,8 +172,7 @@ private slots:
                      {QStringLiteral("I_OBLAST_CODE"), 28},
                      {QStringLiteral("UVED_PREDSTAVLIAVASHT"), QStringLiteral("Петър Петров")}});
         newDeclaration(2);
-        m_boxes.answers = {Dialogs::Yes};
-        QVERIFY(ImportDeklaracia(db(), 2, QStringLiteral("8001011234")));
+        carryIntoDeclaration(db(), 2, 1);
         const QVariantMap row = readRow(db(), QStringLiteral("DEKLARACIA"), 2);
         QCOMPARE(row.value(QStringLiteral("I_IMENA_FL")).toString(),
                  QStringLiteral("Петър Петров"));
@@ -173,23 +181,6 @@ private slots:
         QVERIFY(row.value(QStringLiteral("UVED_PREDSTAVLIAVASHT")).isNull());
         // No province in the source: none in the copy, not a 0 that would pass as filled.
         QVERIFY(row.value(QStringLiteral("I_GRAD_CODE")).isNull());
-    }
-
-    void answeringNoGivesOnlyTheIdentifier()
-    {
-        declaration(1,
-                    1,
-                    2009,
-                    QStringLiteral("123456789"),
-                    QStringLiteral("2010-01-01 10:00:00"),
-                    {{QStringLiteral("I_NAIMENOVANIE_UL"), QStringLiteral("Стара ООД")}});
-        newDeclaration(2);
-        m_boxes.answers = {Dialogs::No};
-        QVERIFY(!ImportDeklaracia(db(), 2, QStringLiteral("123456789")));
-        QCOMPARE(value(QStringLiteral("DEKLARACIA"), 2, QStringLiteral("I_EIK")).toString(),
-                 QStringLiteral("123456789"));
-        QVERIFY(
-            value(QStringLiteral("DEKLARACIA"), 2, QStringLiteral("I_NAIMENOVANIE_UL")).isNull());
     }
 
     void aNotificationTakesTheSignerAndKeepsEmptyPlacesEmpty()
@@ -215,9 +206,7 @@ private slots:
         notification.setSql(QStringLiteral("select * from DEKLARACIA where DEKLARACIA_CODE = -1"));
         notification.open();
         notification.append();
-        m_boxes.answers = {Dialogs::Yes};
-        ImportUvedomlenie(db(), notification, QStringLiteral("123456789"));
-        QVERIFY(m_boxes.texts().first().contains(QStringLiteral("уведомление за задължено лице")));
+        carryIntoNotification(db(), notification, 1);
         QCOMPARE(notification.value(QStringLiteral("I_NAIMENOVANIE_UL")).toString(),
                  QStringLiteral("Стара ООД"));
         QCOMPARE(notification.value(QStringLiteral("UVED_PREDSTAVLIAVASHT")).toString(),

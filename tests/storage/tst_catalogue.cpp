@@ -67,6 +67,45 @@ private slots:
         QCOMPARE(c->length, length);
     }
 
+    // The screen facts a page reads: the quoted caption a form text starts with, and the
+    // answers a coded column lists.
+    void captionsAndChoices_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QStringList>("choices");
+        QTest::newRow("caption only") << "DEKLARACIA"
+                                      << "I_EIK"
+                                      << "ЕИК / ЕГН" << QStringList();
+        QTest::newRow("caption, then a description") << "DEKLARACIA"
+                                                     << "IS_CHUJDENEC"
+                                                     << "Чужденец" << QStringList();
+        QTest::newRow("description only") << "DEKLARACIA"
+                                          << "DEKLARACIA_CODE" << QString() << QStringList();
+        QTest::newRow("choices behind a description")
+            << "DEKLARACIA"
+            << "II_IS_PODRAZDELENIA" << QString() << QStringList{"1 ДА", "2 НЕ"};
+        QTest::newRow("four choices")
+            << "DEKLARACIA"
+            << "II_PERSONAL_BROI" << QString()
+            << QStringList{"1 1-9", "2 10-49", "3 50-249", "4 250 и над 250"};
+    }
+    void captionsAndChoices()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(QString, caption);
+        QFETCH(QStringList, choices);
+        const ColumnDef *c = ColumnCatalogue::find(table, column);
+        QVERIFY(c);
+        QCOMPARE(c->caption(), caption);
+        QStringList listed;
+        for (const ColumnChoice &choice : c->choices())
+            listed << QStringLiteral("%1 %2").arg(choice.value).arg(choice.text);
+        QCOMPARE(listed, choices);
+    }
+
     void everyTableButTheLinksHasItsKeyFirst()
     {
         for (const QString &t : ColumnCatalogue::tables()) {

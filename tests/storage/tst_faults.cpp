@@ -32,12 +32,6 @@ namespace {
 
 const QString kOther = QStringLiteral("other-copy");
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // The bytes SQLite holds for a text, as UTF-8.
 QByteArray storedBytes(const QSqlDatabase &db, const QString &sql)
 {
