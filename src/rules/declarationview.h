@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
 
@@ -41,6 +42,8 @@ public:
                const QSqlDatabase &db,
                const QString &sql,
                const QList<QPair<QString, QVariant>> &params);
+    // The rows of a query that has just been executed, typed by the table's columns.
+    DetailRows(const QString &table, QSqlQuery &executed);
 
     int size() const { return int(m_values.size()); }
     bool isEmpty() const { return m_values.isEmpty(); }
@@ -66,15 +69,41 @@ private:
     QList<QVariantList> m_values;
 };
 
+// The engine's detail statements, each compiled once for a connection and executed
+// afresh, with its parameters, every time a rule reads its rows.
+class DetailQueries
+{
+public:
+    DetailQueries();
+    ~DetailQueries();
+    DetailQueries(const DetailQueries &) = delete;
+    DetailQueries &operator=(const DetailQueries &) = delete;
+
+    DetailRows rows(const QString &table,
+                    const QSqlDatabase &db,
+                    const QString &sql,
+                    const QList<QPair<QString, QVariant>> &params);
+    // Drops every compiled statement (the connection is going away).
+    void clear();
+
+private:
+    struct Statement;
+    QString m_connection;
+    QHash<QString, std::shared_ptr<Statement>> m_statements; // by SQL text
+};
+
 // What a rule sees of the declaration: the two open rows as the editor holds them
 // (unsaved edits included) and the detail lists, read afresh from the database by
 // the document code each time a rule asks for them.
 class DeclarationView : public ValueTerms
 {
 public:
+    // The detail lists run through the compiled statements when given, else through
+    // statements compiled for each read.
     DeclarationView(const storage::RowSource *deklaracia,
                     const storage::RowSource *deklaracia2,
-                    const QSqlDatabase &db);
+                    const QSqlDatabase &db,
+                    DetailQueries *prepared = nullptr);
 
     // A column of DEKLARACIA or DEKLARACIA2; null while its row is not open. A name
     // that neither table has is a fault in a rule and throws InternalError.
@@ -96,10 +125,14 @@ public:
 
 private:
     DetailRows byCode(const QString &table, const QString &sql, const QString &param) const;
+    DetailRows read(const QString &table,
+                    const QString &sql,
+                    const QList<QPair<QString, QVariant>> &params) const;
 
     const storage::RowSource *m_deklaracia;
     const storage::RowSource *m_deklaracia2;
     QSqlDatabase m_db;
+    DetailQueries *m_prepared;
 };
 
 } // namespace kesp::rules
