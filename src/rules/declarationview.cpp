@@ -24,6 +24,21 @@ DetailRows::DetailRows(const QString &table,
     *this = DetailRows(table, q);
 }
 
+DetailRows::DetailRows(QSqlQuery &executed,
+                       const QHash<QString, int> &columns,
+                       const std::vector<const storage::ColumnDef *> &defs)
+    : m_columns(columns)
+{
+    const int count = int(defs.size());
+    while (executed.next()) {
+        QVariantList row;
+        row.reserve(count);
+        for (int i = 0; i < count; ++i)
+            row.append(storage::fromStored(defs[i], executed.value(i)));
+        m_values.append(row);
+    }
+}
+
 DetailRows::DetailRows(const QString &table, QSqlQuery &executed)
 {
     const QSqlRecord rec = executed.record();
@@ -45,6 +60,10 @@ struct DetailQueries::Statement
 {
     storage::NamedSql sql;
     QSqlQuery query;
+    // The result's columns, looked up at the first run.
+    bool described = false;
+    QHash<QString, int> columns;
+    std::vector<const storage::ColumnDef *> defs;
 };
 
 DetailQueries::DetailQueries() = default;
@@ -83,7 +102,15 @@ DetailRows DetailQueries::rows(const QString &table,
         m_statements.remove(sql);
         throw;
     }
-    DetailRows out(table, s->query);
+    if (!s->described) {
+        const QSqlRecord rec = s->query.record();
+        for (int i = 0; i < rec.count(); ++i) {
+            s->columns.insert(rec.fieldName(i).toUpper(), i);
+            s->defs.push_back(storage::ColumnCatalogue::find(table, rec.fieldName(i)));
+        }
+        s->described = true;
+    }
+    DetailRows out(s->query, s->columns, s->defs);
     // Reset at once: a statement left open would hold the file's read lock.
     s->query.finish();
     return out;
@@ -100,12 +127,55 @@ QVariant DetailRows::Row::columnValue(const QString &column) const
 DeclarationView::DeclarationView(const storage::RowSource *deklaracia,
                                  const storage::RowSource *deklaracia2,
                                  const QSqlDatabase &db,
-                                 DetailQueries *prepared)
+                                 DetailQueries *prepared,
+                                 ColumnSlots *columnSlots)
     : m_deklaracia(deklaracia)
     , m_deklaracia2(deklaracia2)
     , m_db(db)
     , m_prepared(prepared)
+    , m_slots(columnSlots)
 {
+}
+
+ColumnSlots::Slot ColumnSlots::find(std::string_view column,
+                                    const storage::RowSource *deklaracia,
+                                    const storage::RowSource *deklaracia2)
+{
+    const storage::RowSource *rows[2] = {deklaracia, deklaracia2};
+    // Other rows, or rows opened with other columns, place the columns anew.
+    for (int r = 0; r < 2; ++r) {
+        const int count = rows[r] ? rows[r]->fieldCount() : -1;
+        if (rows[r] != m_rows[r] || count != m_fieldCounts[r]) {
+            m_slots.clear();
+            m_rows[0] = rows[0];
+            m_rows[1] = rows[1];
+            m_fieldCounts[0] = rows[0] ? rows[0]->fieldCount() : -1;
+            m_fieldCounts[1] = rows[1] ? rows[1]->fieldCount() : -1;
+            break;
+        }
+    }
+    if (const auto it = m_slots.find(column); it != m_slots.end())
+        return it->second;
+    const QString name = QString::fromLatin1(column.data(), qsizetype(column.size()));
+    Slot slot;
+    slot.row = storage::DeclarationDocument::rowOfColumn(name);
+    if (slot.row >= 0 && rows[slot.row])
+        slot.index = rows[slot.row]->columnIndex(name);
+    m_slots.emplace(std::string(column), slot);
+    return slot;
+}
+
+QVariant DeclarationView::latin1Value(const char *column) const
+{
+    if (!m_slots)
+        return columnValue(QString::fromLatin1(column));
+    const ColumnSlots::Slot slot = m_slots->find(column, m_deklaracia, m_deklaracia2);
+    if (slot.row < 0)
+        return columnValue(QString::fromLatin1(column)); // names the unknown column
+    const storage::RowSource *row = slot.row == 0 ? m_deklaracia : m_deklaracia2;
+    if (!row || !row->isOpen())
+        return {};
+    return row->valueAt(slot.index);
 }
 
 QVariant DeclarationView::columnValue(const QString &column) const

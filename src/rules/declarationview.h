@@ -10,10 +10,14 @@
 #include <QVariant>
 
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace kesp::storage {
 class RowSource;
-}
+struct ColumnDef;
+} // namespace kesp::storage
 
 namespace kesp::rules {
 
@@ -44,6 +48,11 @@ public:
                const QList<QPair<QString, QVariant>> &params);
     // The rows of a query that has just been executed, typed by the table's columns.
     DetailRows(const QString &table, QSqlQuery &executed);
+    // The same with the query's columns already looked up: their positions by upper-case
+    // name, and each one's catalogue entry.
+    DetailRows(QSqlQuery &executed,
+               const QHash<QString, int> &columns,
+               const std::vector<const storage::ColumnDef *> &defs);
 
     int size() const { return int(m_values.size()); }
     bool isEmpty() const { return m_values.isEmpty(); }
@@ -92,6 +101,31 @@ private:
     QHash<QString, std::shared_ptr<Statement>> m_statements; // by SQL text
 };
 
+// Where each column the rules name sits in the two open rows, found by name once and
+// then reused while the same rows with the same columns are in view.
+class ColumnSlots
+{
+public:
+    struct Slot
+    {
+        int row = -1; // 0: DEKLARACIA, 1: DEKLARACIA2, -1: neither has it
+        int index = -1;
+    };
+    Slot find(std::string_view column,
+              const storage::RowSource *deklaracia,
+              const storage::RowSource *deklaracia2);
+
+private:
+    struct Hash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, Slot, Hash, std::equal_to<>> m_slots;
+    const storage::RowSource *m_rows[2] = {};
+    int m_fieldCounts[2] = {-1, -1};
+};
+
 // What a rule sees of the declaration: the two open rows as the editor holds them
 // (unsaved edits included) and the detail lists, read afresh from the database by
 // the document code each time a rule asks for them.
@@ -103,11 +137,13 @@ public:
     DeclarationView(const storage::RowSource *deklaracia,
                     const storage::RowSource *deklaracia2,
                     const QSqlDatabase &db,
-                    DetailQueries *prepared = nullptr);
+                    DetailQueries *prepared = nullptr,
+                    ColumnSlots *columnSlots = nullptr);
 
     // A column of DEKLARACIA or DEKLARACIA2; null while its row is not open. A name
     // that neither table has is a fault in a rule and throws InternalError.
     QVariant columnValue(const QString &column) const override;
+    QVariant latin1Value(const char *column) const override;
 
     // DEKLARACIA_CODE of the loaded first row.
     QVariant code() const;
@@ -133,6 +169,7 @@ private:
     const storage::RowSource *m_deklaracia2;
     QSqlDatabase m_db;
     DetailQueries *m_prepared;
+    ColumnSlots *m_slots;
 };
 
 } // namespace kesp::rules

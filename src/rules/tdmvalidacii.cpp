@@ -36,6 +36,7 @@ TdmValidacii::TdmValidacii(QObject *parent)
     , m_useMainDatabase(true)
     , m_marks(new FieldMarks(this))
     , m_detailQueries(std::make_unique<DetailQueries>())
+    , m_columnSlots(std::make_unique<ColumnSlots>())
 {
     setObjectName(QStringLiteral("dmValidacii"));
     g_dmValidacii = this;
@@ -46,6 +47,7 @@ TdmValidacii::TdmValidacii(const QSqlDatabase &db, QObject *parent)
     , m_db(db)
     , m_marks(new FieldMarks(this))
     , m_detailQueries(std::make_unique<DetailQueries>())
+    , m_columnSlots(std::make_unique<ColumnSlots>())
 {
     setObjectName(QStringLiteral("dmValidacii"));
     g_dmValidacii = this;
@@ -145,8 +147,11 @@ bool TdmValidacii::ValidateRule(int ValidaciaNomer, bool Svetvai)
     if (!row)
         return true;
 
-    const DeclarationView view(
-        m_deklaracia.data(), m_deklaracia2.data(), database(), m_detailQueries.get());
+    const DeclarationView view(m_deklaracia.data(),
+                               m_deklaracia2.data(),
+                               database(),
+                               m_detailQueries.get(),
+                               m_columnSlots.get());
     const bool satisfied = row->satisfied(view);
     if (Svetvai) {
         if (!row->marks.empty()) {

@@ -21,6 +21,7 @@ namespace kesp::rules {
 
 struct RuleRow;
 class DetailQueries;
+class ColumnSlots;
 
 // One rule of the catalogue as loaded at start.
 struct TPravilo
@@ -113,6 +114,7 @@ private:
     QPointer<const storage::RowSource> m_deklaracia2;
     FieldMarks *m_marks;
     std::unique_ptr<DetailQueries> m_detailQueries;
+    std::unique_ptr<ColumnSlots> m_columnSlots;
 
     std::array<TPravilo, RuleCount + 1> m_pravila;
     std::array<QString, FieldCount + 1> m_poleta;
