@@ -387,6 +387,7 @@ private slots:
             QVERIFY(area->verticalScrollBar()->value() > 0);
             // The rule list of the field shows the rule, violated.
             QVERIFY(m_form->reValidacii()->toPlainText().contains(line.mid(3)));
+            shoot(QStringLiteral("appendix2-led-to-item9.png"));
         });
         QVERIFY(m_form->EditItem(11));
     }
