@@ -3,6 +3,7 @@
 #include "columncatalogue.h"
 #include "database.h"
 #include "dataloader.h"
+#include "declarationview.h"
 #include "dialogs.h"
 #include "rowsource.h"
 #include "tablewriter.h"
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include "samplevalue.h"
+#include "satisfyingdeclaration.h"
 
 #include <benchmark/benchmark.h>
 
@@ -54,9 +56,24 @@ public:
         engine->UpdatePravila();
         engine->UpdatePoletaPravila();
         engine->setDeclaration(m_row1.get(), m_row2.get());
+
+        // A complete declaration that every rule accepts, open as the editor holds it.
+        test::writeSatisfyingDeclaration(db, kComplete);
+        complete1 = openStored(db, QStringLiteral("DEKLARACIA"), kComplete);
+        complete2 = openStored(db, QStringLiteral("DEKLARACIA2"), kComplete);
+        completeEngine = std::make_unique<rules::TdmValidacii>(db);
+        completeEngine->UpdatePravila();
+        completeEngine->UpdatePoletaPravila();
+        completeEngine->setDeclaration(complete1.get(), complete2.get());
     }
+
+    static constexpr int kComplete = 2;
+    QSqlDatabase database() const { return m_dm->database(); }
     ~Fixture()
     {
+        completeEngine.reset();
+        complete2.reset();
+        complete1.reset();
         engine.reset();
         m_row2.reset();
         m_row1.reset();
@@ -65,8 +82,22 @@ public:
     }
 
     std::unique_ptr<rules::TdmValidacii> engine;
+    std::unique_ptr<rules::TdmValidacii> completeEngine;
+    std::unique_ptr<RowSource> complete1;
+    std::unique_ptr<RowSource> complete2;
 
 private:
+    static std::unique_ptr<RowSource>
+    openStored(const QSqlDatabase &db, const QString &table, int code)
+    {
+        auto row = std::make_unique<RowSource>(db, table);
+        row->setSql(QStringLiteral("select * from %1 where DEKLARACIA_CODE = :PK_CODE").arg(table));
+        row->setParam(QStringLiteral("PK_CODE"), code);
+        row->open();
+        row->edit();
+        return row;
+    }
+
     static std::unique_ptr<RowSource> openRow(const QSqlDatabase &db, const QString &table)
     {
         auto row = std::make_unique<RowSource>(db, table);
@@ -111,6 +142,53 @@ void BM_CheckValidationsWithMarking(benchmark::State &state)
     }
 }
 BENCHMARK(BM_CheckValidationsWithMarking);
+
+// The editor's check button, the print and the export check: every rule without marking
+// on a complete declaration (all of them satisfied, every detail list read).
+void BM_AllRulesOnACompleteDeclaration(benchmark::State &state)
+{
+    QString greshki;
+    if (!g_fixture->completeEngine->CheckValidations(false, greshki)) {
+        state.SkipWithError(qPrintable(QStringLiteral("violated: ") + greshki));
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(g_fixture->completeEngine->CheckValidations(false, greshki));
+        benchmark::DoNotOptimize(greshki);
+    }
+}
+BENCHMARK(BM_AllRulesOnACompleteDeclaration);
+
+// The detail lists the rules read, once each: compiled for every read, and kept compiled.
+void readDetails(const rules::DeclarationView &view)
+{
+    benchmark::DoNotOptimize(view.qryII_KID().size());
+    benchmark::DoNotOptimize(view.qryPochivki().size());
+    benchmark::DoNotOptimize(view.qryUpravliavashti().size());
+    benchmark::DoNotOptimize(view.qryHimAg().size());
+    benchmark::DoNotOptimize(view.qryMuta().size());
+    benchmark::DoNotOptimize(view.qryPodrazdelenia().size());
+    benchmark::DoNotOptimize(view.qryKid2(1).size());
+}
+
+void BM_DetailListsCompiledEachRead(benchmark::State &state)
+{
+    const rules::DeclarationView view(
+        g_fixture->complete1.get(), g_fixture->complete2.get(), g_fixture->database());
+    for (auto _ : state)
+        readDetails(view);
+}
+BENCHMARK(BM_DetailListsCompiledEachRead);
+
+void BM_DetailListsPrepared(benchmark::State &state)
+{
+    rules::DetailQueries prepared;
+    const rules::DeclarationView view(
+        g_fixture->complete1.get(), g_fixture->complete2.get(), g_fixture->database(), &prepared);
+    for (auto _ : state)
+        readDetails(view);
+}
+BENCHMARK(BM_DetailListsPrepared);
 
 // Entering a field: its rules without marking, and the list the editor shows.
 void BM_FieldRuleList(benchmark::State &state)

@@ -48,6 +48,15 @@ FieldControls::add(QWidget *control, int fieldCode, MarkKind kind)
     return {m_controls.back().get(), true};
 }
 
+QList<QWidget *> FieldControls::widgetsOf(int fieldCode) const
+{
+    QList<QWidget *> out;
+    for (const auto &fc : m_controls)
+        if (fc->fieldCode == fieldCode && fc->widget)
+            out.append(fc->widget);
+    return out;
+}
+
 void FieldControls::recolour(int fieldCode, bool marked)
 {
     for (const auto &fc : m_controls)

@@ -37,6 +37,8 @@ public:
     std::pair<Control *, bool> add(QWidget *control, int fieldCode, MarkKind kind);
     // The entry of exactly that widget; nullptr for none.
     Control *of(const QWidget *widget) const { return m_byWidget.value(widget, nullptr); }
+    // The live controls of a field, in the order they were registered.
+    QList<QWidget *> widgetsOf(int fieldCode) const;
 
     // Every control of the field shows the mark (or its normal colour).
     void recolour(int fieldCode, bool marked);

@@ -15,10 +15,12 @@
 #include "listmodel.h"
 #include "rowsource.h"
 #include "rulestrip.h"
+#include "ruletable.h"
 #include "saveindicator.h"
 #include "tablewriter.h"
 #include "tdmmain.h"
 #include "tdmvalidacii.h"
+#include "textlist.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -597,22 +599,87 @@ void TfmDeklaraciaEdit::btnValidateClick()
     runUserAction([this] {
         m_bindings->commitAll();
         rules::TdmValidacii *e = engine();
-        QString Greshki;
-        if (!e || e->CheckValidations(false, Greshki)) {
+        // The same pass as CheckValidations, keeping each violated rule's code with its
+        // text, so that the report's lines can lead to their fields.
+        const QList<rules::FieldRuleList::Entry> violated =
+            e ? e->violatedRules() : QList<rules::FieldRuleList::Entry>();
+        if (violated.isEmpty()) {
             dialogs().information(texts::kNoViolations);
             return;
         }
+        QString Greshki;
+        QList<TfmGreshki::Violation> lines;
+        for (const rules::FieldRuleList::Entry &v : violated) {
+            FormatString(v.text, Greshki);
+            lines.append({v.rule, v.text});
+        }
         const QString name = m_document->ownerName();
         const QString eik = fieldValue(QStringLiteral("I_EIK")).toString();
+        int chosen = 0;
         if (violationsHook) {
             violationsHook(Greshki, eik, name, texts::kVid);
         } else if (TfmGreshki *shared = fmGreshki()) {
-            shared->ShowWithErrors(Greshki, eik, name, texts::kVid);
+            chosen = shared->ShowLeadingToRules(lines, eik, name, texts::kVid);
         } else {
             TfmGreshki own(this);
-            own.ShowWithErrors(Greshki, eik, name, texts::kVid);
+            chosen = own.ShowLeadingToRules(lines, eik, name, texts::kVid);
         }
+        if (chosen > 0)
+            showRuleField(chosen);
     });
+}
+
+bool TfmDeklaraciaEdit::showRuleField(int PraviloCode)
+{
+    rules::TdmValidacii *e = engine();
+    if (!e)
+        return false;
+    // The controls on the pages, in the order the rule names its fields.
+    QList<int> fields = e->fieldsMarkedBy(PraviloCode);
+    if (const rules::RuleRow *row = rules::RuleSet::instance().row(PraviloCode)) {
+        QList<int> ordered;
+        for (int field : rules::marksOf(*row))
+            if (fields.contains(field))
+                ordered.append(field);
+        for (int field : std::as_const(fields))
+            if (!ordered.contains(field))
+                ordered.append(field);
+        fields = ordered;
+    }
+    QList<QPair<int, QWidget *>> onPages;
+    for (int field : std::as_const(fields))
+        for (QWidget *w : m_fields->widgetsOf(field))
+            for (int page = 0; page < PageCount; ++page)
+                if (m_areas[page]->isAncestorOf(w))
+                    onPages.append({page, w});
+    if (onPages.isEmpty())
+        return false;
+
+    // A panel of choices takes the focus through its first choice.
+    auto focusTaker = [](QWidget *w) -> QWidget * {
+        if (w->focusPolicy() & Qt::TabFocus)
+            return w;
+        const QList<QWidget *> inside = w->findChildren<QWidget *>();
+        for (QWidget *c : inside)
+            if ((c->focusPolicy() & Qt::TabFocus) && c->isEnabled() && !c->isHidden())
+                return c;
+        return nullptr;
+    };
+    auto target = onPages.first();
+    QWidget *focus = nullptr;
+    for (const auto &candidate : std::as_const(onPages)) {
+        QWidget *f = focusTaker(candidate.second);
+        if (f && f->isEnabled() && candidate.second->isEnabled()) {
+            target = candidate;
+            focus = f;
+            break;
+        }
+    }
+    m_pages->setCurrentIndex(target.first);
+    m_areas[target.first]->ensureWidgetVisible(target.second);
+    if (focus)
+        focus->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 } // namespace kesp::declaration

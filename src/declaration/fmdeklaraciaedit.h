@@ -135,6 +135,10 @@ public:
     // --- Commands ----------------------------------------------------------------------
 
     void btnValidateClick();
+    // Leads the user to a rule's field: shows the page of the rule's first marked control
+    // that can take the focus (else its first one), scrolls to it and focuses it. False
+    // when no control of the rule is on the pages.
+    bool showRuleField(int PraviloCode);
     void btnSaveClick();
     void btnOKClick();
     void btnCancelClick() { reject(); }

@@ -3,9 +3,12 @@
 #include "dialogs.h"
 #include "errors.h"
 #include "rtfwriter.h"
+#include "textlist.h"
 
 #include <QDir>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -109,6 +112,10 @@ TfmGreshki::TfmGreshki(QWidget *parent)
     layout->addWidget(m_edt1, 1);
     layout->addLayout(bar);
 
+    m_plainFlags = m_edt1->textInteractionFlags();
+    m_edt1->installEventFilter(this);
+    m_edt1->viewport()->installEventFilter(this);
+
     connect(m_btnPrint, &QPushButton::clicked, this, &TfmGreshki::btnPrintClick);
     connect(m_btnSave, &QPushButton::clicked, this, &TfmGreshki::btnSaveClick);
     connect(m_btnExit, &QPushButton::clicked, this, &QDialog::reject);
@@ -155,6 +162,7 @@ void TfmGreshki::fill(const QString &text,
                       const QString &Vid)
 {
     m_EIKstr = EIK;
+    setLeading(false);
 
     const QStringList head = splitLines(heading(EIK, Lice, Vid));
     const QStringList rest = splitLines(kLineBreak + kLineBreak + text).mid(1);
@@ -200,6 +208,88 @@ void TfmGreshki::ShowWithErrors(const QString &text,
 {
     fill(text, EIK, Lice, Vid);
     exec();
+}
+
+void TfmGreshki::fillLeading(const QList<Violation> &violations,
+                             const QString &EIK,
+                             const QString &Lice,
+                             const QString &Vid)
+{
+    QString text;
+    for (const Violation &v : violations)
+        FormatString(v.second, text);
+    fill(text, EIK, Lice, Vid);
+
+    // The list starts after the heading's lines and one empty line; each rule takes the
+    // lines of its text, and an empty line separates two rules.
+    QTextBlock block = m_edt1->document()->begin();
+    for (qsizetype i = 0; i < splitLines(heading(EIK, Lice, Vid)).size() + 1 && block.isValid();
+         ++i)
+        block = block.next();
+    for (const Violation &v : violations) {
+        const qsizetype lines = splitLines(QStringLiteral(" - ") + v.second).size();
+        for (qsizetype i = 0; i < lines && block.isValid(); ++i, block = block.next())
+            block.setUserState(v.first);
+        if (block.isValid())
+            block = block.next();
+    }
+    setLeading(true);
+}
+
+int TfmGreshki::ShowLeadingToRules(const QList<Violation> &violations,
+                                   const QString &EIK,
+                                   const QString &Lice,
+                                   const QString &Vid)
+{
+    fillLeading(violations, EIK, Lice, Vid);
+    exec();
+    return m_activatedRule;
+}
+
+void TfmGreshki::setLeading(bool leading)
+{
+    m_leading = leading;
+    m_activatedRule = 0;
+    // The caret walks the lines by keyboard only where a line leads somewhere.
+    m_edt1->setTextInteractionFlags(leading ? m_plainFlags | Qt::TextSelectableByKeyboard
+                                            : m_plainFlags);
+}
+
+int TfmGreshki::ruleAt(int position) const
+{
+    if (!m_leading)
+        return 0;
+    const QTextBlock block = m_edt1->document()->findBlock(position);
+    return block.isValid() && block.userState() > 0 ? block.userState() : 0;
+}
+
+bool TfmGreshki::activateLineAt(int position)
+{
+    const int rule = ruleAt(position);
+    if (rule <= 0)
+        return false;
+    m_activatedRule = rule;
+    accept();
+    return true;
+}
+
+bool TfmGreshki::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_leading && watched == m_edt1->viewport() &&
+        event->type() == QEvent::MouseButtonDblClick) {
+        const auto *e = static_cast<QMouseEvent *>(event);
+        if (e->button() == Qt::LeftButton &&
+            activateLineAt(m_edt1->cursorForPosition(e->position().toPoint()).position()))
+            return true;
+    }
+    if (m_leading && watched == m_edt1 && event->type() == QEvent::KeyPress) {
+        const auto *e = static_cast<QKeyEvent *>(event);
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+            (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+            activateLineAt(m_edt1->textCursor().position()))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 QByteArray TfmGreshki::toRtf() const

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 namespace kesp {
 class RtfWriter;
@@ -37,6 +38,28 @@ public:
     // What ShowWithErrors shows, without showing it.
     void fill(const QString &text, const QString &EIK, const QString &Lice, const QString &Vid);
 
+    // One violated rule: its code and its text.
+    using Violation = std::pair<int, QString>;
+    // The report of the editor's check: the same window and text, where activating a rule's
+    // line (double click, Enter) closes the window. Returns that rule's code, or 0 when the
+    // window was closed otherwise.
+    int ShowLeadingToRules(const QList<Violation> &violations,
+                           const QString &EIK,
+                           const QString &Lice,
+                           const QString &Vid);
+    // What ShowLeadingToRules shows, without showing it.
+    void fillLeading(const QList<Violation> &violations,
+                     const QString &EIK,
+                     const QString &Lice,
+                     const QString &Vid);
+    // The rule of the line at a text position; 0 for the heading, a blank line, or a
+    // report whose lines lead nowhere.
+    int ruleAt(int position) const;
+    // Activates the line at a text position: a rule's line closes the window.
+    bool activateLineAt(int position);
+    // The rule whose line closed the window last; 0 for none.
+    int activatedRule() const { return m_activatedRule; }
+
     // The three heading lines, separated by line feed and carriage return.
     static QString heading(const QString &EIK, const QString &Lice, const QString &Vid);
     // The person a document names: the legal entity's name when it is not blank, else
@@ -59,8 +82,12 @@ public:
     void btnPrintClick();
     void btnSaveClick();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     RtfWriter rtfDocument() const;
+    void setLeading(bool leading);
 
     QString m_EIKstr;
     QTextEdit *m_edt1;
@@ -68,6 +95,9 @@ private:
     QPushButton *m_btnSave;
     QPushButton *m_btnExit;
     PrintStep m_printStep;
+    Qt::TextInteractionFlags m_plainFlags;
+    bool m_leading = false;
+    int m_activatedRule = 0;
 };
 
 // The process-wide window (created once at start-up).

@@ -21,19 +21,99 @@ DetailRows::DetailRows(const QString &table,
     for (const auto &[name, value] : params)
         statement.setParam(name, value);
     QSqlQuery q = statement.exec(db);
-    const QSqlRecord rec = q.record();
+    *this = DetailRows(table, q);
+}
+
+DetailRows::DetailRows(QSqlQuery &executed,
+                       const QHash<QString, int> &columns,
+                       const std::vector<const storage::ColumnDef *> &defs)
+    : m_columns(columns)
+{
+    const int count = int(defs.size());
+    while (executed.next()) {
+        QVariantList row;
+        row.reserve(count);
+        for (int i = 0; i < count; ++i)
+            row.append(storage::fromStored(defs[i], executed.value(i)));
+        m_values.append(row);
+    }
+}
+
+DetailRows::DetailRows(const QString &table, QSqlQuery &executed)
+{
+    const QSqlRecord rec = executed.record();
     QStringList names;
     for (int i = 0; i < rec.count(); ++i) {
         names.append(rec.fieldName(i));
         m_columns.insert(rec.fieldName(i).toUpper(), i);
     }
-    while (q.next()) {
+    while (executed.next()) {
         QVariantList row;
         row.reserve(rec.count());
         for (int i = 0; i < rec.count(); ++i)
-            row.append(storage::fromStored(table, names.at(i), q.value(i)));
+            row.append(storage::fromStored(table, names.at(i), executed.value(i)));
         m_values.append(row);
     }
+}
+
+struct DetailQueries::Statement
+{
+    storage::NamedSql sql;
+    QSqlQuery query;
+    // The result's columns, looked up at the first run.
+    bool described = false;
+    QHash<QString, int> columns;
+    std::vector<const storage::ColumnDef *> defs;
+};
+
+DetailQueries::DetailQueries() = default;
+DetailQueries::~DetailQueries() = default;
+
+void DetailQueries::clear()
+{
+    m_statements.clear();
+    m_connection.clear();
+}
+
+DetailRows DetailQueries::rows(const QString &table,
+                               const QSqlDatabase &db,
+                               const QString &sql,
+                               const QList<QPair<QString, QVariant>> &params)
+{
+    if (db.connectionName() != m_connection || !db.isOpen()) {
+        clear();
+        m_connection = db.connectionName();
+    }
+    std::shared_ptr<Statement> &s = m_statements[sql];
+    // Compiled on first use, and again when the connection was opened anew.
+    if (!s || s->query.driver() != db.driver()) {
+        auto made = std::make_shared<Statement>();
+        made->sql.setSql(sql);
+        made->query = QSqlQuery(db);
+        made->sql.prepare(made->query, db);
+        s = made;
+    }
+    for (const auto &[name, value] : params)
+        s->sql.setParam(name, value);
+    try {
+        s->sql.run(s->query, db);
+    } catch (...) {
+        // A statement that fails is compiled again at its next use.
+        m_statements.remove(sql);
+        throw;
+    }
+    if (!s->described) {
+        const QSqlRecord rec = s->query.record();
+        for (int i = 0; i < rec.count(); ++i) {
+            s->columns.insert(rec.fieldName(i).toUpper(), i);
+            s->defs.push_back(storage::ColumnCatalogue::find(table, rec.fieldName(i)));
+        }
+        s->described = true;
+    }
+    DetailRows out(s->query, s->columns, s->defs);
+    // Reset at once: a statement left open would hold the file's read lock.
+    s->query.finish();
+    return out;
 }
 
 QVariant DetailRows::Row::columnValue(const QString &column) const
@@ -46,11 +126,56 @@ QVariant DetailRows::Row::columnValue(const QString &column) const
 
 DeclarationView::DeclarationView(const storage::RowSource *deklaracia,
                                  const storage::RowSource *deklaracia2,
-                                 const QSqlDatabase &db)
+                                 const QSqlDatabase &db,
+                                 DetailQueries *prepared,
+                                 ColumnSlots *columnSlots)
     : m_deklaracia(deklaracia)
     , m_deklaracia2(deklaracia2)
     , m_db(db)
+    , m_prepared(prepared)
+    , m_slots(columnSlots)
 {
+}
+
+ColumnSlots::Slot ColumnSlots::find(std::string_view column,
+                                    const storage::RowSource *deklaracia,
+                                    const storage::RowSource *deklaracia2)
+{
+    const storage::RowSource *rows[2] = {deklaracia, deklaracia2};
+    // Other rows, or rows opened with other columns, place the columns anew.
+    for (int r = 0; r < 2; ++r) {
+        const int count = rows[r] ? rows[r]->fieldCount() : -1;
+        if (rows[r] != m_rows[r] || count != m_fieldCounts[r]) {
+            m_slots.clear();
+            m_rows[0] = rows[0];
+            m_rows[1] = rows[1];
+            m_fieldCounts[0] = rows[0] ? rows[0]->fieldCount() : -1;
+            m_fieldCounts[1] = rows[1] ? rows[1]->fieldCount() : -1;
+            break;
+        }
+    }
+    if (const auto it = m_slots.find(column); it != m_slots.end())
+        return it->second;
+    const QString name = QString::fromLatin1(column.data(), qsizetype(column.size()));
+    Slot slot;
+    slot.row = storage::DeclarationDocument::rowOfColumn(name);
+    if (slot.row >= 0 && rows[slot.row])
+        slot.index = rows[slot.row]->columnIndex(name);
+    m_slots.emplace(std::string(column), slot);
+    return slot;
+}
+
+QVariant DeclarationView::latin1Value(const char *column) const
+{
+    if (!m_slots)
+        return columnValue(QString::fromLatin1(column));
+    const ColumnSlots::Slot slot = m_slots->find(column, m_deklaracia, m_deklaracia2);
+    if (slot.row < 0)
+        return columnValue(QString::fromLatin1(column)); // names the unknown column
+    const storage::RowSource *row = slot.row == 0 ? m_deklaracia : m_deklaracia2;
+    if (!row || !row->isOpen())
+        return {};
+    return row->valueAt(slot.index);
 }
 
 QVariant DeclarationView::columnValue(const QString &column) const
@@ -76,10 +201,19 @@ QVariant DeclarationView::code() const
     return columnValue(QStringLiteral("DEKLARACIA_CODE"));
 }
 
+DetailRows DeclarationView::read(const QString &table,
+                                 const QString &sql,
+                                 const QList<QPair<QString, QVariant>> &params) const
+{
+    if (m_prepared)
+        return m_prepared->rows(table, m_db, sql, params);
+    return DetailRows(table, m_db, sql, params);
+}
+
 DetailRows
 DeclarationView::byCode(const QString &table, const QString &sql, const QString &param) const
 {
-    return DetailRows(table, m_db, sql, {{param, code()}});
+    return read(table, sql, {{param, code()}});
 }
 
 DetailRows DeclarationView::qryII_KID() const
@@ -131,12 +265,11 @@ DetailRows DeclarationView::qryPodrazdelenia() const
 
 DetailRows DeclarationView::qryKid2(const QVariant &kid) const
 {
-    return DetailRows(QStringLiteral("II_KID"),
-                      m_db,
-                      QStringLiteral("select II_KID_CODE, KID_TEKST, KID_KOD, KID_CODE from II_KID "
-                                     "where DEKLARACIA_CODE = :DEC_CODE and KID_CODE = :KID"),
-                      {{QStringLiteral("DEC_CODE"), code()},
-                       {QStringLiteral("KID"), kid.isNull() ? QVariant(0) : kid}});
+    return read(QStringLiteral("II_KID"),
+                QStringLiteral("select II_KID_CODE, KID_TEKST, KID_KOD, KID_CODE from II_KID "
+                               "where DEKLARACIA_CODE = :DEC_CODE and KID_CODE = :KID"),
+                {{QStringLiteral("DEC_CODE"), code()},
+                 {QStringLiteral("KID"), kid.isNull() ? QVariant(0) : kid}});
 }
 
 } // namespace kesp::rules

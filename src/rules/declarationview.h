@@ -5,14 +5,19 @@
 #include <QHash>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
 
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace kesp::storage {
 class RowSource;
-}
+struct ColumnDef;
+} // namespace kesp::storage
 
 namespace kesp::rules {
 
@@ -41,6 +46,13 @@ public:
                const QSqlDatabase &db,
                const QString &sql,
                const QList<QPair<QString, QVariant>> &params);
+    // The rows of a query that has just been executed, typed by the table's columns.
+    DetailRows(const QString &table, QSqlQuery &executed);
+    // The same with the query's columns already looked up: their positions by upper-case
+    // name, and each one's catalogue entry.
+    DetailRows(QSqlQuery &executed,
+               const QHash<QString, int> &columns,
+               const std::vector<const storage::ColumnDef *> &defs);
 
     int size() const { return int(m_values.size()); }
     bool isEmpty() const { return m_values.isEmpty(); }
@@ -66,19 +78,72 @@ private:
     QList<QVariantList> m_values;
 };
 
+// The engine's detail statements, each compiled once for a connection and executed
+// afresh, with its parameters, every time a rule reads its rows.
+class DetailQueries
+{
+public:
+    DetailQueries();
+    ~DetailQueries();
+    DetailQueries(const DetailQueries &) = delete;
+    DetailQueries &operator=(const DetailQueries &) = delete;
+
+    DetailRows rows(const QString &table,
+                    const QSqlDatabase &db,
+                    const QString &sql,
+                    const QList<QPair<QString, QVariant>> &params);
+    // Drops every compiled statement (the connection is going away).
+    void clear();
+
+private:
+    struct Statement;
+    QString m_connection;
+    QHash<QString, std::shared_ptr<Statement>> m_statements; // by SQL text
+};
+
+// Where each column the rules name sits in the two open rows, found by name once and
+// then reused while the same rows with the same columns are in view.
+class ColumnSlots
+{
+public:
+    struct Slot
+    {
+        int row = -1; // 0: DEKLARACIA, 1: DEKLARACIA2, -1: neither has it
+        int index = -1;
+    };
+    Slot find(std::string_view column,
+              const storage::RowSource *deklaracia,
+              const storage::RowSource *deklaracia2);
+
+private:
+    struct Hash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, Slot, Hash, std::equal_to<>> m_slots;
+    const storage::RowSource *m_rows[2] = {};
+    int m_fieldCounts[2] = {-1, -1};
+};
+
 // What a rule sees of the declaration: the two open rows as the editor holds them
 // (unsaved edits included) and the detail lists, read afresh from the database by
 // the document code each time a rule asks for them.
 class DeclarationView : public ValueTerms
 {
 public:
+    // The detail lists run through the compiled statements when given, else through
+    // statements compiled for each read.
     DeclarationView(const storage::RowSource *deklaracia,
                     const storage::RowSource *deklaracia2,
-                    const QSqlDatabase &db);
+                    const QSqlDatabase &db,
+                    DetailQueries *prepared = nullptr,
+                    ColumnSlots *columnSlots = nullptr);
 
     // A column of DEKLARACIA or DEKLARACIA2; null while its row is not open. A name
     // that neither table has is a fault in a rule and throws InternalError.
     QVariant columnValue(const QString &column) const override;
+    QVariant latin1Value(const char *column) const override;
 
     // DEKLARACIA_CODE of the loaded first row.
     QVariant code() const;
@@ -96,10 +161,15 @@ public:
 
 private:
     DetailRows byCode(const QString &table, const QString &sql, const QString &param) const;
+    DetailRows read(const QString &table,
+                    const QString &sql,
+                    const QList<QPair<QString, QVariant>> &params) const;
 
     const storage::RowSource *m_deklaracia;
     const storage::RowSource *m_deklaracia2;
     QSqlDatabase m_db;
+    DetailQueries *m_prepared;
+    ColumnSlots *m_slots;
 };
 
 } // namespace kesp::rules

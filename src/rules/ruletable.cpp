@@ -4,6 +4,8 @@
 #include "declarationdocument.h"
 #include "fieldmarks.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace kesp::rules {
@@ -181,6 +183,44 @@ int fieldOf(const char *column)
     throw InternalError(QStringLiteral("The column %1 has no field code.").arg(name));
 }
 
+int fieldOfList(const QString &table)
+{
+    // The grids of the six lists carry these field codes on the pages.
+    static const QHash<QString, int> grids = {
+        {QStringLiteral("I_UPRAVLIAVASHTI"), 166},
+        {QStringLiteral("II_KID"), 35},
+        {QStringLiteral("II_PODRAZDELENIEA"), 78},
+        {QStringLiteral("IV_POCHIVKI"), 66},
+        {QStringLiteral("P2_4_CAS"), 186},
+        {QStringLiteral("P2_11_CAS"), 187},
+    };
+    return grids.value(table, 0);
+}
+
+std::vector<int> marksOf(const RuleRow &row)
+{
+    if (!row.marks.empty())
+        return row.marks;
+    std::vector<int> fields;
+    for (const QByteArray &c : row.satisfied.columns()) {
+        const QString name = QString::fromLatin1(c);
+        const qsizetype dot = name.indexOf(QLatin1Char('.'));
+        int field = 0;
+        if (dot >= 0) {
+            field = fieldOfList(name.left(dot));
+        } else {
+            for (const char *table : {"DEKLARACIA", "DEKLARACIA2"})
+                if (const storage::ColumnDef *def =
+                        storage::ColumnCatalogue::find(QString::fromLatin1(table), name);
+                    def && def->fieldCode > 0)
+                    field = def->fieldCode;
+        }
+        if (field > 0 && std::find(fields.begin(), fields.end(), field) == fields.end())
+            fields.push_back(field);
+    }
+    return fields;
+}
+
 bool RuleSet::isRetired(int code)
 {
     static constexpr std::pair<int, int> ranges[] = {
@@ -253,6 +293,15 @@ const RuleSet &RuleSet::instance()
 {
     static const RuleSet set;
     return set;
+}
+
+std::vector<const RuleRow *> RuleSet::rows() const
+{
+    std::vector<const RuleRow *> out;
+    for (const RuleRow *r : m_rows)
+        if (r)
+            out.push_back(r);
+    return out;
 }
 
 const RuleRow *RuleSet::row(int code) const

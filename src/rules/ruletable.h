@@ -75,8 +75,8 @@ Condition menAndWomenMakeTheTotal(const char *groupPrefix);
 } // namespace shape
 
 // One correctness rule: its code, its condition and, only where the rule marks other
-// fields than those it is linked to, the field codes it marks. Without them the rule
-// marks the fields that the rule-field links of the database give it.
+// fields than the columns its condition names, the field codes it marks. The engine marks
+// through the rule-field links of the database, which hold the same fields (marksOf).
 struct RuleRow
 {
     int code;
@@ -87,6 +87,15 @@ struct RuleRow
 // The field code of a column of DEKLARACIA or DEKLARACIA2, for the marks of a rule row;
 // throws InternalError for a column without one.
 int fieldOf(const char *column);
+
+// The field code of the grid that shows a detail list ("II_KID"); 0 for another table.
+int fieldOfList(const QString &table);
+
+// The fields a rule marks: its row's own list where it gives one, else the fields of the
+// columns its condition names, in their order and each once (a detail list's column stands
+// for the list's grid; a column the editor does not show marks nothing). The rule-field
+// links of the delivered database are these pairs.
+std::vector<int> marksOf(const RuleRow &row);
 
 // The rule tables, one per group of the form.
 const std::vector<RuleRow> &rulesOfSectionsIAndII();
@@ -106,6 +115,8 @@ public:
     // The row of a rule that has a condition; nullptr for a retired code, a code without
     // condition, a code outside 1..334 and a code no table holds.
     const RuleRow *row(int code) const;
+    // The rows of every table, ascending by code.
+    std::vector<const RuleRow *> rows() const;
 
     // The codes switched off for good: always satisfied, never marking, never listed.
     static bool isRetired(int code);

@@ -35,6 +35,8 @@ TdmValidacii::TdmValidacii(QObject *parent)
     : QObject(parent)
     , m_useMainDatabase(true)
     , m_marks(new FieldMarks(this))
+    , m_detailQueries(std::make_unique<DetailQueries>())
+    , m_columnSlots(std::make_unique<ColumnSlots>())
 {
     setObjectName(QStringLiteral("dmValidacii"));
     g_dmValidacii = this;
@@ -44,6 +46,8 @@ TdmValidacii::TdmValidacii(const QSqlDatabase &db, QObject *parent)
     : QObject(parent)
     , m_db(db)
     , m_marks(new FieldMarks(this))
+    , m_detailQueries(std::make_unique<DetailQueries>())
+    , m_columnSlots(std::make_unique<ColumnSlots>())
 {
     setObjectName(QStringLiteral("dmValidacii"));
     g_dmValidacii = this;
@@ -143,7 +147,11 @@ bool TdmValidacii::ValidateRule(int ValidaciaNomer, bool Svetvai)
     if (!row)
         return true;
 
-    const DeclarationView view(m_deklaracia.data(), m_deklaracia2.data(), database());
+    const DeclarationView view(m_deklaracia.data(),
+                               m_deklaracia2.data(),
+                               database(),
+                               m_detailQueries.get(),
+                               m_columnSlots.get());
     const bool satisfied = row->satisfied(view);
     if (Svetvai) {
         if (!row->marks.empty()) {

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <array>
+#include <memory>
 #include <optional>
 
 namespace kesp::storage {
@@ -19,6 +20,8 @@ class RowSource;
 namespace kesp::rules {
 
 struct RuleRow;
+class DetailQueries;
+class ColumnSlots;
 
 // One rule of the catalogue as loaded at start.
 struct TPravilo
@@ -110,6 +113,8 @@ private:
     QPointer<const storage::RowSource> m_deklaracia;
     QPointer<const storage::RowSource> m_deklaracia2;
     FieldMarks *m_marks;
+    std::unique_ptr<DetailQueries> m_detailQueries;
+    std::unique_ptr<ColumnSlots> m_columnSlots;
 
     std::array<TPravilo, RuleCount + 1> m_pravila;
     std::array<QString, FieldCount + 1> m_poleta;

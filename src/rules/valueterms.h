@@ -15,7 +15,14 @@ public:
     // The stored value of a column; null when empty.
     virtual QVariant columnValue(const QString &column) const = 0;
 
-    QVariant value(const char *column) const { return columnValue(QString::fromLatin1(column)); }
+    // The same by a Latin-1 name, as the rule tables write them; a view that reads the
+    // same columns over and over may find them faster.
+    virtual QVariant latin1Value(const char *column) const
+    {
+        return columnValue(QString::fromLatin1(column));
+    }
+
+    QVariant value(const char *column) const { return latin1Value(column); }
     bool isNull(const char *column) const { return value(column).isNull(); }
 
     // A text not blank after trimming; any other value not null.

@@ -59,14 +59,24 @@ void NamedSql::setParam(const QString &name, const QVariant &value)
 QSqlQuery NamedSql::exec(const QSqlDatabase &db) const
 {
     QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(m_positional))
-        throwEngineFailure(db, q.lastError());
-    for (int i = 0; i < m_occurrences.size(); ++i)
-        q.bindValue(i, m_values.value(m_occurrences.at(i)));
-    if (!q.exec())
-        throwEngineFailure(db, q.lastError());
+    prepare(q, db);
+    run(q, db);
     return q;
+}
+
+void NamedSql::prepare(QSqlQuery &query, const QSqlDatabase &db) const
+{
+    query.setForwardOnly(true);
+    if (!query.prepare(m_positional))
+        throwEngineFailure(db, query.lastError());
+}
+
+void NamedSql::run(QSqlQuery &query, const QSqlDatabase &db) const
+{
+    for (int i = 0; i < m_occurrences.size(); ++i)
+        query.bindValue(i, m_values.value(m_occurrences.at(i)));
+    if (!query.exec())
+        throwEngineFailure(db, query.lastError());
 }
 
 } // namespace kesp::storage

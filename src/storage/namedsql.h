@@ -29,6 +29,12 @@ public:
 
     // Runs the statement; throws DatabaseError.
     QSqlQuery exec(const QSqlDatabase &db) const;
+    // Compiles the statement into a query of the database, for run() to execute again and
+    // again; throws DatabaseError.
+    void prepare(QSqlQuery &query, const QSqlDatabase &db) const;
+    // Binds the current values to a query prepare() made and executes it; throws
+    // DatabaseError.
+    void run(QSqlQuery &query, const QSqlDatabase &db) const;
 
 private:
     QString m_sql;

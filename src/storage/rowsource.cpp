@@ -107,8 +107,12 @@ bool RowSource::locate(const QString &column, const QVariant &value)
 
 QVariant RowSource::value(const QString &column) const
 {
-    const int col = fieldIndex(column);
-    if (col < 0)
+    return valueAt(fieldIndex(column));
+}
+
+QVariant RowSource::valueAt(int col) const
+{
+    if (col < 0 || col >= m_fields.size())
         return {};
     if (m_state == State::Edit || m_state == State::Insert)
         return m_buffer.value(col);

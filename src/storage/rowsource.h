@@ -50,6 +50,11 @@ public:
     QStringList fieldNames() const { return m_fields; }
     bool hasField(const QString &column) const { return m_fieldIndex.contains(column.toUpper()); }
     QVariant value(const QString &column) const;
+    // The position of a column among fieldNames() (-1 for none) and the value there, for
+    // callers that read the same columns over and over.
+    int columnIndex(const QString &column) const { return fieldIndex(column); }
+    int fieldCount() const { return int(m_fields.size()); }
+    QVariant valueAt(int index) const;
     bool isNull(const QString &column) const { return value(column).isNull(); }
     bool isWritable(const QString &column) const;
 

@@ -27,7 +27,11 @@ QString userColumnName(const ColumnDef *c, const QString &column)
 
 QVariant fromStored(const QString &table, const QString &column, const QVariant &stored)
 {
-    const ColumnDef *c = ColumnCatalogue::find(table, column);
+    return fromStored(ColumnCatalogue::find(table, column), stored);
+}
+
+QVariant fromStored(const ColumnDef *c, const QVariant &stored)
+{
     if (!c || stored.isNull())
         return stored;
     switch (c->type) {

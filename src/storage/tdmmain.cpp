@@ -330,14 +330,18 @@ void TdmMain::DataModuleCreate()
              StepOutcome o;
              const int count =
                  scalar(db, QStringLiteral("select sum(1) as _SUM from POLETA_PRAVILA")).toInt();
+             // The count cannot tell whether the pairs are there: the delivered file
+             // holds fewer links than the bound, and a file whose version was lost runs
+             // this step again. A pair already stored is not stored twice.
              if (count < 738) {
                  for (const auto &[rule, field] : ruleFieldLinksOfStep124())
-                     if (!tryExec(
-                             db,
-                             QStringLiteral("insert into POLETA_PRAVILA (PRAVILO_CODE, POLE_CODE) "
-                                            "values (%1,%2)")
-                                 .arg(rule)
-                                 .arg(field)))
+                     if (!tryExec(db,
+                                  QStringLiteral(
+                                      "insert into POLETA_PRAVILA (PRAVILO_CODE, POLE_CODE) "
+                                      "select %1,%2 where not exists (select 1 from "
+                                      "POLETA_PRAVILA where PRAVILO_CODE = %1 and POLE_CODE = %2)")
+                                      .arg(rule)
+                                      .arg(field)))
                          o.failed = true;
              }
              if (!tryExec(

@@ -126,6 +126,93 @@ private slots:
         QVERIFY(!form().edt1()->textCursor().hasSelection());
     }
 
+    // The editor's report: the same text, heading and RTF; each rule's lines know the rule.
+    void linesOfTheEditorsReportKnowTheirRules()
+    {
+        const QString twoLines = QStringLiteral("Приложение №2, т. 9 - първи ред\n\rвтори ред");
+        const QList<TfmGreshki::Violation> violations = {{1, kRule1}, {137, twoLines}};
+        const QString text = " - " + kRule1 + "\n\r\n\r - " + twoLines;
+
+        form().fill(text, QStringLiteral("121212120"), QStringLiteral("Мебели ООД"), kVid);
+        const QString plainText = form().edt1()->toPlainText();
+        const QByteArray plainRtf = form().toRtf();
+        QCOMPARE(form().ruleAt(blocks().at(4).position()), 0);
+
+        form().fillLeading(
+            violations, QStringLiteral("121212120"), QStringLiteral("Мебели ООД"), kVid);
+        QCOMPARE(form().edt1()->toPlainText(), plainText);
+        QCOMPARE(form().toRtf(), plainRtf);
+        QCOMPARE(form().edt1()->textCursor().position(), 0);
+
+        // Heading (3 lines), empty line, rule 1, empty line, rule 137 over two lines.
+        const QList<int> expected = {0, 0, 0, 0, 1, 0, 137, 137};
+        const QList<QTextBlock> bs = blocks();
+        QCOMPARE(bs.size(), expected.size());
+        for (int i = 0; i < bs.size(); ++i) {
+            QCOMPARE(form().ruleAt(bs[i].position()), expected[i]);
+            QCOMPARE(form().ruleAt(bs[i].position() + bs[i].length() - 1), expected[i]);
+        }
+
+        // A plain show after it leads nowhere again.
+        form().fill(text, QStringLiteral("121212120"), QStringLiteral("Мебели ООД"), kVid);
+        QCOMPARE(form().ruleAt(blocks().at(4).position()), 0);
+    }
+
+    // Double click or Enter on a rule's line closes the editor's report with that rule; the
+    // report of the register keeps its lines plain and stays open.
+    void activatingALine_data()
+    {
+        QTest::addColumn<bool>("leading");
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("rule");
+        QTest::newRow("editor, Enter on a rule") << true << true << 6 << 2;
+        QTest::newRow("editor, double click on a rule") << true << false << 4 << 1;
+        QTest::newRow("editor, Enter on the heading") << true << true << 1 << 0;
+        QTest::newRow("editor, double click on an empty line") << true << false << 5 << 0;
+        QTest::newRow("register, Enter on a rule") << false << true << 6 << 0;
+        QTest::newRow("register, double click on a rule") << false << false << 4 << 0;
+    }
+    void activatingALine()
+    {
+        QFETCH(bool, leading);
+        QFETCH(bool, byKeyboard);
+        QFETCH(int, line);
+        QFETCH(int, rule);
+
+        const QList<TfmGreshki::Violation> violations = {{1, kRule1}, {2, kRule2}};
+        if (leading)
+            form().fillLeading(violations, QStringLiteral("1"), QStringLiteral("Лице"), kVid);
+        else
+            form().fill(" - " + kRule1 + "\n\r\n\r - " + kRule2,
+                        QStringLiteral("1"),
+                        QStringLiteral("Лице"),
+                        kVid);
+        form().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form()));
+        QTextEdit *edt = form().edt1();
+        const QTextBlock block = blocks().at(line);
+        if (byKeyboard) {
+            edt->setFocus();
+            // Down from the start walks the lines, as a person would.
+            for (int i = 0; i < line; ++i)
+                QTest::keyClick(edt, Qt::Key_Down);
+            if (leading)
+                QCOMPARE(edt->document()->findBlock(edt->textCursor().position()).blockNumber(),
+                         line);
+            QTest::keyClick(edt, Qt::Key_Return);
+        } else {
+            QTextCursor at(block);
+            at.movePosition(QTextCursor::EndOfBlock);
+            const QRect r = edt->cursorRect(at);
+            QTest::mouseDClick(edt->viewport(), Qt::LeftButton, {}, r.center() - QPoint(4, 0));
+        }
+        QCOMPARE(form().isVisible(), rule == 0);
+        QCOMPARE(form().activatedRule(), rule);
+        if (rule)
+            QCOMPARE(form().result(), int(QDialog::Accepted));
+    }
+
     void everyShowReplacesTheContent()
     {
         form().fill(" - " + kRule1, QStringLiteral("111"), QStringLiteral("Първо"), kVid);

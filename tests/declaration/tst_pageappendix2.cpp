@@ -1,10 +1,12 @@
 #include "database.h"
 #include "dialogs.h"
 #include "fmdeklaraciaedit.h"
+#include "fmgreshki.h"
 #include "pagecaptions.h"
 #include "rowsource.h"
 #include "tablewriter.h"
 #include "tdmmain.h"
+#include "tdmvalidacii.h"
 #include "testdb.h"
 
 #include <QApplication>
@@ -15,10 +17,13 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleFactory>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <functional>
@@ -313,6 +318,86 @@ private slots:
         whenShown([this] { QVERIFY(!w(QStringLiteral("chkP2_HIM_AGENTI"))->isEnabled()); });
         QVERIFY(m_form->EditItem(10));
         QCOMPARE(agents("P2_4_CAS", 10), 1);
+    }
+
+    // From the editor's check, activating a violated rule's line in the report takes the
+    // user to the rule's control: its page, scrolled to it, with the focus.
+    void aViolationLeadsToItsField_data()
+    {
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::newRow("Enter") << true;
+        QTest::newRow("double click") << false;
+    }
+    void aViolationLeadsToItsField()
+    {
+        QFETCH(bool, byKeyboard);
+        rules::TdmValidacii engine(db());
+        engine.UpdatePravila();
+        engine.UpdatePoletaPravila();
+        // Health surveillance answered "yes" without its count: rule 137 is violated.
+        insertDeclaration(
+            11, {{"P2_PRIL_E_POPULNENO", true}, {"P2_HIM_AGENTI", true}, {"P2_ZDRAVNO_NABL", 1}});
+        const QString line =
+            QStringLiteral(" - ") +
+            scalar(db(), QStringLiteral("select INFO_TEXT from PRAVILA where PRAVILO_CODE = 137"))
+                .toString();
+
+        bool reportSeen = false;
+        auto activateInReport = [&] {
+            auto *report = qobject_cast<TfmGreshki *>(QApplication::activeModalWidget());
+            QVERIFY(report);
+            reportSeen = true;
+            QTextEdit *edt = report->edt1();
+            QTextBlock block = edt->document()->begin();
+            while (block.isValid() && block.text() != line)
+                block = block.next();
+            QVERIFY2(block.isValid(), qPrintable(edt->toPlainText()));
+            if (byKeyboard) {
+                QTextCursor at(block);
+                edt->setTextCursor(at);
+                edt->setFocus();
+                QTest::keyClick(edt, Qt::Key_Return);
+            } else {
+                edt->ensureCursorVisible();
+                QTextCursor at(block);
+                edt->setTextCursor(at);
+                edt->ensureCursorVisible();
+                const QRect r = edt->cursorRect(at);
+                QTest::mouseDClick(edt->viewport(), Qt::LeftButton, {}, r.center() + QPoint(8, 0));
+            }
+            if (report->isVisible())
+                report->reject();
+        };
+
+        whenShown([&] {
+            m_form->pcRazdeli()->setCurrentIndex(0);
+            QApplication::processEvents();
+            QTimer::singleShot(0, this, [&] {
+                QTRY_VERIFY(qobject_cast<TfmGreshki *>(QApplication::activeModalWidget()));
+                activateInReport();
+            });
+            QTest::mouseClick(m_form->btnValidate(), Qt::LeftButton);
+            QVERIFY(reportSeen);
+
+            QCOMPARE(m_form->pcRazdeli()->tabText(m_form->pcRazdeli()->currentIndex()),
+                     QStringLiteral("Приложение №2"));
+            QWidget *group = w(QStringLiteral("grP2_ZDRAVNO_NABL"));
+            // The editor is active again once the report has gone.
+            m_form->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            QVERIFY2(focus == group || group->isAncestorOf(focus), qPrintable(focus->objectName()));
+            // Scrolled into view: the control lies inside the page's visible part.
+            QScrollArea *area = m_form->pageArea(kPage);
+            const QRect shown(group->mapTo(area->viewport(), QPoint(0, 0)), group->size());
+            QVERIFY(area->viewport()->rect().intersects(shown));
+            QVERIFY(area->verticalScrollBar()->value() > 0);
+            // The rule list of the field shows the rule, violated.
+            QVERIFY(m_form->reValidacii()->toPlainText().contains(line.mid(3)));
+            shoot(QStringLiteral("appendix2-led-to-item9.png"));
+        });
+        QVERIFY(m_form->EditItem(11));
     }
 };
 

@@ -198,6 +198,49 @@ private slots:
         QCOMPARE(d.qryMuta().size(), 2);
     }
 
+    // The engine keeps its detail statements compiled and the columns placed between
+    // evaluations; what they read is still the declaration as it is now.
+    void keptStatementsAndPlacesStillReadTheCurrentValues()
+    {
+        DetailQueries prepared;
+        ColumnSlots places;
+        auto kept = [&] {
+            return DeclarationView(m_row1.get(), m_row2.get(), db(), &prepared, &places);
+        };
+
+        m_row1->setValue(QStringLiteral("IV_2_LPS"), 1);
+        QVERIFY(kept().equals("IV_2_LPS", 1));
+        m_row1->setValue(QStringLiteral("IV_2_LPS"), 2);
+        QVERIFY(kept().equals("IV_2_LPS", 2));
+        m_row2->setValue(QStringLiteral("P5_ZDRAVNO_NABL"), 4);
+        QCOMPARE(kept().num("P5_ZDRAVNO_NABL"), 4);
+        QVERIFY_THROWS_EXCEPTION(InternalError, kept().filled("IV_2_NO_SUCH_COLUMN"));
+
+        QCOMPARE(kept().qryII_KID().size(), 0);
+        exec(db(),
+             QStringLiteral("insert into II_KID (II_KID_CODE, DEKLARACIA_CODE, KID_CODE, KID_KOD) "
+                            "values (1, 1, 520, '05.20')"));
+        QCOMPARE(kept().qryII_KID().size(), 1);
+        QCOMPARE(kept().qryII_KID().at(0).text("KID_KOD"), QStringLiteral("05.20"));
+        QCOMPARE(kept().qryKid2(520).size(), 1);
+        QCOMPARE(kept().qryKid2(521).size(), 0);
+
+        // A failing statement reports its error, and is compiled again once it can run.
+        QCOMPARE(kept().qryPochivki().size(), 0);
+        exec(db(), QStringLiteral("alter table IV_POCHIVKI rename to IV_POCHIVKI_OLD"));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, kept().qryPochivki());
+        exec(db(), QStringLiteral("alter table IV_POCHIVKI_OLD rename to IV_POCHIVKI"));
+        exec(db(),
+             QStringLiteral(
+                 "insert into IV_POCHIVKI (POCHIVKA_CODE, DEKLARACIA_CODE) values (1, 1)"));
+        QCOMPARE(kept().qryPochivki().size(), 1);
+
+        // A closed row reads as empty, as it does without kept places.
+        m_row2->close();
+        QVERIFY(kept().isNull("P5_ZDRAVNO_NABL"));
+        QVERIFY(kept().equals("IV_2_LPS", 2));
+    }
+
     void databaseFailureReachesTheCaller()
     {
         exec(db(), QStringLiteral("drop table IV_POCHIVKI"));

@@ -120,6 +120,42 @@ private slots:
             QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("не съществува")));
         QVERIFY(!QFile::exists(missing));
     }
+
+    // A delivered file that lost its version record runs every step again; the links the
+    // upgrade writes must not end up twice (field 82 would list rules 314 to 320 twice).
+    void upgradeAfterALostVersionKeepsEachLinkOnce()
+    {
+        test::TestFiles files;
+        const QString f = files.delivered();
+        const QString links = QStringLiteral("select count(*) from POLETA_PRAVILA");
+        const int before = scalarOn(f, links).toInt();
+        QVERIFY(before < 738); // the count alone cannot keep the step from running
+        test::execOn(f, QStringLiteral("drop table INTERNAL_VALUES"));
+
+        QProcess p;
+        p.start(QStringLiteral(KESP_CLI), {QStringLiteral("db"), QStringLiteral("upgrade"), f});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        // The steps ran again from the start, the links' step among them (the columns step
+        // after it finds its columns there and stops the sequence, as it must).
+        QVERIFY(QString::fromUtf8(p.readAllStandardOutput())
+                    .startsWith(QStringLiteral("За да функционира коректно")));
+        QVERIFY(
+            scalarOn(f, QStringLiteral("select DATABASE_VERSION from INTERNAL_VALUES")).toInt() >=
+            124);
+        QCOMPARE(scalarOn(f,
+                          QStringLiteral("select count(*) from (select 1 from POLETA_PRAVILA "
+                                         "group by PRAVILO_CODE, POLE_CODE having count(*) > 1)"))
+                     .toInt(),
+                 0);
+        QCOMPARE(scalarOn(f, links).toInt(), before);
+        QCOMPARE(scalarOn(f,
+                          QStringLiteral("select group_concat(PRAVILO_CODE, ' ') from (select "
+                                         "PRAVILO_CODE from POLETA_PRAVILA where POLE_CODE = 82 "
+                                         "order by rowid)"))
+                     .toString(),
+                 QStringLiteral("60 314 315 316 317 318 319 320 325 326 327 328 331"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDelivered)
