@@ -56,15 +56,26 @@ void NamedSql::setParam(const QString &name, const QVariant &value)
         m_values.insert(name, value);
 }
 
-QSqlQuery NamedSql::exec(const QSqlDatabase &db) const
+QSqlQuery NamedSql::prepare(const QSqlDatabase &db) const
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(m_positional))
         throwEngineFailure(db, q.lastError());
+    return q;
+}
+
+bool NamedSql::execPrepared(QSqlQuery &query) const
+{
     for (int i = 0; i < m_occurrences.size(); ++i)
-        q.bindValue(i, m_values.value(m_occurrences.at(i)));
-    if (!q.exec())
+        query.bindValue(i, m_values.value(m_occurrences.at(i)));
+    return query.exec();
+}
+
+QSqlQuery NamedSql::exec(const QSqlDatabase &db) const
+{
+    QSqlQuery q = prepare(db);
+    if (!execPrepared(q))
         throwEngineFailure(db, q.lastError());
     return q;
 }

@@ -29,6 +29,10 @@ public:
 
     // Runs the statement; throws DatabaseError.
     QSqlQuery exec(const QSqlDatabase &db) const;
+    // The statement prepared, to be run (again) by execPrepared; throws DatabaseError.
+    QSqlQuery prepare(const QSqlDatabase &db) const;
+    // Binds the current values and runs a statement from prepare; false on failure.
+    bool execPrepared(QSqlQuery &query) const;
 
 private:
     QString m_sql;

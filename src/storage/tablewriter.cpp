@@ -34,7 +34,11 @@ QString userColumnName(const ColumnDef *c, const QString &column)
 
 QVariant fromStored(const QString &table, const QString &column, const QVariant &stored)
 {
-    const ColumnDef *c = ColumnCatalogue::find(table, column);
+    return fromStored(ColumnCatalogue::find(table, column), stored);
+}
+
+QVariant fromStored(const ColumnDef *c, const QVariant &stored)
+{
     if (!c || stored.isNull())
         return stored;
     switch (c->type) {
@@ -180,8 +184,10 @@ QVariantMap currentRecord(const QString &table, const QSqlQuery &query)
 {
     QVariantMap out;
     const QSqlRecord rec = query.record();
-    for (int i = 0; i < rec.count(); ++i)
-        out.insert(rec.fieldName(i), fromStored(table, rec.fieldName(i), query.value(i)));
+    for (int i = 0; i < rec.count(); ++i) {
+        const QString name = rec.fieldName(i);
+        out.insert(name, fromStored(ColumnCatalogue::find(table, name), query.value(i)));
+    }
     return out;
 }
 

@@ -9,6 +9,9 @@ namespace kesp::storage {
 // Converts a value read from the file into the column's own kind (int, bool, double,
 // QDateTime, QString, QByteArray); null stays null.
 QVariant fromStored(const QString &table, const QString &column, const QVariant &stored);
+struct ColumnDef;
+// The same for a column already looked up (nullptr: the value as it is).
+QVariant fromStored(const ColumnDef *column, const QVariant &stored);
 // Converts a value for storing (bool → 0/1, dates → "yyyy-MM-dd HH:mm:ss").
 QVariant toStored(const QString &table, const QString &column, const QVariant &value);
 
