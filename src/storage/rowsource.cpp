@@ -46,9 +46,13 @@ void RowSource::open()
 {
     close();
     m_tableColumns.reset();
-    const bool reused = m_statement && m_db.isOpen();
+    // A statement prepared before the file's tables changed is prepared again: the
+    // driver would run it over rows of another width.
+    const qint64 schema = scalar(m_db, QStringLiteral("PRAGMA schema_version")).toLongLong();
+    const bool reused = m_statement && m_db.isOpen() && schema == m_schemaVersion;
     if (!reused)
         m_statement = std::make_unique<QSqlQuery>(m_sql.prepare(m_db));
+    m_schemaVersion = schema;
     if (!m_sql.execPrepared(*m_statement)) {
         if (!reused)
             throwEngineFailure(m_db, m_statement->lastError());

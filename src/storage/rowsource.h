@@ -116,6 +116,7 @@ private:
     // The statement prepared at the first open and used again by the next ones: a query
     // over a wide table takes longer to prepare than to run.
     std::unique_ptr<QSqlQuery> m_statement;
+    qint64 m_schemaVersion = -1; // of the file when the statement was prepared
     QVector<QVector<QVariant>> m_rows;
     QVector<QVariant> m_buffer;
     QSet<int> m_changed;
