@@ -89,8 +89,7 @@ DetailRows DetailQueries::rows(const QString &table,
     if (!s || s->query.driver() != db.driver()) {
         auto made = std::make_shared<Statement>();
         made->sql.setSql(sql);
-        made->query = QSqlQuery(db);
-        made->sql.prepare(made->query, db);
+        made->query = made->sql.prepare(db);
         s = made;
     }
     for (const auto &[name, value] : params)

@@ -54,14 +54,24 @@ QStringList ColumnCatalogue::columnNames(const QString &table)
 
 const ColumnDef *ColumnCatalogue::find(const QString &table, const QString &column)
 {
-    // Looked up for every value read or written: an index, not a scan.
-    static const QHash<QString, const ColumnDef *> index = [] {
-        QHash<QString, const ColumnDef *> h;
+    // Looked up for every value read or written: an index by table, then by column, and
+    // the names as the catalogue spells them (upper case) found without building a key.
+    using Columns = QHash<QString, const ColumnDef *>;
+    static const QHash<QString, Columns> index = [] {
+        QHash<QString, Columns> h;
         for (const auto &c : all())
-            h.insert(QLatin1String(c.table) + QLatin1Char('.') + QLatin1String(c.name), &c);
+            h[c.tableName()].insert(c.columnName(), &c);
         return h;
     }();
-    return index.value(table.toUpper() + QLatin1Char('.') + column.toUpper(), nullptr);
+    auto t = index.constFind(table);
+    if (t == index.cend())
+        t = index.constFind(table.toUpper());
+    if (t == index.cend())
+        return nullptr;
+    auto c = t->constFind(column);
+    if (c == t->cend())
+        c = t->constFind(column.toUpper());
+    return c == t->cend() ? nullptr : *c;
 }
 
 QString ColumnCatalogue::keyColumn(const QString &table)

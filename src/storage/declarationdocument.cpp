@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace kesp::storage {
 
@@ -341,8 +342,20 @@ QList<QVariantMap> DeclarationDocument::detailRows(DetailKind kind) const
     statement.setParam(kCode, code);
     QSqlQuery q = statement.exec(m_db);
     const QString table = QLatin1String(def.table);
-    while (q.next())
-        out.append(currentRecord(table, q));
+    // Names and kinds of the columns looked up once, not for every row.
+    const QSqlRecord rec = q.record();
+    QStringList names;
+    std::vector<const ColumnDef *> columns;
+    for (int i = 0; i < rec.count(); ++i) {
+        names << rec.fieldName(i);
+        columns.push_back(ColumnCatalogue::find(table, names.constLast()));
+    }
+    while (q.next()) {
+        QVariantMap row;
+        for (int i = 0; i < rec.count(); ++i)
+            row.insert(names.at(i), fromStored(columns[size_t(i)], q.value(i)));
+        out.append(row);
+    }
     return out;
 }
 

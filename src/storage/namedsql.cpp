@@ -56,26 +56,33 @@ void NamedSql::setParam(const QString &name, const QVariant &value)
         m_values.insert(name, value);
 }
 
-QSqlQuery NamedSql::exec(const QSqlDatabase &db) const
+QSqlQuery NamedSql::prepare(const QSqlDatabase &db) const
 {
     QSqlQuery q(db);
-    prepare(q, db);
-    run(q, db);
+    q.setForwardOnly(true);
+    if (!q.prepare(m_positional))
+        throwEngineFailure(db, q.lastError());
     return q;
 }
 
-void NamedSql::prepare(QSqlQuery &query, const QSqlDatabase &db) const
+bool NamedSql::execPrepared(QSqlQuery &query) const
 {
-    query.setForwardOnly(true);
-    if (!query.prepare(m_positional))
-        throwEngineFailure(db, query.lastError());
+    for (int i = 0; i < m_occurrences.size(); ++i)
+        query.bindValue(i, m_values.value(m_occurrences.at(i)));
+    return query.exec();
+}
+
+QSqlQuery NamedSql::exec(const QSqlDatabase &db) const
+{
+    QSqlQuery q = prepare(db);
+    if (!execPrepared(q))
+        throwEngineFailure(db, q.lastError());
+    return q;
 }
 
 void NamedSql::run(QSqlQuery &query, const QSqlDatabase &db) const
 {
-    for (int i = 0; i < m_occurrences.size(); ++i)
-        query.bindValue(i, m_values.value(m_occurrences.at(i)));
-    if (!query.exec())
+    if (!execPrepared(query))
         throwEngineFailure(db, query.lastError());
 }
 

@@ -29,11 +29,11 @@ public:
 
     // Runs the statement; throws DatabaseError.
     QSqlQuery exec(const QSqlDatabase &db) const;
-    // Compiles the statement into a query of the database, for run() to execute again and
-    // again; throws DatabaseError.
-    void prepare(QSqlQuery &query, const QSqlDatabase &db) const;
-    // Binds the current values to a query prepare() made and executes it; throws
-    // DatabaseError.
+    // The statement prepared, to be run (again) by execPrepared; throws DatabaseError.
+    QSqlQuery prepare(const QSqlDatabase &db) const;
+    // Binds the current values and runs a statement from prepare; false on failure.
+    bool execPrepared(QSqlQuery &query) const;
+    // The same, throwing DatabaseError on failure.
     void run(QSqlQuery &query, const QSqlDatabase &db) const;
 
 private:

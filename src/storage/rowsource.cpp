@@ -5,6 +5,7 @@
 #include "errors.h"
 #include "tablewriter.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -32,27 +33,51 @@ void RowSource::addField(const QString &name)
     m_fields << name;
 }
 
+int RowSource::fieldIndex(const QString &column) const
+{
+    // Most callers give the name as stored (upper case): found without a copy.
+    const auto it = m_fieldIndex.constFind(column);
+    if (it != m_fieldIndex.cend())
+        return *it;
+    return m_fieldIndex.value(column.toUpper(), -1);
+}
+
 void RowSource::open()
 {
     close();
-    m_tableColumns.clear();
-    {
-        QSqlQuery info = exec(m_db, QStringLiteral("PRAGMA table_info(%1)").arg(m_table));
-        while (info.next())
-            m_tableColumns.insert(info.value(1).toString().toUpper());
+    m_tableColumns.reset();
+    // A statement prepared before the file's tables changed is prepared again: the
+    // driver would run it over rows of another width.
+    const qint64 schema = scalar(m_db, QStringLiteral("PRAGMA schema_version")).toLongLong();
+    const bool reused = m_statement && m_db.isOpen() && schema == m_schemaVersion;
+    if (!reused)
+        m_statement = std::make_unique<QSqlQuery>(m_sql.prepare(m_db));
+    m_schemaVersion = schema;
+    if (!m_sql.execPrepared(*m_statement)) {
+        if (!reused)
+            throwEngineFailure(m_db, m_statement->lastError());
+        // The connection may have been closed and opened again under the statement.
+        m_statement = std::make_unique<QSqlQuery>(m_sql.prepare(m_db));
+        if (!m_sql.execPrepared(*m_statement))
+            throwEngineFailure(m_db, m_statement->lastError());
     }
-    QSqlQuery q = m_sql.exec(m_db);
-    const QSqlRecord rec = q.record();
+    QSqlQuery &query = *m_statement;
+    const QSqlRecord rec = query.record();
     m_fields.clear();
     m_fieldIndex.clear();
-    for (int i = 0; i < rec.count(); ++i)
+    std::vector<const ColumnDef *> columns(size_t(rec.count()));
+    for (int i = 0; i < rec.count(); ++i) {
         addField(rec.fieldName(i));
-    while (q.next()) {
+        columns[size_t(i)] = ColumnCatalogue::find(m_table, rec.fieldName(i));
+    }
+    while (query.next()) {
         QVector<QVariant> row(m_fields.size());
         for (int i = 0; i < rec.count(); ++i)
-            row[i] = fromStored(m_table, rec.fieldName(i), q.value(i));
+            row[i] = fromStored(columns[size_t(i)], query.value(i));
         m_rows.append(row);
     }
+    // Keeps the statement, lets go of the file.
+    query.finish();
     m_current = 0;
     setState(State::Browse);
     emit opened();
@@ -123,7 +148,14 @@ QVariant RowSource::valueAt(int col) const
 
 bool RowSource::isWritable(const QString &column) const
 {
-    return m_tableColumns.contains(column.toUpper()) && ColumnCatalogue::find(m_table, column);
+    if (!m_tableColumns) {
+        QSet<QString> names;
+        QSqlQuery info = exec(m_db, QStringLiteral("PRAGMA table_info(%1)").arg(m_table));
+        while (info.next())
+            names.insert(info.value(1).toString().toUpper());
+        m_tableColumns = std::move(names);
+    }
+    return m_tableColumns->contains(column.toUpper()) && ColumnCatalogue::find(m_table, column);
 }
 
 void RowSource::append()

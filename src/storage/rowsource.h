@@ -5,8 +5,12 @@
 #include <QObject>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QVariant>
 #include <QVector>
+
+#include <memory>
+#include <optional>
 
 namespace kesp::storage {
 
@@ -24,11 +28,19 @@ public:
 
     QString table() const { return m_table; }
     QString keyColumn() const { return m_key; }
-    void setDatabase(const QSqlDatabase &db) { m_db = db; }
+    void setDatabase(const QSqlDatabase &db)
+    {
+        m_db = db;
+        m_statement.reset();
+    }
     QSqlDatabase database() const { return m_db; }
 
     // The statement and its parameters (SetParamValue sets every occurrence of a name).
-    void setSql(const QString &sql) { m_sql.setSql(sql); }
+    void setSql(const QString &sql)
+    {
+        m_sql.setSql(sql);
+        m_statement.reset();
+    }
     QString sql() const { return m_sql.sql(); }
     void setParam(const QString &name, const QVariant &value) { m_sql.setParam(name, value); }
 
@@ -48,7 +60,7 @@ public:
     bool locate(const QString &column, const QVariant &value);
 
     QStringList fieldNames() const { return m_fields; }
-    bool hasField(const QString &column) const { return m_fieldIndex.contains(column.toUpper()); }
+    bool hasField(const QString &column) const { return fieldIndex(column) >= 0; }
     QVariant value(const QString &column) const;
     // The position of a column among fieldNames() (-1 for none) and the value there, for
     // callers that read the same columns over and over.
@@ -95,7 +107,7 @@ signals:
 
 private:
     void setState(State s);
-    int fieldIndex(const QString &column) const { return m_fieldIndex.value(column.toUpper(), -1); }
+    int fieldIndex(const QString &column) const;
     void addField(const QString &name);
     // The stored document code of the current row, when the query has one.
     QVariant documentCode() const;
@@ -107,7 +119,12 @@ private:
     State m_state = State::Closed;
     QStringList m_fields;
     QHash<QString, int> m_fieldIndex;
-    QSet<QString> m_tableColumns; // upper-case names the file's table has
+    // Upper-case names the file's table has; read when first asked, once per open.
+    mutable std::optional<QSet<QString>> m_tableColumns;
+    // The statement prepared at the first open and used again by the next ones: a query
+    // over a wide table takes longer to prepare than to run.
+    std::unique_ptr<QSqlQuery> m_statement;
+    qint64 m_schemaVersion = -1; // of the file when the statement was prepared
     QVector<QVector<QVariant>> m_rows;
     QVector<QVariant> m_buffer;
     QSet<int> m_changed;

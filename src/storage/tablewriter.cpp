@@ -177,8 +177,10 @@ QVariantMap currentRecord(const QString &table, const QSqlQuery &query)
 {
     QVariantMap out;
     const QSqlRecord rec = query.record();
-    for (int i = 0; i < rec.count(); ++i)
-        out.insert(rec.fieldName(i), fromStored(table, rec.fieldName(i), query.value(i)));
+    for (int i = 0; i < rec.count(); ++i) {
+        const QString name = rec.fieldName(i);
+        out.insert(name, fromStored(ColumnCatalogue::find(table, name), query.value(i)));
+    }
     return out;
 }
 

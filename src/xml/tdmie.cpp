@@ -1,5 +1,6 @@
 #include "tdmie.h"
 
+#include "declarationdocument.h"
 #include "dialogs.h"
 #include "tdmmain.h"
 #include "xmlstore.h"
@@ -28,6 +29,7 @@ TdmIE::TdmIE(const QSqlDatabase &db, QObject *parent)
 
 TdmIE::~TdmIE()
 {
+    m_document.reset();
     if (g_dmIE == this)
         g_dmIE = nullptr;
 }
@@ -44,9 +46,29 @@ QSqlDatabase TdmIE::database() const
     return m_db;
 }
 
+void TdmIE::forgetStatementsOfOtherConnection(const QSqlDatabase &db)
+{
+    // Statements prepared on another connection (the main one was replaced) are no use.
+    if (m_statementsConnection != db.connectionName()) {
+        m_statements.reset();
+        m_document.reset();
+        m_statementsConnection = db.connectionName();
+    }
+}
+
 bool TdmIE::ExportXML(int DeklaraciaCode, const QString &FileName)
 {
-    const QByteArray bytes = writeXml(loadDocument(database(), DeklaraciaCode));
+    const QSqlDatabase db = database();
+    QByteArray bytes;
+    if (m_useMainDatabase) {
+        // The process-wide module keeps nothing on the main connection.
+        bytes = writeXml(loadDocument(db, DeklaraciaCode));
+    } else {
+        forgetStatementsOfOtherConnection(db);
+        if (!m_document)
+            m_document = std::make_unique<storage::DeclarationDocument>(db);
+        bytes = writeXml(loadDocument(*m_document, DeklaraciaCode));
+    }
     QSaveFile file(FileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         dialogs().message(Dialogs::Icon::Error, QStringLiteral("Error Saving File"), Dialogs::Ok);
@@ -74,11 +96,7 @@ int TdmIE::ImportXML(const QString &FileName, bool IsRaiseExceptions, int &viDek
         return e.kind();
     }
     const QSqlDatabase db = database();
-    // Statements prepared on another connection (the main one was replaced) are no use.
-    if (m_statementsConnection != db.connectionName()) {
-        m_statements.reset();
-        m_statementsConnection = db.connectionName();
-    }
+    forgetStatementsOfOtherConnection(db);
     try {
         viDeklaraciaPKCode = storeNewDocument(db, document, m_statements);
     } catch (...) {

@@ -6,6 +6,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <memory>
+
 namespace kesp::xml {
 
 // Export of one document to its XML file and import of a file as a new document.
@@ -36,7 +38,10 @@ private:
 
     QSqlDatabase m_db;
     bool m_useMainDatabase = false;
+    // Kept between exports and imports on one connection (never on the main one).
+    void forgetStatementsOfOtherConnection(const QSqlDatabase &db);
     InsertStatementsPtr m_statements;
+    std::unique_ptr<storage::DeclarationDocument> m_document;
     QString m_statementsConnection;
 };
 

@@ -6,6 +6,8 @@
 #include <QXmlStreamReader>
 
 #include <limits>
+#include <optional>
+#include <vector>
 
 namespace kesp::xml {
 
@@ -22,6 +24,8 @@ namespace {
 // Every line break read (the parser has already made CR LF into LF) is stored as CR LF.
 QString storedLineBreaks(QString text)
 {
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
@@ -179,36 +183,40 @@ private:
 
     void readDeklaracia()
     {
-        static const QHash<QString, const ColumnDef *> columns = [] {
-            QHash<QString, const ColumnDef *> h;
-            for (const ColumnElement &e : columnElements())
-                h.insert(e.name(), e.column);
+        // Keyed by views of the format's own names, which live as long as the program:
+        // an element's name is looked up without being copied.
+        static const QHash<QStringView, int> columns = [] {
+            QHash<QStringView, int> h;
+            const auto &elements = columnElements();
+            for (int i = 0; i < int(elements.size()); ++i)
+                h.insert(QStringView(elements[size_t(i)].name()), i);
             return h;
         }();
-        static const QHash<QString, int> lists = [] {
-            QHash<QString, int> h;
+        static const QHash<QStringView, int> lists = [] {
+            QHash<QStringView, int> h;
             for (int i = 0; i < ListCount; ++i)
-                h.insert(listElements()[i].element, i);
+                h.insert(QStringView(listElements()[i].element), i);
             return h;
         }();
 
-        QSet<QString> seen;
+        std::vector<bool> seen(columnElements().size());
         while (nextChild()) {
-            const QString name = m_xml.name().toString();
+            const QStringView name = m_xml.name();
             if (const auto l = lists.constFind(name); l != lists.constEnd()) {
                 m_document.lists[*l].append(readListRow(listElements()[*l]));
                 continue;
             }
-            const ColumnDef *column = columns.value(name);
+            const auto c = columns.constFind(name);
             // The first element of a name counts, as a lookup by name finds it.
-            if (!column || seen.contains(name)) {
+            if (c == columns.constEnd() || seen[size_t(*c)]) {
                 skip();
                 continue;
             }
-            seen.insert(name);
+            seen[size_t(*c)] = true;
+            const ColumnElement &element = columnElements()[size_t(*c)];
             const QString t = text();
             if (!t.isEmpty())
-                m_document.values.insert(name, convert(*column, t));
+                m_document.values.insert(element.name(), convert(*element.column, t));
         }
         const QVariant type = m_document.values.value(QStringLiteral("DOCUMENT_TYPE"));
         if (!type.isNull() && type.toInt() != 1 && type.toInt() != 2)
@@ -217,21 +225,26 @@ private:
 
     QVariantMap readListRow(const ListElement &list)
     {
-        QHash<QString, QString> texts;
+        // The text of each known child, the first of a name counting; others are read
+        // and dropped.
+        std::vector<std::optional<QString>> texts(list.children.size());
         while (nextChild()) {
-            const QString name = m_xml.name().toString();
-            const QString t = text();
-            if (!texts.contains(name))
-                texts.insert(name, t);
+            const QStringView name = m_xml.name();
+            size_t i = 0;
+            while (i < list.children.size() && list.children[i].name() != name)
+                ++i;
+            QString t = text();
+            if (i < list.children.size() && !texts[i])
+                texts[i] = std::move(t);
         }
         QVariantMap row;
-        for (const ListChild &child : list.children) {
-            const QString name = child.name();
+        for (size_t i = 0; i < list.children.size(); ++i) {
+            const ListChild &child = list.children[i];
+            const QString &name = child.name();
             // The keys are the exporting database's; the reader gives its own.
-            if (child.column == list.children.front().column ||
-                name == QLatin1String("DEKLARACIA_CODE"))
+            if (i == 0 || name == QLatin1String("DEKLARACIA_CODE"))
                 continue;
-            const QString t = texts.value(name);
+            const QString t = texts[i].value_or(QString());
             if (!t.isEmpty()) {
                 row.insert(name, convert(*child.column, t));
                 continue;

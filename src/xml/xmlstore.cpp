@@ -6,6 +6,9 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlResult>
+
+#include <sqlite3.h>
 
 #include <map>
 
@@ -48,10 +51,41 @@ QVariant forStoring(const ColumnDef &column, const QVariant &value)
     }
 }
 
+// Binds one value as the engine's driver would: numbers as numbers, bytes as a blob,
+// anything else as text. Null for a null value.
+int bindStored(sqlite3_stmt *st, int index, const QVariant &value)
+{
+    if (value.isNull())
+        return sqlite3_bind_null(st, index);
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+        return sqlite3_bind_int(st, index, value.toInt());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return sqlite3_bind_int64(st, index, value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_bind_double(st, index, value.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return sqlite3_bind_blob(st, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    }
+    default: {
+        const QString text = value.toString();
+        return sqlite3_bind_text16(
+            st, index, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+    }
+}
+
 } // namespace
 
 // One insert statement per table naming every column of the catalogue (a column the file
-// does not fill is bound as null), prepared once and kept: a wide table takes long to prepare.
+// does not fill is bound as null), prepared once and kept: a wide table takes long to
+// prepare. The driver owns each statement (and ends it when the connection closes); the
+// values are bound on it directly, which costs far less than the driver's binding.
 class InsertStatements
 {
 public:
@@ -64,36 +98,81 @@ public:
     {
         auto it = m_tables.find(table);
         if (it == m_tables.end()) {
-            Table t{ColumnCatalogue::columns(table), QSqlQuery(m_db)};
-            QStringList names;
+            Table t{ColumnCatalogue::columns(table), {}, QSqlQuery(m_db)};
             for (const ColumnDef *c : t.columns)
-                names << c->columnName();
+                t.names << c->columnName();
             const QString sql =
                 QStringLiteral("insert into %1 (%2) values (%3)")
                     .arg(table,
-                         names.join(QLatin1Char(',')),
-                         QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+                         t.names.join(QLatin1Char(',')),
+                         QStringList(t.names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
             if (!t.query.prepare(sql))
                 throw DatabaseError(t.query.lastError().text() + QStringLiteral("\n") + sql);
             it = m_tables.emplace(table, std::move(t)).first;
         }
         Table &t = it->second;
-        for (int i = 0; i < int(t.columns.size()); ++i) {
-            const ColumnDef &c = *t.columns[i];
-            t.query.bindValue(i, forStoring(c, values.value(c.columnName())));
+        const QVariant handle = t.query.result() ? t.query.result()->handle() : QVariant();
+        sqlite3_stmt *st = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3_stmt*") == 0
+                               ? *static_cast<sqlite3_stmt *const *>(handle.constData())
+                               : nullptr;
+        if (!st) {
+            // Not the engine expected, or the statement was ended: the driver's own way.
+            for (int i = 0; i < int(t.columns.size()); ++i)
+                t.query.bindValue(i, forStoring(*t.columns[i], values.value(t.names.at(i))));
+            if (!t.query.exec())
+                throw DatabaseError(t.query.lastError().text());
+            return;
         }
-        if (!t.query.exec())
-            throw DatabaseError(t.query.lastError().text());
+        sqlite3_reset(st);
+        for (int i = 0; i < int(t.columns.size()); ++i) {
+            if (bindStored(st, i + 1, forStoring(*t.columns[i], values.value(t.names.at(i)))) !=
+                SQLITE_OK)
+                fail(st);
+        }
+        const int rc = sqlite3_step(st);
+        if (rc != SQLITE_DONE)
+            fail(st);
+        sqlite3_reset(st);
+    }
+
+    // One more than the table's largest key, by a statement kept like the inserts.
+    int nextKey(const QString &table)
+    {
+        auto it = m_nextKeys.find(table);
+        if (it == m_nextKeys.end()) {
+            QSqlQuery q(m_db);
+            q.setForwardOnly(true);
+            const QString sql = QStringLiteral("select coalesce(max(%1), 0) + 1 from %2")
+                                    .arg(ColumnCatalogue::keyColumn(table), table);
+            if (!q.prepare(sql))
+                throw DatabaseError(q.lastError().text() + QStringLiteral("\n") + sql);
+            it = m_nextKeys.emplace(table, std::move(q)).first;
+        }
+        QSqlQuery &q = it->second;
+        if (!q.exec() || !q.next())
+            throw DatabaseError(q.lastError().text());
+        const int key = q.value(0).toInt();
+        q.finish();
+        return key;
     }
 
 private:
+    [[noreturn]] static void fail(sqlite3_stmt *st)
+    {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st)));
+        sqlite3_reset(st);
+        throw DatabaseError(message);
+    }
+
     struct Table
     {
         std::vector<const ColumnDef *> columns;
+        QStringList names;
         QSqlQuery query;
     };
     QSqlDatabase m_db;
     std::map<QString, Table> m_tables;
+    std::map<QString, QSqlQuery> m_nextKeys;
 };
 
 void InsertStatementsDeleter::operator()(InsertStatements *p) const
@@ -107,6 +186,11 @@ namespace {
 XmlDocument loadDocument(const QSqlDatabase &db, int code)
 {
     storage::DeclarationDocument document(db);
+    return loadDocument(document, code);
+}
+
+XmlDocument loadDocument(storage::DeclarationDocument &document, int code)
+{
     document.open(code);
     if (!document.exists())
         throw DatabaseError(QStringLiteral("Няма документ с код %1.").arg(code));
@@ -145,7 +229,7 @@ int storeNewDocument(const QSqlDatabase &db,
         statements.reset(new InsertStatements(db));
     InsertStatements &inserter = *statements;
     storage::WriteTransaction tx(db);
-    const int code = storage::nextKey(db, kDeklaracia);
+    const int code = inserter.nextKey(kDeklaracia);
     QVariantMap first{{QStringLiteral("DEKLARACIA_CODE"), code}};
     QVariantMap second{{QStringLiteral("DEKLARACIA_CODE"), code}};
     for (const ColumnElement &e : columnElements()) {
@@ -167,7 +251,7 @@ int storeNewDocument(const QSqlDatabase &db,
         const QString key = list.children.front().name();
         // The largest key plus one for every row: read once, counted on, since the write
         // lock is ours until the commit.
-        int next = storage::nextKey(db, list.table);
+        int next = inserter.nextKey(list.table);
         for (QVariantMap row : document.lists[l]) {
             row.insert(key, next++);
             row.insert(QStringLiteral("DEKLARACIA_CODE"), code);

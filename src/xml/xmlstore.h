@@ -6,11 +6,18 @@
 
 #include <memory>
 
+namespace kesp::storage {
+class DeclarationDocument;
+}
+
 namespace kesp::xml {
 
 // Reads the document with that key, both rows and its six lists, for writing a file.
 // Throws DatabaseError when there is no such document or the database fails.
 XmlDocument loadDocument(const QSqlDatabase &db, int code);
+// The same through a document object kept by the caller, whose prepared statements then
+// serve the next export on its connection.
+XmlDocument loadDocument(storage::DeclarationDocument &document, int code);
 
 // The prepared statements of the import, kept between imports on one connection.
 class InsertStatements;

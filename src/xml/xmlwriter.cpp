@@ -64,9 +64,14 @@ void appendText(QString &out, const QString &text)
 
 void appendElement(QString &out, const QString &name, const QString &text)
 {
-    out += QLatin1Char('<') + name + QLatin1Char('>');
+    // Piece by piece into the one buffer: no temporary strings.
+    out += QLatin1Char('<');
+    out += name;
+    out += QLatin1Char('>');
     appendText(out, text);
-    out += QLatin1String("</") + name + QLatin1Char('>');
+    out += QLatin1String("</");
+    out += name;
+    out += QLatin1Char('>');
 }
 
 // What an "always" child holds when its column is null.
@@ -94,7 +99,7 @@ FormatError::FormatError(Kind kind)
 QByteArray writeXml(const XmlDocument &document)
 {
     QString out;
-    out.reserve(32 * 1024);
+    out.reserve(64 * 1024);
     out += QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\"?><ROOT><DEKLARACIA>");
     appendElement(out, QStringLiteral("DEKLARACIA_CODE"), formatInteger(document.code));
     appendElement(out, QStringLiteral("REGION_CODE"), formatInteger(-1));
@@ -111,7 +116,9 @@ QByteArray writeXml(const XmlDocument &document)
     for (int l = 0; l < ListCount; ++l) {
         const ListElement &list = listElements()[l];
         for (const QVariantMap &row : document.lists[l]) {
-            out += QLatin1Char('<') + list.element + QLatin1Char('>');
+            out += QLatin1Char('<');
+            out += list.element;
+            out += QLatin1Char('>');
             for (const ListChild &child : list.children) {
                 const QVariant v = row.value(child.name());
                 if (v.isNull()) {
@@ -121,7 +128,9 @@ QByteArray writeXml(const XmlDocument &document)
                 }
                 appendElement(out, child.name(), formatValue(*child.column, v));
             }
-            out += QLatin1String("</") + list.element + QLatin1Char('>');
+            out += QLatin1String("</");
+            out += list.element;
+            out += QLatin1Char('>');
         }
     }
     out += QLatin1String("</DEKLARACIA></ROOT>\r\n");

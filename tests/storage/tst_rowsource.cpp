@@ -157,6 +157,46 @@ private slots:
             QStringLiteral("Цех 2"));
     }
 
+    // The statement is prepared once and run again at every opening: an opening after
+    // the table gained a column, or after the connection was closed and opened again,
+    // still reads the table as it now is and still writes.
+    void aReopenedSourceReadsTheTableAsItNowIs_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("column added") << "column";
+        QTest::newRow("connection opened again") << "connection";
+    }
+    void aReopenedSourceReadsTheTableAsItNowIs()
+    {
+        QFETCH(QString, change);
+        exec(db(),
+             QStringLiteral("insert into DEKLARACIA (DEKLARACIA_CODE, GODINA) values (1, 2009)"));
+        auto rows = declaration(1);
+        QCOMPARE(rows->value(QStringLiteral("GODINA")), QVariant(2009));
+        QVERIFY(!rows->hasField(QStringLiteral("ZABELEZHKA")));
+
+        if (change == QLatin1String("column")) {
+            exec(db(), QStringLiteral("alter table DEKLARACIA add column ZABELEZHKA varchar(20)"));
+            exec(db(), QStringLiteral("update DEKLARACIA set ZABELEZHKA = 'нова'"));
+        } else {
+            QSqlDatabase connection = db();
+            connection.close();
+            QVERIFY(connection.open());
+        }
+        exec(db(), QStringLiteral("update DEKLARACIA set GODINA = 2010"));
+        RefreshQuery(*rows);
+        QCOMPARE(rows->rowCount(), 1);
+        QCOMPARE(rows->value(QStringLiteral("GODINA")), QVariant(2010));
+        QCOMPARE(rows->hasField(QStringLiteral("ZABELEZHKA")), change == QLatin1String("column"));
+        if (change == QLatin1String("column"))
+            QCOMPARE(rows->value(QStringLiteral("ZABELEZHKA")).toString(), QStringLiteral("нова"));
+
+        rows->setValue(QStringLiteral("I_EIK"), QStringLiteral("121212121"));
+        rows->post();
+        QCOMPARE(scalar(db(), QStringLiteral("select I_EIK from DEKLARACIA")).toString(),
+                 QStringLiteral("121212121"));
+    }
+
     void aRepeatedParameterIsSetEverywhereAndARowFoundByKey()
     {
         for (int code : {1, 2, 3})
