@@ -72,7 +72,28 @@ DetailQueries::~DetailQueries() = default;
 void DetailQueries::clear()
 {
     m_statements.clear();
+    m_readInPass.clear();
     m_connection.clear();
+}
+
+DetailQueries::Pass::Pass(DetailQueries &queries)
+    : m_queries(queries)
+{
+    ++m_queries.m_passes;
+}
+
+DetailQueries::Pass::~Pass()
+{
+    if (--m_queries.m_passes > 0)
+        return;
+    m_queries.m_readInPass.clear();
+    if (m_queries.m_passTransaction) {
+        // Nothing was written: ending the transaction only releases the read lock.
+        if (!m_queries.m_passDb.commit())
+            m_queries.m_passDb.rollback();
+    }
+    m_queries.m_passTransaction = false;
+    m_queries.m_passDb = QSqlDatabase();
 }
 
 DetailRows DetailQueries::rows(const QString &table,
@@ -83,6 +104,20 @@ DetailRows DetailQueries::rows(const QString &table,
     if (db.connectionName() != m_connection || !db.isOpen()) {
         clear();
         m_connection = db.connectionName();
+    }
+    QString key;
+    if (m_passes > 0) {
+        // A connection already inside a transaction is left as it is.
+        if (!m_passTransaction && !m_passDb.isValid()) {
+            m_passDb = db;
+            m_passTransaction = m_passDb.transaction();
+        }
+        key = sql;
+        for (const auto &[name, value] : params)
+            key += QChar(u'\x1f') + name + QChar(u'=') + QString::number(value.typeId()) +
+                   QChar(u':') + value.toString();
+        if (const auto it = m_readInPass.constFind(key); it != m_readInPass.constEnd())
+            return *it;
     }
     std::shared_ptr<Statement> &s = m_statements[sql];
     // Compiled on first use, and again when the connection was opened anew.
@@ -113,6 +148,8 @@ DetailRows DetailQueries::rows(const QString &table,
     DetailRows out(s->query, s->columns, s->defs);
     // Reset at once: a statement left open would hold the file's read lock.
     s->query.finish();
+    if (m_passes > 0)
+        m_readInPass.insert(key, out);
     return out;
 }
 

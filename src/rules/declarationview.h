@@ -95,8 +95,27 @@ public:
     // Drops every compiled statement (the connection is going away).
     void clear();
 
+    // While a pass over the rules is open, a list read once is handed to the later rules
+    // of the same pass; the next pass reads every list afresh.
+    class Pass
+    {
+    public:
+        explicit Pass(DetailQueries &queries);
+        ~Pass();
+        Pass(const Pass &) = delete;
+        Pass &operator=(const Pass &) = delete;
+
+    private:
+        DetailQueries &m_queries;
+    };
+
 private:
     struct Statement;
+    int m_passes = 0;
+    // The read transaction a pass opened, so that its reads lock the file once.
+    QSqlDatabase m_passDb;
+    bool m_passTransaction = false;
+    QHash<QString, DetailRows> m_readInPass; // by SQL text and parameters
     QString m_connection;
     QHash<QString, std::shared_ptr<Statement>> m_statements; // by SQL text
 };
