@@ -105,19 +105,21 @@ DetailRows DetailQueries::rows(const QString &table,
         clear();
         m_connection = db.connectionName();
     }
-    QString key;
+    QVariantList key;
     if (m_passes > 0) {
         // A connection already inside a transaction is left as it is.
         if (!m_passTransaction && !m_passDb.isValid()) {
             m_passDb = db;
             m_passTransaction = m_passDb.transaction();
         }
-        key = sql;
+        QVariantList values;
+        values.reserve(params.size());
         for (const auto &[name, value] : params)
-            key += QChar(u'\x1f') + name + QChar(u'=') + QString::number(value.typeId()) +
-                   QChar(u':') + value.toString();
-        if (const auto it = m_readInPass.constFind(key); it != m_readInPass.constEnd())
-            return *it;
+            values.append(value);
+        for (const Read &r : std::as_const(m_readInPass[sql]))
+            if (r.params == values)
+                return r.rows;
+        key = std::move(values);
     }
     std::shared_ptr<Statement> &s = m_statements[sql];
     // Compiled on first use, and again when the connection was opened anew.
@@ -149,7 +151,7 @@ DetailRows DetailQueries::rows(const QString &table,
     // Reset at once: a statement left open would hold the file's read lock.
     s->query.finish();
     if (m_passes > 0)
-        m_readInPass.insert(key, out);
+        m_readInPass[sql].append({key, out});
     return out;
 }
 
@@ -174,7 +176,7 @@ DeclarationView::DeclarationView(const storage::RowSource *deklaracia,
 {
 }
 
-ColumnSlots::Slot ColumnSlots::find(std::string_view column,
+ColumnSlots::Slot ColumnSlots::find(const char *text,
                                     const storage::RowSource *deklaracia,
                                     const storage::RowSource *deklaracia2)
 {
@@ -184,6 +186,7 @@ ColumnSlots::Slot ColumnSlots::find(std::string_view column,
         const int count = rows[r] ? rows[r]->fieldCount() : -1;
         if (rows[r] != m_rows[r] || count != m_fieldCounts[r]) {
             m_slots.clear();
+            m_byAddress.clear();
             m_rows[0] = rows[0];
             m_rows[1] = rows[1];
             m_fieldCounts[0] = rows[0] ? rows[0]->fieldCount() : -1;
@@ -191,14 +194,21 @@ ColumnSlots::Slot ColumnSlots::find(std::string_view column,
             break;
         }
     }
-    if (const auto it = m_slots.find(column); it != m_slots.end())
+    if (const auto it = m_byAddress.find(text);
+        it != m_byAddress.end() && *it->second.name == text)
+        return it->second.slot;
+    const std::string_view column(text);
+    if (const auto it = m_slots.find(column); it != m_slots.end()) {
+        m_byAddress[text] = {&it->first, it->second};
         return it->second;
+    }
     const QString name = QString::fromLatin1(column.data(), qsizetype(column.size()));
     Slot slot;
     slot.row = storage::DeclarationDocument::rowOfColumn(name);
     if (slot.row >= 0 && rows[slot.row])
         slot.index = rows[slot.row]->columnIndex(name);
-    m_slots.emplace(std::string(column), slot);
+    const auto placed = m_slots.emplace(std::string(column), slot).first;
+    m_byAddress[text] = {&placed->first, slot};
     return slot;
 }
 
