@@ -194,8 +194,7 @@ ColumnSlots::Slot ColumnSlots::find(const char *text,
             break;
         }
     }
-    if (const auto it = m_byAddress.find(text);
-        it != m_byAddress.end() && *it->second.name == text)
+    if (const auto it = m_byAddress.find(text); it != m_byAddress.end() && *it->second.name == text)
         return it->second.slot;
     const std::string_view column(text);
     if (const auto it = m_slots.find(column); it != m_slots.end()) {
@@ -280,25 +279,26 @@ DetailRows DeclarationView::qryPochivki() const
 
 DetailRows DeclarationView::qryUpravliavashti() const
 {
-    return byCode(
-        QStringLiteral("I_UPRAVLIAVASHTI"),
-        QStringLiteral("select * from I_UPRAVLIAVASHTI where DEKLARACIA_CODE = :DEKLARACIA_CODE"),
-        QStringLiteral("DEKLARACIA_CODE"));
+    return byCode(QStringLiteral("I_UPRAVLIAVASHTI"),
+                  QStringLiteral("select I_UPRAVLIAVASHT_CODE, TIP_DLAJNOST, IS_PODAVASHT from "
+                                 "I_UPRAVLIAVASHTI where DEKLARACIA_CODE = :DEKLARACIA_CODE"),
+                  QStringLiteral("DEKLARACIA_CODE"));
 }
 
 DetailRows DeclarationView::qryHimAg() const
 {
     return byCode(QStringLiteral("P2_4_CAS"),
-                  QStringLiteral("select * from P2_4_CAS where DEKLARACIA_CODE = :DEKLARACIA_CODE"),
+                  QStringLiteral("select P1_CAS_CODE, CAS_NOMER from P2_4_CAS "
+                                 "where DEKLARACIA_CODE = :DEKLARACIA_CODE"),
                   QStringLiteral("DEKLARACIA_CODE"));
 }
 
 DetailRows DeclarationView::qryMuta() const
 {
-    return byCode(
-        QStringLiteral("P2_11_CAS"),
-        QStringLiteral("select * from P2_11_CAS where DEKLARACIA_CODE = :DEKLARACIA_CODE"),
-        QStringLiteral("DEKLARACIA_CODE"));
+    return byCode(QStringLiteral("P2_11_CAS"),
+                  QStringLiteral("select P1_CAS_CODE, CAS_NOMER from P2_11_CAS "
+                                 "where DEKLARACIA_CODE = :DEKLARACIA_CODE"),
+                  QStringLiteral("DEKLARACIA_CODE"));
 }
 
 DetailRows DeclarationView::qryPodrazdelenia() const

@@ -181,7 +181,8 @@ public:
     QVariant code() const;
 
     // The engine's detail queries, each run for the loaded document's code. Throw
-    // DatabaseError when the database fails.
+    // DatabaseError when the database fails. The lists of managers and of agents carry
+    // only the columns the rules read.
     DetailRows qryII_KID() const;
     DetailRows qryPochivki() const;
     DetailRows qryUpravliavashti() const;
