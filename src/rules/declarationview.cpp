@@ -72,7 +72,28 @@ DetailQueries::~DetailQueries() = default;
 void DetailQueries::clear()
 {
     m_statements.clear();
+    m_readInPass.clear();
     m_connection.clear();
+}
+
+DetailQueries::Pass::Pass(DetailQueries &queries)
+    : m_queries(queries)
+{
+    ++m_queries.m_passes;
+}
+
+DetailQueries::Pass::~Pass()
+{
+    if (--m_queries.m_passes > 0)
+        return;
+    m_queries.m_readInPass.clear();
+    if (m_queries.m_passTransaction) {
+        // Nothing was written: ending the transaction only releases the read lock.
+        if (!m_queries.m_passDb.commit())
+            m_queries.m_passDb.rollback();
+    }
+    m_queries.m_passTransaction = false;
+    m_queries.m_passDb = QSqlDatabase();
 }
 
 DetailRows DetailQueries::rows(const QString &table,
@@ -83,6 +104,22 @@ DetailRows DetailQueries::rows(const QString &table,
     if (db.connectionName() != m_connection || !db.isOpen()) {
         clear();
         m_connection = db.connectionName();
+    }
+    QVariantList key;
+    if (m_passes > 0) {
+        // A connection already inside a transaction is left as it is.
+        if (!m_passTransaction && !m_passDb.isValid()) {
+            m_passDb = db;
+            m_passTransaction = m_passDb.transaction();
+        }
+        QVariantList values;
+        values.reserve(params.size());
+        for (const auto &[name, value] : params)
+            values.append(value);
+        for (const Read &r : std::as_const(m_readInPass[sql]))
+            if (r.params == values)
+                return r.rows;
+        key = std::move(values);
     }
     std::shared_ptr<Statement> &s = m_statements[sql];
     // Compiled on first use, and again when the connection was opened anew.
@@ -112,6 +149,8 @@ DetailRows DetailQueries::rows(const QString &table,
     DetailRows out(s->query, s->columns, s->defs);
     // Reset at once: a statement left open would hold the file's read lock.
     s->query.finish();
+    if (m_passes > 0)
+        m_readInPass[sql].append({key, out});
     return out;
 }
 
@@ -136,7 +175,7 @@ DeclarationView::DeclarationView(const storage::RowSource *deklaracia,
 {
 }
 
-ColumnSlots::Slot ColumnSlots::find(std::string_view column,
+ColumnSlots::Slot ColumnSlots::find(const char *text,
                                     const storage::RowSource *deklaracia,
                                     const storage::RowSource *deklaracia2)
 {
@@ -146,6 +185,7 @@ ColumnSlots::Slot ColumnSlots::find(std::string_view column,
         const int count = rows[r] ? rows[r]->fieldCount() : -1;
         if (rows[r] != m_rows[r] || count != m_fieldCounts[r]) {
             m_slots.clear();
+            m_byAddress.clear();
             m_rows[0] = rows[0];
             m_rows[1] = rows[1];
             m_fieldCounts[0] = rows[0] ? rows[0]->fieldCount() : -1;
@@ -153,14 +193,20 @@ ColumnSlots::Slot ColumnSlots::find(std::string_view column,
             break;
         }
     }
-    if (const auto it = m_slots.find(column); it != m_slots.end())
+    if (const auto it = m_byAddress.find(text); it != m_byAddress.end() && *it->second.name == text)
+        return it->second.slot;
+    const std::string_view column(text);
+    if (const auto it = m_slots.find(column); it != m_slots.end()) {
+        m_byAddress[text] = {&it->first, it->second};
         return it->second;
+    }
     const QString name = QString::fromLatin1(column.data(), qsizetype(column.size()));
     Slot slot;
     slot.row = storage::DeclarationDocument::rowOfColumn(name);
     if (slot.row >= 0 && rows[slot.row])
         slot.index = rows[slot.row]->columnIndex(name);
-    m_slots.emplace(std::string(column), slot);
+    const auto placed = m_slots.emplace(std::string(column), slot).first;
+    m_byAddress[text] = {&placed->first, slot};
     return slot;
 }
 
@@ -232,25 +278,26 @@ DetailRows DeclarationView::qryPochivki() const
 
 DetailRows DeclarationView::qryUpravliavashti() const
 {
-    return byCode(
-        QStringLiteral("I_UPRAVLIAVASHTI"),
-        QStringLiteral("select * from I_UPRAVLIAVASHTI where DEKLARACIA_CODE = :DEKLARACIA_CODE"),
-        QStringLiteral("DEKLARACIA_CODE"));
+    return byCode(QStringLiteral("I_UPRAVLIAVASHTI"),
+                  QStringLiteral("select I_UPRAVLIAVASHT_CODE, TIP_DLAJNOST, IS_PODAVASHT from "
+                                 "I_UPRAVLIAVASHTI where DEKLARACIA_CODE = :DEKLARACIA_CODE"),
+                  QStringLiteral("DEKLARACIA_CODE"));
 }
 
 DetailRows DeclarationView::qryHimAg() const
 {
     return byCode(QStringLiteral("P2_4_CAS"),
-                  QStringLiteral("select * from P2_4_CAS where DEKLARACIA_CODE = :DEKLARACIA_CODE"),
+                  QStringLiteral("select P1_CAS_CODE, CAS_NOMER from P2_4_CAS "
+                                 "where DEKLARACIA_CODE = :DEKLARACIA_CODE"),
                   QStringLiteral("DEKLARACIA_CODE"));
 }
 
 DetailRows DeclarationView::qryMuta() const
 {
-    return byCode(
-        QStringLiteral("P2_11_CAS"),
-        QStringLiteral("select * from P2_11_CAS where DEKLARACIA_CODE = :DEKLARACIA_CODE"),
-        QStringLiteral("DEKLARACIA_CODE"));
+    return byCode(QStringLiteral("P2_11_CAS"),
+                  QStringLiteral("select P1_CAS_CODE, CAS_NOMER from P2_11_CAS "
+                                 "where DEKLARACIA_CODE = :DEKLARACIA_CODE"),
+                  QStringLiteral("DEKLARACIA_CODE"));
 }
 
 DetailRows DeclarationView::qryPodrazdelenia() const

@@ -95,8 +95,32 @@ public:
     // Drops every compiled statement (the connection is going away).
     void clear();
 
+    // While a pass over the rules is open, a list read once is handed to the later rules
+    // of the same pass; the next pass reads every list afresh.
+    class Pass
+    {
+    public:
+        explicit Pass(DetailQueries &queries);
+        ~Pass();
+        Pass(const Pass &) = delete;
+        Pass &operator=(const Pass &) = delete;
+
+    private:
+        DetailQueries &m_queries;
+    };
+
 private:
     struct Statement;
+    int m_passes = 0;
+    struct Read
+    {
+        QVariantList params;
+        DetailRows rows;
+    };
+    QHash<QString, QList<Read>> m_readInPass; // by SQL text
+    // The read transaction a pass opened, so that its reads lock the file once.
+    QSqlDatabase m_passDb;
+    bool m_passTransaction = false;
     QString m_connection;
     QHash<QString, std::shared_ptr<Statement>> m_statements; // by SQL text
 };
@@ -111,7 +135,7 @@ public:
         int row = -1; // 0: DEKLARACIA, 1: DEKLARACIA2, -1: neither has it
         int index = -1;
     };
-    Slot find(std::string_view column,
+    Slot find(const char *column,
               const storage::RowSource *deklaracia,
               const storage::RowSource *deklaracia2);
 
@@ -122,6 +146,14 @@ private:
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
     std::unordered_map<std::string, Slot, Hash, std::equal_to<>> m_slots;
+    // The rules name their columns by the same few texts over and over: found by the
+    // text's address first, the name compared to be sure.
+    struct Named
+    {
+        const std::string *name;
+        Slot slot;
+    };
+    std::unordered_map<const char *, Named> m_byAddress;
     const storage::RowSource *m_rows[2] = {};
     int m_fieldCounts[2] = {-1, -1};
 };
@@ -149,7 +181,8 @@ public:
     QVariant code() const;
 
     // The engine's detail queries, each run for the loaded document's code. Throw
-    // DatabaseError when the database fails.
+    // DatabaseError when the database fails. The lists of managers and of agents carry
+    // only the columns the rules read.
     DetailRows qryII_KID() const;
     DetailRows qryPochivki() const;
     DetailRows qryUpravliavashti() const;

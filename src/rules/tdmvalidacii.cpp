@@ -168,6 +168,7 @@ bool TdmValidacii::ValidateRule(int ValidaciaNomer, bool Svetvai)
 bool TdmValidacii::CheckValidations(bool Svetvai, QString &Greshki)
 {
     Greshki.clear();
+    const DetailQueries::Pass pass(*m_detailQueries);
     bool result = true;
     for (int n = 1; n <= RuleCount; ++n) {
         if (!ValidateRule(n, Svetvai)) {
@@ -181,6 +182,7 @@ bool TdmValidacii::CheckValidations(bool Svetvai, QString &Greshki)
 QList<FieldRuleList::Entry> TdmValidacii::violatedRules()
 {
     QList<FieldRuleList::Entry> out;
+    const DetailQueries::Pass pass(*m_detailQueries);
     for (int n = 1; n <= RuleCount; ++n)
         if (!ValidateRule(n, false))
             out.append({n, m_pravila[n].InfoText});

@@ -430,6 +430,39 @@ private slots:
         QCOMPARE(greshki, QStringLiteral(" - "));
     }
 
+    // Each pass reads the lists as stored when it runs, and leaves the connection's
+    // transactions as it found them.
+    void passesReadTheListsAfresh()
+    {
+        load();
+        makeSatisfying();
+        const auto violated = [this] {
+            QList<int> rules;
+            for (const auto &e : engine().violatedRules())
+                rules.append(e.rule);
+            return rules;
+        };
+        QString greshki;
+        QVERIFY2(engine().CheckValidations(false, greshki), qPrintable(greshki));
+
+        exec(db(), QStringLiteral("delete from II_KID"));
+        QCOMPARE(violated(), QList<int>{13});
+        QVERIFY(!engine().CheckValidations(false, greshki));
+        // No transaction is left open after a pass.
+        QVERIFY(db().transaction());
+        QVERIFY(db().rollback());
+
+        // Inside the caller's transaction the pass sees its rows, and the caller's
+        // rollback still takes them away.
+        QVERIFY(db().transaction());
+        exec(db(),
+             QStringLiteral("insert into II_KID (II_KID_CODE, DEKLARACIA_CODE, KID_CODE) "
+                            "values (2, 1, 1)"));
+        QVERIFY2(engine().CheckValidations(false, greshki), qPrintable(greshki));
+        QVERIFY(db().rollback());
+        QCOMPARE(violated(), QList<int>{13});
+    }
+
     void fieldListShowsViolatedFirst()
     {
         link(300, rdpnlIV_2_LPS);
