@@ -6,6 +6,7 @@
 #include "opendeclaration.h"
 #include "rowsource.h"
 #include "ruletable.h"
+#include "ruletest.h"
 #include "satisfyingdeclaration.h"
 #include "tdmmain.h"
 #include "tdmvalidacii.h"
@@ -104,64 +105,22 @@ Changes merged(Changes a, const Changes &b)
 
 } // namespace
 
-class TestRulesSectionIVItems21To36 : public QObject
+class TestRulesSectionIVItems21To36 : public test::RuleTest
 {
     Q_OBJECT
 
-    test::TestFiles m_files;
-    std::unique_ptr<TdmMain> m_dm;
-    std::unique_ptr<RowSource> m_row1;
-    std::unique_ptr<RowSource> m_row2;
-    std::unique_ptr<TdmValidacii> m_engine;
+    static QList<int> ownCodes() { return codesOf(rulesOfSectionIVItems21To36()); }
 
-    QSqlDatabase db() const { return m_dm->database(); }
-
-    void set(const QString &column, const QVariant &value)
-    {
-        (m_row1->hasField(column) ? *m_row1 : *m_row2).setValue(column, value);
-    }
-    void setAll(const QVariantMap &values)
-    {
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
-            set(it.key(), it.value());
-    }
-
-    static QList<int> ownCodes()
-    {
-        QList<int> codes;
-        for (const RuleRow &r : rulesOfSectionIVItems21To36())
-            codes << r.code;
-        return sorted(codes);
-    }
-
-    QList<int> violatedOwnRules(bool mark)
-    {
-        QList<int> found;
-        for (int code : ownCodes())
-            if (!m_engine->ValidateRule(code, mark))
-                found << code;
-        return found;
-    }
+    QList<int> violatedOwnRules(bool mark) { return violated(ownCodes(), mark); }
 
 private slots:
     void init()
     {
-        m_dm = std::make_unique<TdmMain>(m_files.delivered());
+        openFile();
         test::writeSatisfyingDeclaration(db(), kDocument);
-        m_row1 = test::openDeclarationRow(db(), QStringLiteral("DEKLARACIA"), kDocument);
-        m_row2 = test::openDeclarationRow(db(), QStringLiteral("DEKLARACIA2"), kDocument);
-        m_engine = std::make_unique<TdmValidacii>(db());
-        m_engine->setDeclaration(m_row1.get(), m_row2.get());
-        m_engine->UpdatePravila();
-        m_engine->UpdatePoletaPravila();
+        openDeclaration(kDocument);
     }
-    void cleanup()
-    {
-        m_engine.reset();
-        m_row2.reset();
-        m_row1.reset();
-        m_dm.reset();
-    }
+    void cleanup() { closeAll(); }
 
     void declarations_data()
     {

@@ -4,6 +4,7 @@
 #include "opendeclaration.h"
 #include "rowsource.h"
 #include "ruletable.h"
+#include "ruletest.h"
 #include "satisfyingdeclaration.h"
 #include "tablewriter.h"
 #include "tdmmain.h"
@@ -86,23 +87,10 @@ using Breaks = std::optional<QList<double>>;
 
 Q_DECLARE_METATYPE(Breaks)
 
-class TestRulesSectionIVItems37To56 : public QObject
+class TestRulesSectionIVItems37To56 : public test::RuleTest
 {
     Q_OBJECT
 
-    test::TestFiles m_files;
-    std::unique_ptr<TdmMain> m_dm;
-    std::unique_ptr<RowSource> m_row1;
-    std::unique_ptr<RowSource> m_row2;
-    std::unique_ptr<TdmValidacii> m_engine;
-
-    QSqlDatabase db() const { return m_dm->database(); }
-
-    void setAll(const QVariantMap &values)
-    {
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
-            (m_row1->hasField(it.key()) ? *m_row1 : *m_row2).setValue(it.key(), it.value());
-    }
     void replaceBreaks(const QList<double> &percents)
     {
         WriteTransaction tx(db());
@@ -117,42 +105,18 @@ class TestRulesSectionIVItems37To56 : public QObject
         tx.commit();
     }
 
-    static QList<int> ownCodes()
-    {
-        QList<int> codes;
-        for (const RuleRow &r : rulesOfSectionIVItems37To56())
-            codes << r.code;
-        return sorted(codes);
-    }
+    static QList<int> ownCodes() { return codesOf(rulesOfSectionIVItems37To56()); }
 
-    QList<int> violatedOwnRules(bool mark)
-    {
-        QList<int> found;
-        for (int code : ownCodes())
-            if (!m_engine->ValidateRule(code, mark))
-                found << code;
-        return found;
-    }
+    QList<int> violatedOwnRules(bool mark) { return violated(ownCodes(), mark); }
 
 private slots:
     void init()
     {
-        m_dm = std::make_unique<TdmMain>(m_files.delivered());
+        openFile();
         test::writeSatisfyingDeclaration(db(), kDocument);
-        m_row1 = test::openDeclarationRow(db(), QStringLiteral("DEKLARACIA"), kDocument);
-        m_row2 = test::openDeclarationRow(db(), QStringLiteral("DEKLARACIA2"), kDocument);
-        m_engine = std::make_unique<TdmValidacii>(db());
-        m_engine->setDeclaration(m_row1.get(), m_row2.get());
-        m_engine->UpdatePravila();
-        m_engine->UpdatePoletaPravila();
+        openDeclaration(kDocument);
     }
-    void cleanup()
-    {
-        m_engine.reset();
-        m_row2.reset();
-        m_row1.reset();
-        m_dm.reset();
-    }
+    void cleanup() { closeAll(); }
 
     void declarations_data()
     {

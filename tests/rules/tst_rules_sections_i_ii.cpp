@@ -2,6 +2,7 @@
 #include "opendeclaration.h"
 #include "rowsource.h"
 #include "ruletable.h"
+#include "ruletest.h"
 #include "satisfyingdeclaration.h"
 #include "tablewriter.h"
 #include "tdmmain.h"
@@ -138,35 +139,16 @@ QStringList itemTenColumns()
 
 } // namespace
 
-class TestRulesSectionsIAndII : public QObject
+class TestRulesSectionsIAndII : public test::RuleTest
 {
     Q_OBJECT
 
-    test::TestFiles m_files;
-    std::unique_ptr<TdmMain> m_dm;
-    std::unique_ptr<RowSource> m_row1;
-    std::unique_ptr<RowSource> m_row2;
-    std::unique_ptr<TdmValidacii> m_engine;
-
-    QSqlDatabase db() const { return m_dm->database(); }
-
-    void set(const QString &column, const QVariant &value)
-    {
-        (m_row1->hasField(column) ? *m_row1 : *m_row2).setValue(column, value);
-    }
-
-    static QList<int> ownCodes()
-    {
-        QList<int> codes;
-        for (const RuleRow &r : rulesOfSectionsIAndII())
-            codes << r.code;
-        return sorted(codes);
-    }
+    static QList<int> ownCodes() { return codesOf(rulesOfSectionsIAndII()); }
 
 private slots:
     void init()
     {
-        m_dm = std::make_unique<TdmMain>(m_files.delivered());
+        openFile();
         for (int code : {kDocument, kOtherDocument}) {
             exec(db(),
                  QStringLiteral("insert into DEKLARACIA (DEKLARACIA_CODE) values (?)"),
@@ -175,20 +157,9 @@ private slots:
                  QStringLiteral("insert into DEKLARACIA2 (DEKLARACIA_CODE) values (?)"),
                  {code});
         }
-        m_row1 = test::openDeclarationRow(db(), QStringLiteral("DEKLARACIA"), kDocument);
-        m_row2 = test::openDeclarationRow(db(), QStringLiteral("DEKLARACIA2"), kDocument);
-        m_engine = std::make_unique<TdmValidacii>(db());
-        m_engine->setDeclaration(m_row1.get(), m_row2.get());
-        m_engine->UpdatePravila();
-        m_engine->UpdatePoletaPravila();
+        openDeclaration(kDocument);
     }
-    void cleanup()
-    {
-        m_engine.reset();
-        m_row2.reset();
-        m_row1.reset();
-        m_dm.reset();
-    }
+    void cleanup() { closeAll(); }
 
     void declarations_data()
     {
