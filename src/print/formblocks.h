@@ -40,6 +40,15 @@ inline Block block(std::initializer_list<Line> lines, qreal spaceAbove = 1.5)
     return b;
 }
 
+// The same for lines built up in code.
+inline Block block(std::vector<Line> lines, qreal spaceAbove = 1.5)
+{
+    Block b;
+    b.lines = std::move(lines);
+    b.spaceAbove = spaceAbove;
+    return b;
+}
+
 inline Block repeated(const QString &source, std::initializer_list<Line> lines)
 {
     Block b = block(lines, 0.5);

@@ -1,6 +1,7 @@
 #include "notificationform.h"
 
 #include "database.h"
+#include "formblocks.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -9,10 +10,7 @@ namespace kesp::print {
 
 namespace {
 
-QString s(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using namespace blocks;
 
 const QString kLaw = QStringLiteral("Закона за здравословни и безопасни условия на труд");
 
@@ -33,14 +31,6 @@ const PlaceName kPlaceNames[] = {
 
 // The obliged person's name: the legal entity's, or else the natural person's.
 const QString kName = QStringLiteral("_IME");
-
-Block block(std::vector<Line> lines, qreal spaceAbove)
-{
-    Block b;
-    b.lines = std::move(lines);
-    b.spaceAbove = spaceAbove;
-    return b;
-}
 
 constexpr qreal kRightHalf = 95; // where the addressee starts
 constexpr qreal kFrom = 7;       // "От"

@@ -1,6 +1,7 @@
 #include "sectionivform.h"
 
 #include "declarationform.h"
+#include "formblocks.h"
 #include "items13to36.h"
 
 namespace kesp::print {
@@ -8,11 +9,7 @@ namespace kesp::print {
 namespace {
 
 namespace items = storage::items;
-
-QString s(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using namespace blocks;
 
 // The screen's caption as the form prints it: without the blanks or the full stop that
 // trail it on screen.
@@ -29,17 +26,9 @@ constexpr qreal kCount = 20; // a count's field
 constexpr qreal kUnit = 8;   // "бр." after a count
 constexpr qreal kAnswer = 7; // "Да" / "Не" beside their boxes
 
-Piece item(const char *number)
-{
-    return T(s(number)).w(kNo);
-}
 Piece text(const char *t)
 {
     return W(s(t));
-}
-Piece note(const char *t)
-{
-    return W(s(t)).pt(10).slant();
 }
 Piece head(const char *t, qreal width)
 {
@@ -113,18 +102,6 @@ std::vector<Line> noMeasures(const char *column)
             ticked(column, "Към момента на деклариране не са предприети мерки")};
 }
 
-Block block(std::vector<Line> lines, qreal spaceAbove = 1.5)
-{
-    Block b;
-    b.lines = std::move(lines);
-    b.spaceAbove = spaceAbove;
-    return b;
-}
-
-Line heading(const char *t)
-{
-    return Line{W(s(t)).strong().centre()}.ruled().above(2);
-}
 Line part(const char *t)
 {
     return Line{W(s(t)).strong()}.above(2);
