@@ -88,6 +88,7 @@ int main(int argc, char **argv)
 {
     g_clock.start();
     g_trace = qEnvironmentVariableIsSet("KESP_STARTUP_TRACE");
+    trace("main");
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s KESP.ddb\n", argv[0]);
         return 2;

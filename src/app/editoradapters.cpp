@@ -95,7 +95,7 @@ void connectStartupObjects()
     DetailRowDialog::setInfoHook(openInfo);
     connectNotificationEditor();
 
-    TfmDeklaraciaEdit *editor = fmDeklaraciaEdit();
+    TfmDeklaraciaEdit *editor = fmDeklaraciaEditInstance();
     if (!editor)
         return;
     editor->infoHook = openInfo;

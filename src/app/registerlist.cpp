@@ -179,8 +179,9 @@ struct RegisterList::Row
                 nulls |= quint16(1u << bit);
                 return;
             }
-            const auto *p = static_cast<const QChar *>(sqlite3_column_text16(st, col));
-            out = QString(p, sqlite3_column_bytes16(st, col) / qsizetype(sizeof(QChar)));
+            // The file holds UTF-8: taken as it is, without the engine's own conversion.
+            const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(st, col));
+            out = QString::fromUtf8(p, sqlite3_column_bytes(st, col));
         };
         text(1, kDataNull, data);
         for (int i = 0; i < kIntCount; ++i) {
@@ -276,6 +277,8 @@ bool RegisterList::isCurrent() const
 void RegisterList::readAll()
 {
     std::vector<Row> rows;
+    // Most readings hold about as many documents as the one before.
+    rows.reserve(m_rows.size() + 64);
     // The whole list is the one reading where a value object per column would cost more
     // than the reading itself: it runs straight on the engine when it can.
     if (sqlite3 *h = handleOf(m_db)) {

@@ -62,7 +62,10 @@ QList<CreationStep> creationSteps()
         {QStringLiteral("TdmReport"), [] { return new print::TdmReport; }},
         {QStringLiteral("TdmIE"), [] { return new xml::TdmIE; }},
         {QStringLiteral("TfmDeklaraciaEdit"),
-         [] { return new declaration::TfmDeklaraciaEdit(fmDeklaracii()); }},
+         [] {
+             return new declaration::TfmDeklaraciaEdit(
+                 fmDeklaracii(), declaration::TfmDeklaraciaEdit::Build::OnFirstUse);
+         }},
         {QStringLiteral("TfmGreshki"), [] { return new declaration::TfmGreshki; }},
         {QStringLiteral("TfmInfoButonText"),
          [] { return new registers::TfmInfoButonText(fmDeklaracii()); }},

@@ -61,6 +61,13 @@ const QString kCode = QStringLiteral("DEKLARACIA_CODE");
 
 TfmDeklaraciaEdit *fmDeklaraciaEdit()
 {
+    if (g_fmDeklaraciaEdit)
+        g_fmDeklaraciaEdit->ensureBuilt();
+    return g_fmDeklaraciaEdit;
+}
+
+TfmDeklaraciaEdit *fmDeklaraciaEditInstance()
+{
     return g_fmDeklaraciaEdit;
 }
 
@@ -82,7 +89,7 @@ TfmDeklaraciaEdit::UserAction::~UserAction()
     m_editor.m_autoSaver->endAction();
 }
 
-TfmDeklaraciaEdit::TfmDeklaraciaEdit(QWidget *parent)
+TfmDeklaraciaEdit::TfmDeklaraciaEdit(QWidget *parent, Build build)
     : QDialog(parent)
     , m_bindings(std::make_unique<BindingSet>())
 {
@@ -107,6 +114,17 @@ TfmDeklaraciaEdit::TfmDeklaraciaEdit(QWidget *parent)
     m_lists = new EditorLists(*this);
     m_autoSaver = new AutoSaver(
         *m_document, [this] { AutoSave(); }, this);
+    if (build == Build::Now)
+        ensureBuilt();
+
+    g_fmDeklaraciaEdit = this;
+}
+
+void TfmDeklaraciaEdit::ensureBuilt()
+{
+    if (m_built)
+        return;
+    m_built = true;
     buildWindow();
     connectRows();
     connectRules();
@@ -115,8 +133,6 @@ TfmDeklaraciaEdit::TfmDeklaraciaEdit(QWidget *parent)
         m_focusControls[i] = texts::kPages[i].focusControl;
     for (PageMaker make : editorPages())
         m_pageList.push_back(make(*this));
-
-    g_fmDeklaraciaEdit = this;
 }
 
 TfmDeklaraciaEdit::~TfmDeklaraciaEdit()
@@ -128,7 +144,8 @@ TfmDeklaraciaEdit::~TfmDeklaraciaEdit()
     m_currentField = nullptr;
     // The controls outlive this object's members while QWidget deletes them: nothing of
     // theirs may call back.
-    disconnect(m_pages, nullptr, this, nullptr);
+    if (m_pages)
+        disconnect(m_pages, nullptr, this, nullptr);
     m_fields->disconnectAll(this);
     m_fields->disconnectAll(m_fields);
     // Bindings go before the controls they watch.
@@ -289,6 +306,7 @@ void TfmDeklaraciaEdit::CloseDeklaracia()
 
 void TfmDeklaraciaEdit::OpenDeklaracia(int code)
 {
+    ensureBuilt();
     connectRules();
     m_document->open(code);
 }
@@ -302,6 +320,7 @@ int TfmDeklaraciaEdit::GetNewDeklaraciaCode()
 
 void TfmDeklaraciaEdit::AddItem(int &code)
 {
+    ensureBuilt();
     connectRules();
     code = -1;
     const QSqlDatabase db = m_document->database();
@@ -346,6 +365,7 @@ void TfmDeklaraciaEdit::AddItem(int &code)
 
 bool TfmDeklaraciaEdit::EditItem(int code)
 {
+    ensureBuilt();
     connectRules();
     m_document->openForEditing(code);
     try {
@@ -364,6 +384,7 @@ bool TfmDeklaraciaEdit::EditItem(int code)
 
 void TfmDeklaraciaEdit::DeleteItem(int code)
 {
+    ensureBuilt();
     struct Closer
     {
         storage::DeclarationDocument *document;

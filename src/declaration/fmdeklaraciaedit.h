@@ -61,8 +61,16 @@ public:
     // Changes counted since the last save before the automatic save.
     static constexpr int AutoSaveAfter = 50;
 
-    explicit TfmDeklaraciaEdit(QWidget *parent = nullptr);
+    // OnFirstUse leaves the pages unbuilt until the window is first needed, so the
+    // program's start does not pay for nine pages the user may not open.
+    enum class Build { Now, OnFirstUse };
+
+    explicit TfmDeklaraciaEdit(QWidget *parent = nullptr, Build build = Build::Now);
     ~TfmDeklaraciaEdit() override;
+
+    // Builds the pages if they are not built yet; every operation below calls it.
+    void ensureBuilt();
+    bool isBuilt() const { return m_built; }
 
     // --- Operations for the register -------------------------------------------------
 
@@ -251,6 +259,7 @@ public:
 
 public slots:
     void reject() override;
+    void setVisible(bool visible) override;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -312,11 +321,14 @@ private:
     QPointer<rules::TdmValidacii> m_engine;
     QMetaObject::Connection m_marksConnection;
 
+    bool m_built = false;
     bool m_shown = false; // counting and field handling run while the window is up
     AutoSaver *m_autoSaver = nullptr;
 };
 
-// The process-wide window (created once at start-up).
+// The process-wide window (created once at start-up), built for use.
 TfmDeklaraciaEdit *fmDeklaraciaEdit();
+// The same window as it is, built or not: for joining it to other objects.
+TfmDeklaraciaEdit *fmDeklaraciaEditInstance();
 
 } // namespace kesp::declaration

@@ -2,6 +2,7 @@
 
 #include "dialogs.h"
 #include "errors.h"
+#include "fmdeklaraciaedit.h"
 #include "fmdeklaracii.h"
 #include "fmsplash.h"
 #include "startup.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabWidget>
 
 #include <stdexcept>
 
@@ -121,6 +123,15 @@ private slots:
             QVERIFY(app::fmSplash());
             QVERIFY(!app::fmSplash()->isVisible());
             QCOMPARE(storage::dmMain()->path(), path);
+            // The declaration editor is made in its place but builds its pages when first
+            // needed; asked for, it comes with all of them.
+            declaration::TfmDeklaraciaEdit *editor = declaration::fmDeklaraciaEditInstance();
+            QVERIFY(editor);
+            QVERIFY(!editor->isBuilt());
+            QVERIFY(!editor->findChild<QTabWidget *>());
+            QCOMPARE(declaration::fmDeklaraciaEdit(), editor);
+            QVERIFY(editor->isBuilt());
+            QCOMPARE(editor->pcRazdeli()->count(), declaration::TfmDeklaraciaEdit::PageCount);
         }
         // Everything goes with the start-up that made it.
         QVERIFY(!app::fmDeklaracii());
