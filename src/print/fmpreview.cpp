@@ -13,6 +13,25 @@
 
 namespace kesp::print {
 
+QString pdfFileName(const QString &title)
+{
+    // Titles quote names ("Инспекция по труда") and may hold a slash; a proposed name
+    // must stay one file in the folder the dialog opens.
+    QString name;
+    for (const QChar c : title) {
+        if (c == QLatin1Char('"'))
+            continue;
+        if (c.category() == QChar::Other_Control || QStringLiteral("/\\:*?<>|").contains(c))
+            name += QLatin1Char('_');
+        else
+            name += c;
+    }
+    name = name.simplified();
+    while (name.startsWith(QLatin1Char('.')))
+        name.remove(0, 1);
+    return (name.isEmpty() ? QStringLiteral("Справка") : name) + QStringLiteral(".pdf");
+}
+
 TfmPreview::TfmPreview(const PrintJob &job, QWidget *parent)
     : QDialog(parent)
     , m_job(job)
@@ -125,7 +144,7 @@ void TfmPreview::printClick()
 void TfmPreview::savePdfClick()
 {
     const QString path = dialogs().saveFileName(QStringLiteral("Запис като PDF"),
-                                                m_job.title + QStringLiteral(".pdf"),
+                                                pdfFileName(m_job.title),
                                                 QStringLiteral("PDF файлове (*.pdf)"));
     if (path.isEmpty())
         return;

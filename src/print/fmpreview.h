@@ -13,6 +13,9 @@ class QPrintPreviewWidget;
 
 namespace kesp::print {
 
+// The file name the PDF command proposes for a job's title.
+QString pdfFileName(const QString &title);
+
 // The print preview: modal, at 100 %, with printing (the system's print dialog on the
 // default printer), zoom, page navigation and "Запис като PDF". What it shows, prints
 // and saves is painted by the same form painter from the same job.

@@ -111,6 +111,42 @@ private slots:
         QCOMPARE(firstPageText(path).startsWith(QStringLiteral("Работенвариант")), working);
     }
 
+    void proposedPdfNameIsOneFileNamedByTheTitle_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("plain") << "Декларация - бланка"
+                               << "Декларация - бланка.pdf";
+        QTest::newRow("quoted name") << "Регионални дирекции \"Инспекция по труда\""
+                                     << "Регионални дирекции Инспекция по труда.pdf";
+        QTest::newRow("slash and colon") << "ЕТ \"Иван\" 1/2: бележки"
+                                         << "ЕТ Иван 1_2_ бележки.pdf";
+        QTest::newRow("hidden or empty") << "..\"\""
+                                         << "Справка.pdf";
+    }
+    void proposedPdfNameIsOneFileNamedByTheTitle()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, proposed);
+        struct Boxes : RecordingDialogs
+        {
+            QStringList proposed;
+            QString saveFileName(const QString &t, const QString &path, const QString &f) override
+            {
+                proposed << path;
+                return RecordingDialogs::saveFileName(t, path, f);
+            }
+        } boxes;
+        setDialogs(&boxes);
+        PrintJob job = TdmReport::blankJob();
+        job.title = title;
+        TfmPreview preview(job);
+        boxes.paths = {QString()};
+        preview.actPdf->trigger();
+        QCOMPARE(boxes.proposed, QStringList{proposed});
+        setDialogs(&m_boxes);
+    }
+
     void cancelledSaveWritesNothing()
     {
         TfmPreview preview(TdmReport::blankJob());
