@@ -65,7 +65,7 @@ namespace {
 
 void connectNotificationEditor()
 {
-    notification::TfmUvedomlenieEdit *editor = notification::fmUvedomlenieEdit();
+    notification::TfmUvedomlenieEdit *editor = notification::fmUvedomlenieEditInstance();
     if (!editor)
         return;
     editor->infoHook = [](int code) {

@@ -70,7 +70,10 @@ QList<CreationStep> creationSteps()
         {QStringLiteral("TfmInfoButonText"),
          [] { return new registers::TfmInfoButonText(fmDeklaracii()); }},
         {QStringLiteral("TfmUvedomlenieEdit"),
-         [] { return new notification::TfmUvedomlenieEdit(fmDeklaracii()); }},
+         [] {
+             return new notification::TfmUvedomlenieEdit(
+                 fmDeklaracii(), notification::TfmUvedomlenieEdit::Build::OnFirstUse);
+         }},
         {QStringLiteral("TfmEIK"), [] { return new TfmEIK(fmDeklaracii()); }},
         {QStringLiteral("TfmNewVersion"), [] { return new TfmNewVersion(fmDeklaracii()); }},
     };

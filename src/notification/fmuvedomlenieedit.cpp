@@ -82,6 +82,13 @@ ListModel *makeList(const QSqlDatabase &db, const QString &name, const QString &
 
 TfmUvedomlenieEdit *fmUvedomlenieEdit()
 {
+    if (g_fmUvedomlenieEdit)
+        g_fmUvedomlenieEdit->ensureBuilt();
+    return g_fmUvedomlenieEdit;
+}
+
+TfmUvedomlenieEdit *fmUvedomlenieEditInstance()
+{
     return g_fmUvedomlenieEdit;
 }
 
@@ -95,7 +102,7 @@ QColor TfmUvedomlenieEdit::validaciiColour()
     return QColor(255, 255, 210);
 }
 
-TfmUvedomlenieEdit::TfmUvedomlenieEdit(QWidget *parent)
+TfmUvedomlenieEdit::TfmUvedomlenieEdit(QWidget *parent, Build build)
     : QDialog(parent)
     , m_bindings(std::make_unique<declaration::BindingSet>())
 {
@@ -127,9 +134,25 @@ TfmUvedomlenieEdit::TfmUvedomlenieEdit(QWidget *parent)
                             this);
 
     setObjectName(QStringLiteral("fmUvedomlenieEdit"));
+    if (build == Build::Now)
+        ensureBuilt();
+    g_fmUvedomlenieEdit = this;
+}
+
+void TfmUvedomlenieEdit::ensureBuilt()
+{
+    if (m_built)
+        return;
+    m_built = true;
     buildWindow();
     connectCascade();
-    g_fmUvedomlenieEdit = this;
+}
+
+void TfmUvedomlenieEdit::setVisible(bool visible)
+{
+    if (visible)
+        ensureBuilt();
+    QDialog::setVisible(visible);
 }
 
 TfmUvedomlenieEdit::~TfmUvedomlenieEdit()
@@ -234,6 +257,7 @@ void TfmUvedomlenieEdit::openRow(int code)
 
 void TfmUvedomlenieEdit::AddItem(int &PKCode)
 {
+    ensureBuilt();
     PKCode = -1;
     RowSource *rows = m_qryDataEdit;
     try {
@@ -271,6 +295,7 @@ void TfmUvedomlenieEdit::AddItem(int &PKCode)
 
 bool TfmUvedomlenieEdit::EditItem(int PKCode)
 {
+    ensureBuilt();
     RowSource *rows = m_qryDataEdit;
     try {
         openRow(PKCode);

@@ -37,8 +37,15 @@ class TfmUvedomlenieEdit : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfmUvedomlenieEdit(QWidget *parent = nullptr);
+    // OnFirstUse leaves the controls unbuilt until the window is first needed.
+    enum class Build { Now, OnFirstUse };
+
+    explicit TfmUvedomlenieEdit(QWidget *parent = nullptr, Build build = Build::Now);
     ~TfmUvedomlenieEdit() override;
+
+    // Builds the controls if they are not built yet; showing, adding and editing call it.
+    void ensureBuilt();
+    bool isBuilt() const { return m_built; }
 
     // --- Operations for the register ---------------------------------------------------
 
@@ -101,6 +108,7 @@ public:
 
 public slots:
     void reject() override;
+    void setVisible(bool visible) override;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -137,9 +145,12 @@ private:
     QPushButton *m_btnCancel = nullptr;
     QPushButton *m_btnSave = nullptr;
     bool m_closing = false;
+    bool m_built = false;
 };
 
-// The process-wide window (created once at start-up).
+// The process-wide window (created once at start-up), built for use.
 TfmUvedomlenieEdit *fmUvedomlenieEdit();
+// The same window as it is, built or not: for joining it to other objects.
+TfmUvedomlenieEdit *fmUvedomlenieEditInstance();
 
 } // namespace kesp::notification

@@ -5,11 +5,13 @@
 #include "fmdeklaraciaedit.h"
 #include "fmdeklaracii.h"
 #include "fmsplash.h"
+#include "fmuvedomlenieedit.h"
 #include "startup.h"
 #include "tdmmain.h"
 #include "testdb.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
@@ -132,6 +134,12 @@ private slots:
             QCOMPARE(declaration::fmDeklaraciaEdit(), editor);
             QVERIFY(editor->isBuilt());
             QCOMPARE(editor->pcRazdeli()->count(), declaration::TfmDeklaraciaEdit::PageCount);
+            notification::TfmUvedomlenieEdit *notice = notification::fmUvedomlenieEditInstance();
+            QVERIFY(notice);
+            QVERIFY(!notice->isBuilt());
+            QVERIFY(!notice->findChild<QLineEdit *>());
+            QCOMPARE(notification::fmUvedomlenieEdit(), notice);
+            QVERIFY(notice->findChild<QLineEdit *>());
         }
         // Everything goes with the start-up that made it.
         QVERIFY(!app::fmDeklaracii());
