@@ -36,6 +36,8 @@ namespace kesp::app {
 
 QList<CreationStep> creationSteps()
 {
+    // Windows the user may never open this time build their controls when first shown.
+    constexpr auto lazy = registers::RegisterWindow::Build::OnFirstUse;
     // The order matters: the rules module before the main window, whose creation
     // loads the rules; the main window first of the windows, since closing it ends
     // the program. Each object not yet built is named in its place.
@@ -54,11 +56,12 @@ QList<CreationStep> creationSteps()
         {QStringLiteral("TfmKidEdit"), [] { return new declaration::TfmKidEdit(fmDeklaracii()); }},
         {QStringLiteral("TfmCAS4Edit"),
          [] { return new declaration::TfmCAS4Edit(fmDeklaracii()); }},
-        {QStringLiteral("TfmGradove"), [] { return new registers::TfmGradove(fmDeklaracii()); }},
-        {QStringLiteral("TfmCAS"), [] { return new registers::TfmCAS(fmDeklaracii()); }},
+        {QStringLiteral("TfmGradove"),
+         [] { return new registers::TfmGradove(fmDeklaracii(), lazy); }},
+        {QStringLiteral("TfmCAS"), [] { return new registers::TfmCAS(fmDeklaracii(), lazy); }},
         {QStringLiteral("TfmRDirekcii"),
-         [] { return new registers::TfmRDirekcii(fmDeklaracii()); }},
-        {QStringLiteral("TfmKid"), [] { return new registers::TfmKid(fmDeklaracii()); }},
+         [] { return new registers::TfmRDirekcii(fmDeklaracii(), lazy); }},
+        {QStringLiteral("TfmKid"), [] { return new registers::TfmKid(fmDeklaracii(), lazy); }},
         {QStringLiteral("TdmReport"), [] { return new print::TdmReport; }},
         {QStringLiteral("TdmIE"), [] { return new xml::TdmIE; }},
         {QStringLiteral("TfmDeklaraciaEdit"),

@@ -8,6 +8,8 @@ TfmCAS *g_fmCAS = nullptr;
 
 TfmCAS *fmCAS()
 {
+    if (g_fmCAS)
+        g_fmCAS->ensureBuilt();
     return g_fmCAS;
 }
 
@@ -45,8 +47,8 @@ RegisterDef TfmCAS::definition()
     return def;
 }
 
-TfmCAS::TfmCAS(QWidget *parent)
-    : RegisterWindow(definition(), parent)
+TfmCAS::TfmCAS(QWidget *parent, Build build)
+    : RegisterWindow(definition(), parent, build)
 {
     g_fmCAS = this;
 }

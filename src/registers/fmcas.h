@@ -9,7 +9,7 @@ class TfmCAS : public RegisterWindow
 {
     Q_OBJECT
 public:
-    explicit TfmCAS(QWidget *parent = nullptr);
+    explicit TfmCAS(QWidget *parent = nullptr, Build build = Build::Now);
     ~TfmCAS() override;
 
     static RegisterDef definition();

@@ -8,6 +8,8 @@ TfmGradove *g_fmGradove = nullptr;
 
 TfmGradove *fmGradove()
 {
+    if (g_fmGradove)
+        g_fmGradove->ensureBuilt();
     return g_fmGradove;
 }
 
@@ -55,8 +57,8 @@ RegisterDef TfmGradove::definition()
     return def;
 }
 
-TfmGradove::TfmGradove(QWidget *parent)
-    : RegisterWindow(definition(), parent)
+TfmGradove::TfmGradove(QWidget *parent, Build build)
+    : RegisterWindow(definition(), parent, build)
 {
     g_fmGradove = this;
 }

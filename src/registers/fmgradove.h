@@ -9,7 +9,7 @@ class TfmGradove : public RegisterWindow
 {
     Q_OBJECT
 public:
-    explicit TfmGradove(QWidget *parent = nullptr);
+    explicit TfmGradove(QWidget *parent = nullptr, Build build = Build::Now);
     ~TfmGradove() override;
 
     static RegisterDef definition();

@@ -8,6 +8,8 @@ TfmKid *g_fmKid = nullptr;
 
 TfmKid *fmKid()
 {
+    if (g_fmKid)
+        g_fmKid->ensureBuilt();
     return g_fmKid;
 }
 
@@ -44,8 +46,8 @@ RegisterDef TfmKid::definition()
     return def;
 }
 
-TfmKid::TfmKid(QWidget *parent)
-    : RegisterWindow(definition(), parent)
+TfmKid::TfmKid(QWidget *parent, Build build)
+    : RegisterWindow(definition(), parent, build)
 {
     g_fmKid = this;
 }

@@ -9,7 +9,7 @@ class TfmKid : public RegisterWindow
 {
     Q_OBJECT
 public:
-    explicit TfmKid(QWidget *parent = nullptr);
+    explicit TfmKid(QWidget *parent = nullptr, Build build = Build::Now);
     ~TfmKid() override;
 
     static RegisterDef definition();

@@ -8,6 +8,8 @@ TfmRDirekcii *g_fmRDirekcii = nullptr;
 
 TfmRDirekcii *fmRDirekcii()
 {
+    if (g_fmRDirekcii)
+        g_fmRDirekcii->ensureBuilt();
     return g_fmRDirekcii;
 }
 
@@ -42,8 +44,8 @@ RegisterDef TfmRDirekcii::definition()
     return def;
 }
 
-TfmRDirekcii::TfmRDirekcii(QWidget *parent)
-    : RegisterWindow(definition(), parent)
+TfmRDirekcii::TfmRDirekcii(QWidget *parent, Build build)
+    : RegisterWindow(definition(), parent, build)
 {
     g_fmRDirekcii = this;
 }

@@ -9,7 +9,7 @@ class TfmRDirekcii : public RegisterWindow
 {
     Q_OBJECT
 public:
-    explicit TfmRDirekcii(QWidget *parent = nullptr);
+    explicit TfmRDirekcii(QWidget *parent = nullptr, Build build = Build::Now);
     ~TfmRDirekcii() override;
 
     static RegisterDef definition();

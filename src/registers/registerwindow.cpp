@@ -21,7 +21,7 @@
 
 namespace kesp::registers {
 
-RegisterWindow::RegisterWindow(RegisterDef def, QWidget *parent)
+RegisterWindow::RegisterWindow(RegisterDef def, QWidget *parent, Build build)
     : QDialog(parent)
     , m_def(std::move(def))
 {
@@ -37,7 +37,27 @@ RegisterWindow::RegisterWindow(RegisterDef def, QWidget *parent)
     for (const RegisterDef::Column &c : m_def.columns)
         columns.append({c.field, c.title, c.alignment, {}});
     m_list->setColumns(columns);
+    if (build == Build::Now)
+        ensureBuilt();
+}
 
+void RegisterWindow::ensureBuilt()
+{
+    if (m_built)
+        return;
+    m_built = true;
+    buildControls();
+}
+
+void RegisterWindow::setVisible(bool visible)
+{
+    if (visible)
+        ensureBuilt();
+    QDialog::setVisible(visible);
+}
+
+void RegisterWindow::buildControls()
+{
     auto *layout = new QVBoxLayout(this);
 
     if (!m_def.textFilters.isEmpty() || m_def.districtFilter) {
@@ -221,6 +241,7 @@ void RegisterWindow::qryGridDataBeforeOpen()
 
 void RegisterWindow::btnFilterClick()
 {
+    ensureBuilt();
     m_list->close();
     qryGridDataBeforeOpen();
     m_list->open();
@@ -230,6 +251,7 @@ void RegisterWindow::btnFilterClick()
 
 void RegisterWindow::btnClearFilterClick()
 {
+    ensureBuilt();
     for (QLineEdit *e : {edtKod, edtIme})
         if (e)
             e->clear();
@@ -239,6 +261,7 @@ void RegisterWindow::btnClearFilterClick()
 
 void RegisterWindow::grdDataTitleBtnClick(int column)
 {
+    ensureBuilt();
     if (column < 0 || column >= m_def.columns.size())
         return;
     m_colName = m_def.columns.at(column).colName;
@@ -307,6 +330,7 @@ print::ListData RegisterWindow::reportData() const
 
 void RegisterWindow::btnPrintClick()
 {
+    ensureBuilt();
     const int current = grdData->currentIndex().row();
     grdData->setUpdatesEnabled(false);
     const print::Form form = print::listReportForm(reportDefinition());

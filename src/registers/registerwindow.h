@@ -70,8 +70,16 @@ class RegisterWindow : public QDialog
 {
     Q_OBJECT
 public:
-    explicit RegisterWindow(RegisterDef def, QWidget *parent = nullptr);
+    // OnFirstUse leaves the controls unbuilt until the window is first needed.
+    enum class Build { Now, OnFirstUse };
+
+    explicit RegisterWindow(RegisterDef def, QWidget *parent = nullptr, Build build = Build::Now);
     ~RegisterWindow() override;
+
+    // Builds the controls if they are not built yet; showing and the commands call it.
+    void ensureBuilt();
+    bool isBuilt() const { return m_built; }
+    void setVisible(bool visible) override;
 
     const RegisterDef &definition() const { return m_def; }
 
@@ -121,6 +129,7 @@ protected:
     void qryGridDataBeforeOpen();
 
 private:
+    void buildControls();
     QSqlDatabase database() const;
     void openDistricts();
     QLineEdit *edit(const QString &name) const;
@@ -132,6 +141,7 @@ private:
     QString m_colName;
     QString m_orderDir;
     QStringList m_shownFilter;
+    bool m_built = false;
 };
 
 } // namespace kesp::registers

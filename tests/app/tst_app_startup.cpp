@@ -4,6 +4,7 @@
 #include "errors.h"
 #include "fmdeklaraciaedit.h"
 #include "fmdeklaracii.h"
+#include "fmkid.h"
 #include "fmsplash.h"
 #include "fmuvedomlenieedit.h"
 #include "startup.h"
@@ -140,6 +141,14 @@ private slots:
             QVERIFY(!notice->findChild<QLineEdit *>());
             QCOMPARE(notification::fmUvedomlenieEdit(), notice);
             QVERIFY(notice->findChild<QLineEdit *>());
+            // So do the four reference registers.
+            const auto registersMade =
+                app::fmDeklaracii()->findChildren<registers::RegisterWindow *>();
+            QCOMPARE(registersMade.size(), 4);
+            for (const registers::RegisterWindow *w : registersMade)
+                QVERIFY2(!w->isBuilt() && !w->grdData, qPrintable(w->objectName()));
+            QVERIFY(registers::fmKid()->isBuilt());
+            QVERIFY(registers::fmKid()->grdData);
         }
         // Everything goes with the start-up that made it.
         QVERIFY(!app::fmDeklaracii());
