@@ -2,6 +2,7 @@
 #include "database.h"
 #include "dialogs.h"
 #include "fmdeklaraciaedit.h"
+#include "pagecaptions.h"
 #include "rowsource.h"
 #include "tablewriter.h"
 #include "tdmmain.h"
@@ -193,6 +194,23 @@ private slots:
         m_form.reset();
         m_dm.reset();
         setDialogs(nullptr);
+    }
+
+    // Each control of the pages shows the catalogue's caption of its column. The box that
+    // switches an appendix on is named by the appendix, a caption the column has none of.
+    void captionsAreTheCatalogues_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("appendixBox");
+        QTest::newRow("Приложение №3") << kAppendix3 << QStringLiteral("chkPrilojenie3");
+        QTest::newRow("Приложение №4") << kAppendix4 << QStringLiteral("chkPrilojenie4");
+        QTest::newRow("Приложение №5") << kAppendix5 << QStringLiteral("chkPrilojenie5");
+    }
+    void captionsAreTheCatalogues()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, appendixBox);
+        KESP_VERIFY_CAPTIONS(*m_form, page, {appendixBox});
     }
 
     // Items 4 and 5: the count opens with "Да"; "Не" closes and empties it.

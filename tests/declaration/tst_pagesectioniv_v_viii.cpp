@@ -7,6 +7,7 @@
 #include "fmdeklaraciaedit.h"
 #include "items37to56.h"
 #include "pagebuilder.h"
+#include "pagecaptions.h"
 #include "rowsource.h"
 #include "satisfyingdeclaration.h"
 #include "tablewriter.h"
@@ -244,6 +245,14 @@ private slots:
                  QStringLiteral("Не за всички"));
         QCOMPARE(choice(QStringLiteral("rdpnlIV_5_SHUM"), 3)->text(),
                  QStringLiteral("Няма необходимост"));
+    }
+
+    // Each control shows the catalogue's caption of its column, or finds it on the page as
+    // its row's or its item's title; the three-way answers are those the catalogue lists.
+    // The page holds parts I to IV too: the count of item 26 shows "Брой" under its title.
+    void captionsAreTheCatalogues()
+    {
+        KESP_VERIFY_CAPTIONS(form(), kPageIV, {QStringLiteral("edtIV_2_LPS_BROI")});
     }
 
     // The info buttons of this half follow those of parts I to IV, in page order.
