@@ -47,25 +47,6 @@ const char *const kItemCaptions[] = {
     "нейното разпространение в рамките на конкретното работно място и/или работно оборудване:",
 };
 
-const char *const kZoneCaptions[] = {"Зона 0 и 20;", "Зона 1 и 21;", "Зона 2 и 22;"};
-
-// The captions of the measure boxes, in the order of the measure table.
-const char *const kMeasureCaptions[] = {
-    "приложено резервно енергийно захранване, което да осигури безопасното функциониране на "
-    "работното оборудване и системи за защита.",
-    "осигурена ръчна система с приоритетно действие за изключване на работното оборудване и на "
-    "системите за защита, които са част от автоматизирани процеси, при отклонение от "
-    "предвидените условия на работа (при условие, че не се накърнява безопасността)",
-    "подходящ контрол за работната среда по време на работа, който е в съответствие с оценката "
-    "на риска и се извършва чрез използването на подходящи технически средства",
-    "подходяща маркировка/предупреждаващ знак на входовете на местата, където може да възникне "
-    "експлозивна атмосфера ",
-    "осигурено подходящо работно облекло, изработено от материали, които не предизвикват "
-    "електростатични разряди, които биха могли да възпламенят експлозивна атмосфера",
-    "осигурени спасителни съоръжения, средства и условия за незабавно и безопасно евакуиране",
-    "други мерки:",
-};
-
 constexpr char kClothingCount[] = "P3_RABOTNO_OBLEKLO_BROI";
 constexpr char kOtherText[] = "P3_DRUGI_TEXT";
 
@@ -106,7 +87,6 @@ void PageAppendix3::build()
 {
     PageBuilder b(m_editor, Page);
     b.setCaptionWidth(0);
-    const QList<RadioBinding::Choice> yesNo{{1, QStringLiteral("Да")}, {2, QStringLiteral("Не")}};
 
     b.check(QStringLiteral("chkPrilojenie3"),
             QLatin1String(kAppendix),
@@ -117,27 +97,21 @@ void PageAppendix3::build()
 
     for (const storage::AppendixAnswer &a : storage::appendix3Answers()) {
         b.beginItem(QLatin1String(a.group), QString::fromUtf8(kItemCaptions[a.item]));
-        b.radio(QLatin1String(a.control), QLatin1String(a.column), QString(), yesNo);
+        b.radio(QLatin1String(a.control), QLatin1String(a.column));
         if (a.item == 4 || a.item == 5) {
             b.beginPanel(a.item == 4 ? kPermitsCount : kCompetentCount);
             b.beginRow();
-            if (a.item == 4)
-                b.count(QStringLiteral("edtP3_RAZRESHENIA_BROI"),
-                        QStringLiteral("P3_RAZRESHENIA_BROI"),
-                        QStringLiteral("Брой издадени разрешения през годината"));
-            else
-                b.count(QStringLiteral("edtP3_KOMP_LICA_BROI"),
-                        QStringLiteral("P3_KOMP_LICA_BROI"),
-                        QStringLiteral("Брой на определените компетентни лица"));
+            const QString count =
+                QLatin1String(a.item == 4 ? "P3_RAZRESHENIA_BROI" : "P3_KOMP_LICA_BROI");
+            b.count(QStringLiteral("edt") + count, count);
             b.stretch();
             b.endRow();
             b.end();
         }
         if (a.item == 6) {
-            int i = 0;
             for (const storage::Zone &z : storage::appendix3Zones()) {
                 b.beginRow();
-                b.check(boxOf(z.box), QLatin1String(z.box), QString::fromUtf8(kZoneCaptions[i++]));
+                b.check(boxOf(z.box), QLatin1String(z.box));
                 b.count(QStringLiteral("edt") + QLatin1String(z.count),
                         QLatin1String(z.count),
                         QString());
@@ -150,20 +124,18 @@ void PageAppendix3::build()
     }
 
     b.beginItem(QStringLiteral("pnlPr3T8"), QString::fromUtf8(kItemCaptions[8]));
-    b.check(boxOf(storage::appendix3NoMeasures),
-            QLatin1String(storage::appendix3NoMeasures),
-            QStringLiteral("Към момента на деклариране не са предприети мерки"));
-    int i = 0;
+    b.check(boxOf(storage::appendix3NoMeasures), QLatin1String(storage::appendix3NoMeasures));
     for (const storage::CompanionMeasure &m : storage::appendix3Measures()) {
-        b.check(boxOf(m.tick), QLatin1String(m.tick), QString::fromUtf8(kMeasureCaptions[i++]));
+        b.check(boxOf(m.tick), QLatin1String(m.tick));
         if (!m.companion)
             continue;
         const QString column = QLatin1String(m.companion);
         if (column == QLatin1String(kClothingCount)) {
             b.beginRow();
-            b.note(QStringLiteral("Брой на работещите с осигурено работно облекло"))
-                ->setObjectName(QStringLiteral("lblP3_RABOTNO_OBLEKLO_BROI"));
-            b.count(QStringLiteral("edtP3_RABOTNO_OBLEKLO_BROI"), column, QString());
+            QLabel *caption = b.note(PageBuilder::captionOf(column));
+            caption->setObjectName(QStringLiteral("lblP3_RABOTNO_OBLEKLO_BROI"));
+            caption->setBuddy(
+                b.count(QStringLiteral("edtP3_RABOTNO_OBLEKLO_BROI"), column, QString()));
             b.note(QStringLiteral("бр."))
                 ->setObjectName(QStringLiteral("lblP3_RABOTNO_OBLEKLO_BR"));
             b.stretch();

@@ -44,12 +44,6 @@ const char *const kAnswerCaptions[] = {
     "12. Категоризация на работната среда за взривоопасност",
 };
 
-struct Box
-{
-    const char *column;
-    const char *caption;
-};
-
 } // namespace
 
 PageAppendix4::PageAppendix4(TfmDeklaraciaEdit &editor)
@@ -68,7 +62,6 @@ void PageAppendix4::build()
 {
     PageBuilder b(m_editor, Page);
     b.setCaptionWidth(0);
-    const QList<RadioBinding::Choice> yesNo{{1, QStringLiteral("Да")}, {2, QStringLiteral("Не")}};
 
     b.check(QStringLiteral("chkPrilojenie4"),
             QLatin1String(kAppendix),
@@ -78,35 +71,28 @@ void PageAppendix4::build()
                           "богатства чрез сондиране"))
         ->setWordWrap(true);
 
-    auto boxes = [&b](const char *group, const char *caption, std::initializer_list<Box> list) {
-        b.beginItem(QLatin1String(group), QString::fromUtf8(caption));
-        for (const Box &box : list)
-            b.check(QStringLiteral("chk") + QLatin1String(box.column),
-                    QLatin1String(box.column),
-                    QString::fromUtf8(box.caption));
-        b.end();
-    };
+    auto boxes =
+        [&b](const char *group, const char *caption, std::initializer_list<const char *> columns) {
+            b.beginItem(QLatin1String(group), QString::fromUtf8(caption));
+            for (const char *column : columns)
+                b.check(QStringLiteral("chk") + QLatin1String(column), QLatin1String(column));
+            b.end();
+        };
     boxes("pnlPr4T1",
           "1. Данни за работния участък и типа дейност:",
-          {{"P4_DOBIV_MIN_SUR", "добив на минерални суровини (подземни богатства)"},
-           {"P4_GEOLOGO_PROUCHV", "геологопроучвателни работи с цел добив на минерални суровинни"},
-           {"P4_PODG_ZA_PRODAJBA", "подготовка на добитите материали за продажба"}});
-    boxes("pnlPr4T2",
-          "2. Местонахождение",
-          {{"P4_DOBIV_SUSHA", "добив на сушата"}, {"P4_DOBIV_MORE", "добив в морето"}});
+          {"P4_DOBIV_MIN_SUR", "P4_GEOLOGO_PROUCHV", "P4_PODG_ZA_PRODAJBA"});
+    boxes("pnlPr4T2", "2. Местонахождение", {"P4_DOBIV_SUSHA", "P4_DOBIV_MORE"});
 
     for (const storage::AppendixAnswer &a : storage::appendix4Answers()) {
         b.beginItem(QLatin1String(a.group), QString::fromUtf8(kAnswerCaptions[a.item]));
-        b.radio(QLatin1String(a.control), QLatin1String(a.column), QString(), yesNo);
+        b.radio(QLatin1String(a.control), QLatin1String(a.column));
         b.end();
     }
 
-    b.beginItem(QStringLiteral("pnlPr4T13"),
-                QStringLiteral("13. Брой осигурени средства за дихателна защита и възстановяване "
-                               "на дихателната дейност"));
-    b.count(QStringLiteral("edtP4_OSIG_SREDSTVA_BROI"),
-            QStringLiteral("P4_OSIG_SREDSTVA_BROI"),
-            QString());
+    // Item 13 is a count under the count's caption as the item's title.
+    const QString breathing = QStringLiteral("P4_OSIG_SREDSTVA_BROI");
+    b.beginItem(QStringLiteral("pnlPr4T13"), PageBuilder::captionOf(breathing));
+    b.count(QStringLiteral("edtP4_OSIG_SREDSTVA_BROI"), breathing, QString());
     b.end();
 }
 

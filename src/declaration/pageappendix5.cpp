@@ -21,32 +21,6 @@ constexpr char kTeam[] = "P5_EKIP_AVAR_SIT";
 const QString kTeamCount = QStringLiteral("pnlPr5T4Broi");
 constexpr int kItems = 5;
 
-// The captions of the item-4 boxes, in the order of the measure table.
-const char *const kMeasureCaptions[] = {
-    "осигурен безопасен достъп до работните места и възможност за евакуация на работещите в "
-    "случай на опасност (допълнителен независим изход)",
-    "маркиране, поддържане и контролиране на пътните маршрути и маршрутите за достъп",
-    "постоянно наблюдение движението на пластовете",
-    "укрепване на подземните минни изработки",
-    "подходяща вентилация за подземните участъци",
-    "контрол при транспортиране, съхраняване, раздаване и използване на взривни вещества и "
-    "материали",
-    "утвърдени оперативни планове, предвиждащи дейности и мерки за защита на работещите в "
-    "особено опасни зони",
-    "мерки за пожарна безопасност и предотвратяване на появата на взривоопасна среда",
-    "авариен план за действие при извънредна ситуация (промишлени аварии, природни бедствия), "
-    "съобразен със спецификата на мината",
-    "създаден екип за действие при аварийни ситуации",
-    "обучение на работещите за действие при извънредна (аварийна) ситуация и използване на "
-    "оборудването",
-    "осигурени подходящи самоспасители за всички работещи под земята ",
-    "наблюдение и проверка на всяко работно място, рудничната атмосфера, крепежа, "
-    "минногеоложките условия и работното оборудване",
-    "система за установяване в реално време името и местонахождението на всички лица, "
-    "намиращи се под земята ",
-    "осигурени индивидуални акумулаторни лампи за всички работещи под земята",
-};
-
 // Notes under a box, by its column.
 const char *noteAfter(const char *column)
 {
@@ -84,7 +58,6 @@ void PageAppendix5::build()
 {
     PageBuilder b(m_editor, Page);
     b.setCaptionWidth(0);
-    const QList<RadioBinding::Choice> yesNo{{1, QStringLiteral("Да")}, {2, QStringLiteral("Не")}};
 
     b.beginRow();
     b.check(QStringLiteral("chkPrilojenie5"),
@@ -103,34 +76,32 @@ void PageAppendix5::build()
     int i = 0;
     for (const storage::AppendixAnswer &a : storage::appendix5Answers()) {
         b.beginItem(QLatin1String(a.group), answerCaptions[i++]);
-        b.radio(QLatin1String(a.control), QLatin1String(a.column), QString(), yesNo);
+        b.radio(QLatin1String(a.control), QLatin1String(a.column));
         b.end();
     }
 
-    b.beginItem(QStringLiteral("pnlPr5T3"),
-                QStringLiteral("3. Брой работещи, на които са осигурени ЛПС"));
-    b.count(QStringLiteral("edtP5_BROJ_RAB_LPS"), QStringLiteral("P5_BROJ_RAB_LPS"), QString());
+    // Items 3 and 5 are a count each, under the count's caption as the item's title.
+    const QString protectiveEquipment = QStringLiteral("P5_BROJ_RAB_LPS");
+    b.beginItem(QStringLiteral("pnlPr5T3"), PageBuilder::captionOf(protectiveEquipment));
+    b.count(QStringLiteral("edtP5_BROJ_RAB_LPS"), protectiveEquipment, QString());
     b.end();
 
     b.beginItem(QStringLiteral("pnlPr5T4"),
                 QStringLiteral("4. Предприети организационни и технически мерки за "
                                "предотвратяване и ограничаване на рисковете:"));
-    i = 0;
     for (const char *column : storage::appendix5Measures()) {
-        b.check(QStringLiteral("chk") + QLatin1String(column),
-                QLatin1String(column),
-                QString::fromUtf8(kMeasureCaptions[i++]));
+        b.check(QStringLiteral("chk") + QLatin1String(column), QLatin1String(column));
         if (const char *note = noteAfter(column))
             b.note(QString::fromUtf8(note));
         if (qstrcmp(column, kTeam) == 0) {
             b.beginPanel(kTeamCount);
             b.beginRow();
-            b.integer(QStringLiteral("edtP5_EKIP_AVAR_SIT_BROI"),
-                      QStringLiteral("P5_EKIP_AVAR_SIT_BROI"),
-                      QString(),
-                      70)
-                ->setAlignment(Qt::AlignRight);
-            b.note(QStringLiteral("брой работещи"));
+            // The count's caption follows it.
+            const QString team = QStringLiteral("P5_EKIP_AVAR_SIT_BROI");
+            QLineEdit *count =
+                b.integer(QStringLiteral("edtP5_EKIP_AVAR_SIT_BROI"), team, QString(), 70);
+            count->setAlignment(Qt::AlignRight);
+            b.note(PageBuilder::captionOf(team))->setBuddy(count);
             b.stretch();
             b.endRow();
             b.end();
@@ -138,11 +109,9 @@ void PageAppendix5::build()
     }
     b.end();
 
-    b.beginItem(QStringLiteral("pnlPr5T5"),
-                QStringLiteral("5. Брой работещи, за които е осигурено здравно наблюдение през "
-                               "годината"));
-    b.integer(
-         QStringLiteral("edtP5_ZDRAVNO_NABL"), QStringLiteral("P5_ZDRAVNO_NABL"), QString(), 70)
+    const QString healthSurveillance = QStringLiteral("P5_ZDRAVNO_NABL");
+    b.beginItem(QStringLiteral("pnlPr5T5"), PageBuilder::captionOf(healthSurveillance));
+    b.integer(QStringLiteral("edtP5_ZDRAVNO_NABL"), healthSurveillance, QString(), 70)
         ->setAlignment(Qt::AlignRight);
     b.end();
 }

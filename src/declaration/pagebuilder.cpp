@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -66,8 +67,24 @@ int PageBuilder::codeOf(const QString &column)
 
 QString PageBuilder::captionOf(const QString &column)
 {
+    // These captions end in a blank on the form that the catalogue's quotation leaves out.
+    static const QSet<QString> blankEnded{QStringLiteral("IV_5_BROU_NAD_80"),
+                                          QStringLiteral("IV_5_BROU_NAD_85"),
+                                          QStringLiteral("IV_5_BROU_NAD_87"),
+                                          QStringLiteral("IV_5_RAZPOLOJENIE_RM"),
+                                          QStringLiteral("IV_5_IZKL_CHLEN10_OSNOVANIE"),
+                                          QStringLiteral("IV_6_BROI_RAKA_RAMO"),
+                                          QStringLiteral("IV_6_BROI_CIALO_TIALO"),
+                                          QStringLiteral("IV_6_IZKL_CHLEN9_TEKST"),
+                                          QStringLiteral("IV_7_AKTIVNA"),
+                                          QStringLiteral("P3_MARKIROVKA"),
+                                          QStringLiteral("P5_SAMOSPASITELI"),
+                                          QStringLiteral("P5_GPS_SISTEMA")};
     const storage::ColumnDef *c = declarationColumn(column);
-    return c ? c->caption() : QString();
+    if (!c)
+        return {};
+    const QString caption = c->caption();
+    return blankEnded.contains(column) ? caption + QLatin1Char(' ') : caption;
 }
 
 QList<RadioBinding::Choice> PageBuilder::choicesOf(const QString &column)

@@ -176,10 +176,6 @@ public:
     {
         return radio(name, column, codeOf(column), caption, choices, columns);
     }
-    QGroupBox *yesNo(const QString &name, const QString &column, const QString &caption)
-    {
-        return yesNo(name, column, codeOf(column), caption);
-    }
     QComboBox *lookup(const QString &name,
                       const QString &column,
                       const QString &caption,
@@ -194,7 +190,8 @@ public:
     }
 
     // The same controls with every screen fact read from the catalogue: the caption is the
-    // column's caption, the field code its code, a radio group's answers those it lists.
+    // column's caption as the form shows it, the field code its code, a radio group's
+    // answers those it lists.
     // Pages use these wherever the form shows the column as the catalogue describes it.
     static QString captionOf(const QString &column);
     static QList<RadioBinding::Choice> choicesOf(const QString &column);

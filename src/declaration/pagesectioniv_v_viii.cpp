@@ -31,11 +31,6 @@ constexpr int kCountWidth = 80;
 constexpr int kCaptionWidth = 400;
 constexpr int kIndent = 24;
 
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 QString latin(const char *name)
 {
     return QString::fromLatin1(name);
@@ -82,15 +77,6 @@ QString signsItem(int item)
 
 const QString kNotes = QStringLiteral("(пояснете основанието при отговор „да”)");
 
-const QList<RadioBinding::Choice> &threeWay()
-{
-    static const QList<RadioBinding::Choice> choices{
-        {items::Yes, QStringLiteral("ДА")},
-        {items::No, QStringLiteral("НЕ")},
-        {items::Neither, QStringLiteral("Няма необходимост")}};
-    return choices;
-}
-
 // The line of the layout that holds the widget.
 QHBoxLayout *lineOf(QWidget *widget)
 {
@@ -104,12 +90,10 @@ QHBoxLayout *lineOf(QWidget *widget)
 }
 
 // A box whose caption may be longer than a line: the caption wraps beside it.
-QCheckBox *longCheck(PageBuilder &b, const char *column, const char *caption, int indent = 0)
+QCheckBox *longCheck(PageBuilder &b, const char *column)
 {
     b.beginRow();
-    if (indent > 0)
-        b.note(QString())->setFixedWidth(indent);
-    QCheckBox *box = b.check(chk(column), latin(column), text(caption));
+    QCheckBox *box = b.check(chk(column), latin(column));
     b.endRow();
     wrapCaption(box);
     // The caption takes the whole width before it wraps.
@@ -118,15 +102,15 @@ QCheckBox *longCheck(PageBuilder &b, const char *column, const char *caption, in
     return box;
 }
 
-// A count on its own line, under a caption column.
-void countLine(PageBuilder &b, const char *column, const QString &caption, int indent = 0)
+// A count on its own line, its caption in the caption column.
+void countLine(PageBuilder &b, const char *column, int indent = 0)
 {
     b.beginRow();
-    QLabel *label = b.note(caption);
+    QLabel *label = b.note(PageBuilder::captionOf(latin(column)));
     label->setWordWrap(true);
     label->setFixedWidth(kCaptionWidth);
     label->setIndent(indent);
-    b.count(edt(column), latin(column), QString(), kCountWidth);
+    label->setBuddy(b.count(edt(column), latin(column), QString(), kCountWidth));
     b.stretch();
     b.endRow();
 }
@@ -159,12 +143,12 @@ void PageSectionIVPartsVToVIII::buildMeasures(PageBuilder &b,
                                               const QString &panel,
                                               bool memoText)
 {
-    longCheck(b, m.none.column, m.none.caption);
+    longCheck(b, m.none.column);
     b.beginPanel(panel);
     for (const items::Box &box : m.measures)
-        longCheck(b, box.column, box.caption);
+        longCheck(b, box.column);
     b.beginRow();
-    b.check(chk(m.other.column), latin(m.other.column), text(m.other.caption))->setFixedWidth(80);
+    b.check(chk(m.other.column), latin(m.other.column))->setFixedWidth(80);
     if (memoText)
         b.memo(edt(m.otherText), latin(m.otherText), QString(), 2)->setMinimumWidth(480);
     else
@@ -181,13 +165,13 @@ void PageSectionIVPartsVToVIII::buildPartV(PageBuilder &b)
     b.beginItem(QStringLiteral("grpIV37"),
                 QStringLiteral("37. Оценен е рискът при експозиция на шум"));
     b.note(QStringLiteral("(Ако отговорът е „няма необходимост”, преминете към част VІ)"));
-    b.radio(kNoiseGroup, latin(items::noiseAnswer), QString(), threeWay(), 3);
+    b.radio(kNoiseGroup, latin(items::noiseAnswer), 3);
     b.end();
 
     b.beginItem(noiseItem(38), QStringLiteral("38. При оценката на риска са използвани данни за:"));
     for (const items::Box &box : items::noiseData()) {
         b.beginRow();
-        QCheckBox *c = b.check(chk(box.column), latin(box.column), text(box.caption));
+        QCheckBox *c = b.check(chk(box.column), latin(box.column));
         if (latin(box.column) == QLatin1String("IV_5_DRUGO")) {
             c->setFixedWidth(80);
             b.edit(
@@ -201,7 +185,7 @@ void PageSectionIVPartsVToVIII::buildPartV(PageBuilder &b)
     b.beginItem(noiseItem(39),
                 QStringLiteral("39. При оценката на риска е определен риск, свързан с"));
     for (const items::Box &box : items::noiseKinds())
-        b.check(chk(box.column), latin(box.column), text(box.caption));
+        b.check(chk(box.column), latin(box.column));
     b.end();
 
     b.beginItem(
@@ -209,12 +193,12 @@ void PageSectionIVPartsVToVIII::buildPartV(PageBuilder &b)
         QStringLiteral("40. При оценката на риска е идентифициран повишен риск във връзка с "
                        "възможна експозиция едновеременно на шум и:"));
     for (const items::Box &box : items::noiseTogetherWith())
-        b.check(chk(box.column), latin(box.column), text(box.caption));
+        b.check(chk(box.column), latin(box.column));
     b.end();
 
     b.beginItem(noiseItem(41), QStringLiteral("41. Брой работници, изложени на шум"), 20);
     for (const items::Box &box : items::noiseLevels())
-        countLine(b, box.column, text(box.caption));
+        countLine(b, box.column);
     b.note(QStringLiteral("(обективно оценени или измерени нива, без отчитане на ефекта на ЛПС за "
                           "защита на слуха)"));
     b.end();
@@ -226,9 +210,8 @@ void PageSectionIVPartsVToVIII::buildPartV(PageBuilder &b)
     buildMeasures(b, items::noiseMeasures(), kNoiseMeasuresPanel, false);
     b.end();
 
-    b.beginItem(noiseItem(43),
-                QStringLiteral("43. Работещи, на които е осигурено здравно наблюдение и "
-                               "профилактично аудиометрично изследване през годината:"));
+    // Items 43, 46 and 48 are a count each, under the count's caption as the item's title.
+    b.beginItem(noiseItem(43), PageBuilder::captionOf(latin(items::noiseHealthSurveillance)));
     b.integer(edt(items::noiseHealthSurveillance),
               latin(items::noiseHealthSurveillance),
               QString(),
@@ -241,11 +224,8 @@ void PageSectionIVPartsVToVIII::buildPartV(PageBuilder &b)
                                "на работещите при рискове, свързани с експозиция на шум, при които "
                                "изискванията по чл. 8, ал. 1, т. 1 и 2 и чл. 9 от наредбата не се "
                                "прилагат"));
-    b.yesNo(kNoiseExceptionsGroup, latin(items::noiseExceptions), QString());
-    b.memo(edt(items::noiseExceptionsGround),
-           latin(items::noiseExceptionsGround),
-           QStringLiteral("Причини: "),
-           2);
+    b.radio(kNoiseExceptionsGroup, latin(items::noiseExceptions));
+    b.memo(edt(items::noiseExceptionsGround), latin(items::noiseExceptionsGround), 2);
     b.note(kNotes);
     b.end();
 }
@@ -257,17 +237,14 @@ void PageSectionIVPartsVToVIII::buildPartVI(PageBuilder &b)
     b.beginItem(QStringLiteral("grpIV45"),
                 QStringLiteral("45. Рискът при излагане на вибрации е оценен."));
     b.note(QStringLiteral("(Ако отговорът е „няма необходимост”, преминете към част VІІ)"));
-    b.radio(kVibrationGroup, latin(items::vibrationAnswer), QString(), threeWay(), 3);
+    b.radio(kVibrationGroup, latin(items::vibrationAnswer), 3);
     b.end();
 
-    b.beginItem(vibrationItem(46),
-                QStringLiteral("46. Брой работници изложени на вибрации над установените "
-                               "гранични стойности на експозиция:"),
-                21);
+    b.beginItem(vibrationItem(46), PageBuilder::captionOf(latin(items::vibrationWorkers)), 21);
     b.count(edt(items::vibrationWorkers), latin(items::vibrationWorkers), QString(), kCountWidth);
     bool first = true;
     for (const items::Box &box : items::vibrationWorkersOfThem()) {
-        countLine(b, box.column, text(box.caption), first ? 0 : kIndent * 2);
+        countLine(b, box.column, first ? 0 : kIndent * 2);
         first = false;
     }
     b.end();
@@ -280,8 +257,7 @@ void PageSectionIVPartsVToVIII::buildPartVI(PageBuilder &b)
     b.end();
 
     b.beginItem(vibrationItem(48),
-                QStringLiteral("48. Работещи, на които е осигурено здравно наблюдение през "
-                               "годината"));
+                PageBuilder::captionOf(latin(items::vibrationHealthSurveillance)));
     b.count(edt(items::vibrationHealthSurveillance),
             latin(items::vibrationHealthSurveillance),
             QString(),
@@ -293,11 +269,8 @@ void PageSectionIVPartsVToVIII::buildPartVI(PageBuilder &b)
                                "минималните изисквания за осигуряване на здравето и безопасността "
                                "на работещите при рискове, свързани с експозиция на вибрации, при "
                                "които мерките по чл.8, ал.1 на наредбата не се прилагат."));
-    b.yesNo(kVibrationExceptionsGroup, latin(items::vibrationExceptions), QString());
-    b.memo(edt(items::vibrationExceptionsGround),
-           latin(items::vibrationExceptionsGround),
-           QStringLiteral("Причини: "),
-           2);
+    b.radio(kVibrationExceptionsGroup, latin(items::vibrationExceptions));
+    b.memo(edt(items::vibrationExceptionsGround), latin(items::vibrationExceptionsGround), 2);
     b.note(kNotes);
     b.end();
 }
@@ -311,19 +284,19 @@ void PageSectionIVPartsVToVIII::buildPartVII(PageBuilder &b)
                                "почивка в зависимост от оценката на риска и организацията на "
                                "работния процес"));
     b.note(QStringLiteral("(Ако отговорът е „няма необходимост”, преминете към част VІІІ)"));
-    b.radio(kRestGroup, latin(items::restAnswer), QString(), threeWay(), 3);
+    b.radio(kRestGroup, latin(items::restAnswer), 3);
     b.end();
 
     // Item 51: each kind with its number of workers beside it, in a panel of its own.
     b.beginItem(restItem(51), QStringLiteral("51. Вид на регламентираните почивки:"));
     for (const items::RestKind &k : items::restKinds()) {
         b.beginRow();
-        b.check(chk(k.tick), latin(k.tick), text(k.caption))->setFixedWidth(140);
+        b.check(chk(k.tick), latin(k.tick))->setFixedWidth(140);
         b.endRow();
         QCheckBox *box = m_editor.control<QCheckBox>(chk(k.tick));
         QWidget *panel = b.beginPanel(latin(k.panel));
         b.beginRow();
-        b.count(edt(k.count), latin(k.count), QStringLiteral("бр. работещи"), kCountWidth);
+        b.count(edt(k.count), latin(k.count), kCountWidth);
         b.endRow();
         b.end();
         if (QHBoxLayout *line = lineOf(box)) {
@@ -334,13 +307,7 @@ void PageSectionIVPartsVToVIII::buildPartVII(PageBuilder &b)
     b.end();
 
     b.beginItem(restItem(52), QStringLiteral("52. Осигурени подходящи места за почивка:"));
-    b.radio(QStringLiteral("grIV_7_MESTA_POCHIVKA"),
-            latin(items::restPlaces),
-            QString(),
-            {{items::Yes, QStringLiteral("ДА")},
-             {items::No, QStringLiteral("НЕ")},
-             {items::Neither, QStringLiteral("Не за всички")}},
-            3);
+    b.radio(QStringLiteral("grIV_7_MESTA_POCHIVKA"), latin(items::restPlaces), 3);
     b.end();
 
     b.beginItem(
@@ -377,7 +344,7 @@ void PageSectionIVPartsVToVIII::buildPartVIII(PageBuilder &b)
     b.beginItem(QStringLiteral("grpIV54"),
                 QStringLiteral("54. В предприятието се използват знаци и сигнали за безопасност "
                                "и/или здраве при работа"));
-    b.radio(kSignsGroup, latin(items::signsAnswer), QString(), threeWay(), 3);
+    b.radio(kSignsGroup, latin(items::signsAnswer), 3);
     b.end();
 
     b.beginItem(signsItem(55),
@@ -385,7 +352,7 @@ void PageSectionIVPartsVToVIII::buildPartVIII(PageBuilder &b)
                                "предназначение съответстват на изискванията в приложенията към "
                                "Наредба № РД-07/8 от 20.12.2008 г. за минималните изисквания за "
                                "знаци и сигнали за безопасност и/или здраве при работа"));
-    b.yesNo(QStringLiteral("grIV_8_IZPOLZVANE_ZNACI"), latin(items::signsConform), QString());
+    b.radio(QStringLiteral("grIV_8_IZPOLZVANE_ZNACI"), latin(items::signsConform));
     b.end();
 
     b.beginItem(signsItem(56),

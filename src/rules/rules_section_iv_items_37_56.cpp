@@ -74,7 +74,7 @@ std::vector<RuleRow> makeRows()
     const std::vector<items::Box> noiseMeasureBoxes = measureBoxes(items::noiseMeasures());
     std::vector<items::Box> restKindBoxes;
     for (const items::RestKind &k : items::restKinds())
-        restKindBoxes.push_back({k.tick, k.caption});
+        restKindBoxes.push_back({k.tick});
 
     std::vector<RuleRow> rows = {
         // Items 37 to 44, noise.

@@ -6,15 +6,14 @@
 
 // Section IV, parts V to VIII (items 37 to 56) as tables that the editor's page, the
 // correctness rules and the printed form all read: noise, vibration, regimes of work and
-// rest, safety signs. Each part opens with a three-way question; the captions are the
-// screen's. Field codes come from the column catalogue by column name.
+// rest, safety signs. Each part opens with a three-way question. Captions and field codes
+// come from the column catalogue by column name.
 namespace kesp::storage::items {
 
-// A tick box of these parts with its caption.
+// A tick box of these parts.
 struct Box
 {
     const char *column;
-    const char *caption;
 };
 
 // The measures of one item: "no measures taken yet", the measures themselves, and
@@ -34,7 +33,6 @@ struct RestKind
     const char *tick;
     const char *count;
     const char *panel;
-    const char *caption;
     int rule;
 };
 

@@ -9,28 +9,22 @@
 #include "fmkidedit.h"
 #include "fmpodrazdelenia.h"
 #include "fmupravlavashtedit.h"
+#include "pagetest.h"
 #include "rowdialogdriver.h"
 #include "rowsource.h"
 #include "tablewriter.h"
-#include "tdmmain.h"
 #include "tdmvalidacii.h"
-#include "testdb.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QRadioButton>
 #include <QScrollArea>
-#include <QStyleFactory>
-#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTextEdit>
-#include <QTimer>
 
-#include <functional>
 #include <memory>
 
 using namespace kesp;
@@ -55,40 +49,14 @@ QString shotsFolder()
 
 } // namespace
 
-class TestEditorHandling : public QObject
+class TestEditorHandling : public test::PageTest
 {
     Q_OBJECT
 
-    test::TestFiles m_files;
-    int m_fileNo = 0;
-    RecordingDialogs m_dialogs;
-    std::unique_ptr<TdmMain> m_dm;
-    std::unique_ptr<rules::TdmValidacii> m_engine;
     std::unique_ptr<TfmUpravlavashtEdit> m_managers;
     std::unique_ptr<TfmKidEdit> m_activities;
     std::unique_ptr<TfmPodrazdelenia> m_subdivisions;
-    std::unique_ptr<TfmDeklaraciaEdit> m_form;
 
-    TfmDeklaraciaEdit &form() { return *m_form; }
-    QSqlDatabase db() const { return m_dm->database(); }
-
-    template<typename T = QWidget> T *w(const QString &name)
-    {
-        T *found = m_form->findChild<T *>(name);
-        if (!found)
-            qWarning("no control %s", qPrintable(name));
-        return found;
-    }
-
-    void insertDeclaration(int code, const QVariantMap &values = {})
-    {
-        QVariantMap v1 = values;
-        v1.insert(QStringLiteral("DEKLARACIA_CODE"), code);
-        v1.insert(QStringLiteral("DOCUMENT_TYPE"), 1);
-        v1.insert(QStringLiteral("GODINA"), 2010);
-        insertRow(db(), QStringLiteral("DEKLARACIA"), v1);
-        insertRow(db(), QStringLiteral("DEKLARACIA2"), {{QStringLiteral("DEKLARACIA_CODE"), code}});
-    }
     void insertManager(int code, const QString &name)
     {
         insertRow(db(),
@@ -100,76 +68,23 @@ class TestEditorHandling : public QObject
                    {QStringLiteral("TIP_DLAJNOST"), 3},
                    {QStringLiteral("IS_PODAVASHT"), 1}});
     }
-    QVariant stored(const QString &column, int code)
-    {
-        return scalar(
-            db(),
-            QStringLiteral("select %1 from DEKLARACIA where DEKLARACIA_CODE = ?").arg(column),
-            {code});
-    }
-
-    // The script runs once the window is up; a window it left open is closed after it.
-    void whenShown(QWidget *window, std::function<void()> script)
-    {
-        QTimer::singleShot(0, this, [this, window, script] { poll(window, script, 0); });
-    }
-    void poll(QWidget *window, const std::function<void()> &script, int attempt)
-    {
-        if (!window->isVisible()) {
-            if (attempt < 400)
-                QTimer::singleShot(5, this, [this, window, script, attempt] {
-                    poll(window, script, attempt + 1);
-                });
-            return;
-        }
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window));
-        script();
-        if (window->isVisible()) {
-            if (auto *d = qobject_cast<QDialog *>(window); d && window != m_form.get())
-                d->reject();
-            else
-                window->hide();
-        }
-    }
-    void focusOn(QWidget *widget)
-    {
-        widget->setFocus(Qt::MouseFocusReason);
-        QCOMPARE(QApplication::focusWidget(), widget);
-    }
-    void showPage(int page)
-    {
-        form().pcRazdeli()->setCurrentIndex(page);
-        QApplication::processEvents();
-    }
-    void click(const QString &name)
-    {
-        auto *b = w<QAbstractButton>(name);
-        QVERIFY(b);
-        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
-    }
     QString strip() { return form().reValidacii()->toPlainText(); }
 
 private slots:
     void initTestCase()
     {
         // Fusion honours palettes, which the marking relies on.
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        useFusion();
     }
 
     void init()
     {
-        m_dialogs = RecordingDialogs();
-        setDialogs(&m_dialogs);
-        m_dm = std::make_unique<TdmMain>(
-            m_files.delivered(QStringLiteral("KESP%1.ddb").arg(++m_fileNo)));
-        m_engine = std::make_unique<rules::TdmValidacii>(db());
-        m_engine->UpdatePravila();
-        m_engine->UpdatePoletaPravila();
+        openFile();
+        openRules();
         m_managers = std::make_unique<TfmUpravlavashtEdit>();
         m_activities = std::make_unique<TfmKidEdit>();
         m_subdivisions = std::make_unique<TfmPodrazdelenia>();
-        m_form = std::make_unique<TfmDeklaraciaEdit>();
+        openEditor();
     }
 
     void cleanup()
@@ -178,9 +93,7 @@ private slots:
         m_subdivisions.reset();
         m_activities.reset();
         m_managers.reset();
-        m_engine.reset();
-        m_dm.reset();
-        setDialogs(nullptr);
+        closeAll();
     }
 
     // A double click anywhere on a list's grid: on an empty list it adds a row, on a list
@@ -317,7 +230,7 @@ private slots:
             QVERIFY(sizeRules != listRules);
 
             m_dialogs.answers = {Dialogs::Yes};
-            click(QStringLiteral("cbIIPoddelenia_2"));
+            press(QStringLiteral("cbIIPoddelenia_2"));
             QCOMPARE(m_dialogs.shown.size(), 1);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QVERIFY(!grid->isEnabled());

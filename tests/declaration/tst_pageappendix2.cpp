@@ -3,31 +3,24 @@
 #include "fmdeklaraciaedit.h"
 #include "fmgreshki.h"
 #include "pagecaptions.h"
+#include "pagetest.h"
 #include "rowsource.h"
 #include "tablewriter.h"
-#include "tdmmain.h"
 #include "tdmvalidacii.h"
-#include "testdb.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStyleFactory>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
-
-#include <functional>
-#include <memory>
 
 using namespace kesp;
 using namespace kesp::declaration;
@@ -50,26 +43,10 @@ QStringList partGroups(int part)
 } // namespace
 
 // The page "Приложение №2" driven as a person does: clicks on its boxes and answers.
-class TestPageAppendix2 : public QObject
+class TestPageAppendix2 : public test::PageTest
 {
     Q_OBJECT
 
-    test::TestFiles m_files;
-    int m_fileNo = 0;
-    RecordingDialogs m_dialogs;
-    std::unique_ptr<TdmMain> m_dm;
-    std::unique_ptr<TfmDeklaraciaEdit> m_form;
-
-    QSqlDatabase db() const { return m_dm->database(); }
-    RowSource *rows2() { return m_form->qryDataEdit2(); }
-
-    template<typename T = QWidget> T *w(const QString &name)
-    {
-        T *found = m_form->findChild<T *>(name);
-        if (!found)
-            qWarning("no control %s", qPrintable(name));
-        return found;
-    }
     bool partOpen(int part)
     {
         for (const QString &g : partGroups(part))
@@ -92,15 +69,6 @@ class TestPageAppendix2 : public QObject
                       {code})
             .toInt();
     }
-    void insertDeclaration(int code, const QVariantMap &second)
-    {
-        insertRow(db(),
-                  QStringLiteral("DEKLARACIA"),
-                  {{"DEKLARACIA_CODE", code}, {"DOCUMENT_TYPE", 1}, {"GODINA", 2010}});
-        QVariantMap row = second;
-        row.insert(QStringLiteral("DEKLARACIA_CODE"), code);
-        insertRow(db(), QStringLiteral("DEKLARACIA2"), row);
-    }
     void insertAgent(const char *table, int code, const QString &nomer, const QString &name)
     {
         insertRow(db(),
@@ -111,82 +79,11 @@ class TestPageAppendix2 : public QObject
                    {"CAS_HIM_AGENT", name},
                    {"BROI", 3}});
     }
-    void click(const QString &name)
-    {
-        auto *b = w<QAbstractButton>(name);
-        QVERIFY(b);
-        QVERIFY2(b->isEnabled(), qPrintable(name));
-        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
-    }
-    // The answer of an option group by its caption.
-    void answer(const QString &group, const QString &caption)
-    {
-        for (QRadioButton *r : w(group)->findChildren<QRadioButton *>())
-            if (r->text() == caption) {
-                QTest::mouseClick(r, Qt::LeftButton, {}, QPoint(6, r->height() / 2));
-                return;
-            }
-        QFAIL(qPrintable(group + QStringLiteral(": no ") + caption));
-    }
-    void fill(const QString &name, const QString &digits)
-    {
-        auto *e = w<QLineEdit>(name);
-        QVERIFY(e && e->isEnabled());
-        e->setFocus(Qt::MouseFocusReason);
-        e->selectAll();
-        QTest::keyClicks(e, digits);
-        QTest::keyClick(e, Qt::Key_Tab);
-    }
-    QVariant value(const char *column) { return rows2()->value(QLatin1String(column)); }
-    bool ticked(const char *column)
-    {
-        const QVariant v = value(column);
-        return !v.isNull() && v.toBool();
-    }
-
-    // Runs the script once the editor is shown, then closes it with OK.
-    void whenShown(std::function<void()> script)
-    {
-        QTimer::singleShot(0, this, [this, script] { poll(script, 0); });
-    }
-    void poll(const std::function<void()> &script, int attempt)
-    {
-        if (!m_form->isVisible()) {
-            if (attempt < 400)
-                QTimer::singleShot(5, this, [this, script, attempt] { poll(script, attempt + 1); });
-            return;
-        }
-        m_form->pcRazdeli()->setCurrentIndex(kPage);
-        QApplication::processEvents();
-        script();
-        if (m_form->isVisible())
-            QTest::mouseClick(m_form->btnOK(), Qt::LeftButton);
-    }
-    void shoot(const QString &file)
-    {
-        // For a person to look at: KESP_SHOTS=folder keeps a picture of the page.
-        const QString dir = qEnvironmentVariable("KESP_SHOTS");
-        if (dir.isEmpty() || !QDir(dir).exists())
-            return;
-        m_form->grab().save(dir + QLatin1Char('/') + file);
-    }
 
 private slots:
-    void initTestCase() { QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion"))); }
-    void init()
-    {
-        m_dialogs = RecordingDialogs();
-        setDialogs(&m_dialogs);
-        m_dm = std::make_unique<TdmMain>(
-            m_files.delivered(QStringLiteral("KESP%1.ddb").arg(++m_fileNo)));
-        m_form = std::make_unique<TfmDeklaraciaEdit>();
-    }
-    void cleanup()
-    {
-        m_form.reset();
-        m_dm.reset();
-        setDialogs(nullptr);
-    }
+    void initTestCase() { useFusion(); }
+    void init() { openAll(); }
+    void cleanup() { closeAll(); }
 
     // Each control of the page shows the catalogue's caption of its column. The box that
     // switches the appendix on is named by the appendix, a caption the column has none of.
@@ -198,30 +95,30 @@ private slots:
     void partsOpenWithTheirBoxes()
     {
         int code = 0;
-        whenShown([this] {
+        whenShownOn(kPage, [this] {
             QVERIFY(!w(QStringLiteral("chkP2_HIM_AGENTI"))->isEnabled());
             for (int part : {1, 2, 3})
                 QVERIFY(partClosed(part));
-            click(QStringLiteral("chkPrilojenie2"));
+            press(QStringLiteral("chkPrilojenie2"));
             QVERIFY(ticked("P2_PRIL_E_POPULNENO"));
             for (int part : {1, 2, 3})
                 QVERIFY(partClosed(part));
 
-            click(QStringLiteral("chkP2_HIM_AGENTI"));
+            press(QStringLiteral("chkP2_HIM_AGENTI"));
             QVERIFY(partOpen(1));
             QVERIFY(partClosed(2));
             // Measure memos wait for their boxes.
             auto *memo = w(QStringLiteral("edtP2_LPS_TEXT"));
             QVERIFY(!memo->isEnabled());
-            click(QStringLiteral("chkP2_LPS"));
+            press(QStringLiteral("chkP2_LPS"));
             QVERIFY(memo->isEnabled());
-            click(QStringLiteral("chkP2_LPS"));
+            press(QStringLiteral("chkP2_LPS"));
             QVERIFY(!memo->isEnabled());
 
             // Item 13: "не са предприети мерки" unticks every measure and empties its text.
-            click(QStringLiteral("chkP2_KACEROGENI_MUTAGENI"));
+            press(QStringLiteral("chkP2_KACEROGENI_MUTAGENI"));
             QVERIFY(partOpen(2));
-            click(QStringLiteral("chkP2_KM_LPS"));
+            press(QStringLiteral("chkP2_KM_LPS"));
             auto *kmMemo = w<QPlainTextEdit>(QStringLiteral("edtP2_KM_LPS_TEXT"));
             kmMemo->setFocus(Qt::MouseFocusReason);
             for (const QChar ch : QStringLiteral("Маски"))
@@ -229,7 +126,7 @@ private slots:
                     QTest::Click, kmMemo, Qt::Key_unknown, QString(ch), Qt::NoModifier);
             QTest::keyClick(kmMemo, Qt::Key_Tab);
             QCOMPARE(value("P2_KM_LPS_TEXT").toString(), QStringLiteral("Маски"));
-            click(QStringLiteral("chkP2_KM_NIAMA_PREDPR_MERKI"));
+            press(QStringLiteral("chkP2_KM_NIAMA_PREDPR_MERKI"));
             QVERIFY(!ticked("P2_KM_LPS"));
             QVERIFY(value("P2_KM_LPS_TEXT").isNull() ||
                     value("P2_KM_LPS_TEXT").toString().isEmpty());
@@ -237,16 +134,16 @@ private slots:
             QVERIFY(!kmMemo->isEnabled());
             m_form->pageArea(kPage)->ensureWidgetVisible(w(QStringLiteral("pnlPr2Ch2T13")), 0, 0);
             shoot(QStringLiteral("appendix2-item13-no-measures.png"));
-            click(QStringLiteral("chkP2_KM_NIAMA_PREDPR_MERKI"));
+            press(QStringLiteral("chkP2_KM_NIAMA_PREDPR_MERKI"));
             QVERIFY(w(QStringLiteral("chkP2_KM_LPS"))->isEnabled());
             QVERIFY(!kmMemo->isEnabled());
 
             // The item-20 memo takes text whatever the answer.
-            click(QStringLiteral("chkP2_AZBEST"));
+            press(QStringLiteral("chkP2_AZBEST"));
             QVERIFY(partOpen(3));
             auto *item20 = w<QPlainTextEdit>(QStringLiteral("edtP2_A_PREDPR_MERKI_TEKST"));
             QVERIFY(item20->isEnabled());
-            answer(QStringLiteral("rdpnlP2_A_PREDPR_MERKI"), QStringLiteral("Не"));
+            choose(QStringLiteral("rdpnlP2_A_PREDPR_MERKI"), QStringLiteral("Не"));
             QVERIFY(item20->isEnabled());
         });
         m_form->AddItem(code);
@@ -268,10 +165,10 @@ private slots:
         insertAgent("P2_4_CAS", 8, QStringLiteral("108-88-3"), QStringLiteral("toluene"));
         insertAgent("P2_4_CAS", 8, QStringLiteral("67-64-1"), QStringLiteral("acetone"));
         insertAgent("P2_11_CAS", 8, QStringLiteral("71-43-2"), QStringLiteral("benzene"));
-        whenShown([this] {
+        whenShownOn(kPage, [this] {
             QCOMPARE(w<QTableView>(QStringLiteral("grdP2T4"))->model()->rowCount(), 2);
             shoot(QStringLiteral("appendix2-filled.png"));
-            click(QStringLiteral("chkP2_HIM_AGENTI"));
+            press(QStringLiteral("chkP2_HIM_AGENTI"));
             QVERIFY(m_dialogs.shown.isEmpty());
             QCOMPARE(agents("P2_4_CAS", 8), 0);
             QCOMPARE(agents("P2_11_CAS", 8), 1);
@@ -286,7 +183,7 @@ private slots:
             QVERIFY(!ticked("P2_LPS"));
 
             // The whole appendix off: both lists go, the part boxes are emptied.
-            click(QStringLiteral("chkPrilojenie2"));
+            press(QStringLiteral("chkPrilojenie2"));
             QCOMPARE(agents("P2_11_CAS", 8), 0);
             QVERIFY(!ticked("P2_KACEROGENI_MUTAGENI"));
             QVERIFY(!w(QStringLiteral("chkP2_KACEROGENI_MUTAGENI"))->isEnabled());
@@ -308,14 +205,15 @@ private slots:
         insertAgent("P2_11_CAS", 9, QStringLiteral("71-43-2"), QStringLiteral("benzene"));
         insertDeclaration(10, {{"P2_PRIL_E_POPULNENO", false}});
         insertAgent("P2_4_CAS", 10, QStringLiteral("108-88-3"), QStringLiteral("toluene"));
-        whenShown([this] {
+        whenShownOn(kPage, [this] {
             QVERIFY(partOpen(1));
             QVERIFY(partClosed(2));
         });
         QVERIFY(m_form->EditItem(9));
         QCOMPARE(agents("P2_4_CAS", 9), 1);
         QCOMPARE(agents("P2_11_CAS", 9), 1);
-        whenShown([this] { QVERIFY(!w(QStringLiteral("chkP2_HIM_AGENTI"))->isEnabled()); });
+        whenShownOn(kPage,
+                    [this] { QVERIFY(!w(QStringLiteral("chkP2_HIM_AGENTI"))->isEnabled()); });
         QVERIFY(m_form->EditItem(10));
         QCOMPARE(agents("P2_4_CAS", 10), 1);
     }
@@ -369,7 +267,7 @@ private slots:
                 report->reject();
         };
 
-        whenShown([&] {
+        whenShownOn(kPage, [&] {
             m_form->pcRazdeli()->setCurrentIndex(0);
             QApplication::processEvents();
             QTimer::singleShot(0, this, [&] {

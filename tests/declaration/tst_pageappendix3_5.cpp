@@ -2,29 +2,22 @@
 #include "database.h"
 #include "dialogs.h"
 #include "fmdeklaraciaedit.h"
+#include "pagecaptions.h"
+#include "pagetest.h"
 #include "rowsource.h"
 #include "tablewriter.h"
-#include "tdmmain.h"
-#include "testdb.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSqlRecord>
-#include <QStyleFactory>
 #include <QTabWidget>
 #include <QTest>
-#include <QTimer>
-
-#include <functional>
-#include <memory>
 
 using namespace kesp;
 using namespace kesp::declaration;
@@ -55,31 +48,12 @@ QStringList groups(const char *prefix, int count)
 } // namespace
 
 // The pages "Приложение №3", "Приложение №4" and "Приложение №5" driven as a person does.
-class TestPageAppendix3To5 : public QObject
+class TestPageAppendix3To5 : public test::PageTest
 {
     Q_OBJECT
 
-    test::TestFiles m_files;
-    int m_fileNo = 0;
-    RecordingDialogs m_dialogs;
-    std::unique_ptr<TdmMain> m_dm;
-    std::unique_ptr<TfmDeklaraciaEdit> m_form;
-
-    QSqlDatabase db() const { return m_dm->database(); }
     RowSource *rows2() { return m_form->qryDataEdit2(); }
 
-    template<typename T = QWidget> T *w(const QString &name)
-    {
-        T *found = m_form->findChild<T *>(name);
-        if (!found)
-            qWarning("no control %s", qPrintable(name));
-        return found;
-    }
-    bool enabled(const QString &name)
-    {
-        QWidget *c = w(name);
-        return c && c->isEnabled();
-    }
     // The names among these whose enabled state is not `on`.
     QStringList notInState(const QStringList &names, bool on)
     {
@@ -89,55 +63,10 @@ class TestPageAppendix3To5 : public QObject
                 out << n;
         return out;
     }
-    void click(const QString &name)
-    {
-        auto *b = w<QAbstractButton>(name);
-        QVERIFY(b);
-        QVERIFY2(b->isEnabled(), qPrintable(name));
-        m_form->pageArea(m_form->pcRazdeli()->currentIndex())->ensureWidgetVisible(b);
-        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
-    }
-    // The answer of an option group by its caption; it is stored when the group is left.
-    void answer(const QString &group, const QString &caption)
-    {
-        for (QRadioButton *r : w(group)->findChildren<QRadioButton *>())
-            if (r->text() == caption) {
-                m_form->pageArea(m_form->pcRazdeli()->currentIndex())->ensureWidgetVisible(r);
-                QTest::mouseClick(r, Qt::LeftButton, {}, QPoint(6, r->height() / 2));
-                QTest::keyClick(r, Qt::Key_Tab);
-                return;
-            }
-        QFAIL(qPrintable(group + QStringLiteral(": no ") + caption));
-    }
-    void type(const QString &name, const QString &text)
-    {
-        QWidget *e = w(name);
-        QVERIFY(e && e->isEnabled());
-        m_form->pageArea(m_form->pcRazdeli()->currentIndex())->ensureWidgetVisible(e);
-        e->setFocus(Qt::MouseFocusReason);
-        for (const QChar ch : text)
-            QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-        QTest::keyClick(e, Qt::Key_Tab);
-    }
-    QVariant value(const char *column) { return rows2()->value(QLatin1String(column)); }
-    bool ticked(const char *column)
-    {
-        const QVariant v = value(column);
-        return !v.isNull() && v.toBool();
-    }
     bool empty(const char *column)
     {
         const QVariant v = value(column);
         return v.isNull() || v.toString().isEmpty();
-    }
-    void insertDeclaration(int code, const QVariantMap &second)
-    {
-        insertRow(db(),
-                  QStringLiteral("DEKLARACIA"),
-                  {{"DEKLARACIA_CODE", code}, {"DOCUMENT_TYPE", 1}, {"GODINA", 2010}});
-        QVariantMap row = second;
-        row.insert(QStringLiteral("DEKLARACIA_CODE"), code);
-        insertRow(db(), QStringLiteral("DEKLARACIA2"), row);
     }
     QVariantMap storedRow(int code)
     {
@@ -150,49 +79,26 @@ class TestPageAppendix3To5 : public QObject
         return out;
     }
 
-    // Runs the script on the page once the editor is shown, then closes it with OK.
-    void whenShown(int page, std::function<void()> script)
-    {
-        QTimer::singleShot(0, this, [this, page, script] { poll(page, script, 0); });
-    }
-    void poll(int page, const std::function<void()> &script, int attempt)
-    {
-        if (!m_form->isVisible()) {
-            if (attempt < 400)
-                QTimer::singleShot(
-                    5, this, [this, page, script, attempt] { poll(page, script, attempt + 1); });
-            return;
-        }
-        m_form->pcRazdeli()->setCurrentIndex(page);
-        QApplication::processEvents();
-        script();
-        if (m_form->isVisible())
-            QTest::mouseClick(m_form->btnOK(), Qt::LeftButton);
-    }
-    void shoot(const QString &file)
-    {
-        // For a person to look at: KESP_SHOTS=folder keeps a picture of the page.
-        const QString dir = qEnvironmentVariable("KESP_SHOTS");
-        if (dir.isEmpty() || !QDir(dir).exists())
-            return;
-        m_form->grab().save(dir + QLatin1Char('/') + file);
-    }
-
 private slots:
-    void initTestCase() { QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion"))); }
-    void init()
+    void initTestCase() { useFusion(); }
+    void init() { openAll(); }
+    void cleanup() { closeAll(); }
+
+    // Each control of the pages shows the catalogue's caption of its column. The box that
+    // switches an appendix on is named by the appendix, a caption the column has none of.
+    void captionsAreTheCatalogues_data()
     {
-        m_dialogs = RecordingDialogs();
-        setDialogs(&m_dialogs);
-        m_dm = std::make_unique<TdmMain>(
-            m_files.delivered(QStringLiteral("KESP%1.ddb").arg(++m_fileNo)));
-        m_form = std::make_unique<TfmDeklaraciaEdit>();
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("appendixBox");
+        QTest::newRow("Приложение №3") << kAppendix3 << QStringLiteral("chkPrilojenie3");
+        QTest::newRow("Приложение №4") << kAppendix4 << QStringLiteral("chkPrilojenie4");
+        QTest::newRow("Приложение №5") << kAppendix5 << QStringLiteral("chkPrilojenie5");
     }
-    void cleanup()
+    void captionsAreTheCatalogues()
     {
-        m_form.reset();
-        m_dm.reset();
-        setDialogs(nullptr);
+        QFETCH(int, page);
+        QFETCH(QString, appendixBox);
+        KESP_VERIFY_CAPTIONS(*m_form, page, {appendixBox});
     }
 
     // Items 4 and 5: the count opens with "Да"; "Не" closes and empties it.
@@ -216,9 +122,9 @@ private slots:
         QFETCH(QString, count);
         QFETCH(QByteArray, column);
         int code = 0;
-        whenShown(kAppendix3, [&] {
+        whenShownOn(kAppendix3, [&] {
             QVERIFY(!enabled(group));
-            click(QStringLiteral("chkPrilojenie3"));
+            press(QStringLiteral("chkPrilojenie3"));
             QVERIFY(ticked("P3_PRIL_E_POPULNENO"));
             QVERIFY(enabled(group));
             // An empty answer keeps the count shut.
@@ -227,7 +133,7 @@ private slots:
 
             answer(group, QStringLiteral("Да"));
             QVERIFY(enabled(count));
-            type(count, QStringLiteral("7"));
+            fill(count, QStringLiteral("7"));
             QCOMPARE(value(column.constData()).toInt(), 7);
             answer(group, QStringLiteral("Не"));
             QVERIFY(!enabled(count));
@@ -244,14 +150,14 @@ private slots:
     void appendix3ZonesAndMeasures()
     {
         int code = 0;
-        whenShown(kAppendix3, [&] {
-            click(QStringLiteral("chkPrilojenie3"));
+        whenShownOn(kAppendix3, [&] {
+            press(QStringLiteral("chkPrilojenie3"));
 
             // A zone count opens with its box; the answer of item 6 has no say.
             QVERIFY(enabled(QStringLiteral("chkP3_ZONA1_21")));
             QVERIFY(!enabled(QStringLiteral("edtP2_ZONA1_21_BROI")));
-            click(QStringLiteral("chkP3_ZONA1_21"));
-            type(QStringLiteral("edtP2_ZONA1_21_BROI"), QStringLiteral("4"));
+            press(QStringLiteral("chkP3_ZONA1_21"));
+            fill(QStringLiteral("edtP2_ZONA1_21_BROI"), QStringLiteral("4"));
             QCOMPARE(value("P2_ZONA1_21_BROI").toInt(), 4);
             m_form->pageArea(kAppendix3)->ensureWidgetVisible(w(QStringLiteral("pnlPr3T6")), 0, 0);
             shoot(QStringLiteral("appendix3-zones.png"));
@@ -259,38 +165,38 @@ private slots:
             QVERIFY(enabled(QStringLiteral("chkP3_ZONA1_21")));
             QVERIFY(enabled(QStringLiteral("edtP2_ZONA1_21_BROI")));
             QCOMPARE(value("P2_ZONA1_21_BROI").toInt(), 4);
-            click(QStringLiteral("chkP3_ZONA1_21"));
+            press(QStringLiteral("chkP3_ZONA1_21"));
             QVERIFY(!enabled(QStringLiteral("edtP2_ZONA1_21_BROI")));
             QVERIFY(value("P2_ZONA1_21_BROI").isNull());
 
             // Each companion opens with its measure.
             QCOMPARE(notInState(kCompanions, false), QStringList());
-            click(QStringLiteral("chkP3_KONTROL_RAB_SR"));
-            type(QStringLiteral("edtP3_KONTROL_RAB_SR_TEXT"), QStringLiteral("Газоанализатори"));
-            click(QStringLiteral("chkP3_RABOTNO_OBLEKLO"));
+            press(QStringLiteral("chkP3_KONTROL_RAB_SR"));
+            fill(QStringLiteral("edtP3_KONTROL_RAB_SR_TEXT"), QStringLiteral("Газоанализатори"));
+            press(QStringLiteral("chkP3_RABOTNO_OBLEKLO"));
             QCOMPARE(notInState({QStringLiteral("lblP3_RABOTNO_OBLEKLO_BROI"),
                                  QStringLiteral("edtP3_RABOTNO_OBLEKLO_BROI"),
                                  QStringLiteral("lblP3_RABOTNO_OBLEKLO_BR")},
                                 true),
                      QStringList());
-            type(QStringLiteral("edtP3_RABOTNO_OBLEKLO_BROI"), QStringLiteral("5"));
-            click(QStringLiteral("chkP3_SPAS_SAORAJ"));
-            type(QStringLiteral("edtP3_SPAS_SAORAJ_TEXT"), QStringLiteral("Аварийни изходи"));
-            click(QStringLiteral("chkP3_DRUGI"));
-            type(QStringLiteral("mmoP3_DRUGI_TEXT"), QStringLiteral("Забрана за огън"));
-            click(QStringLiteral("chkP3_MARKIROVKA"));
+            fill(QStringLiteral("edtP3_RABOTNO_OBLEKLO_BROI"), QStringLiteral("5"));
+            press(QStringLiteral("chkP3_SPAS_SAORAJ"));
+            fill(QStringLiteral("edtP3_SPAS_SAORAJ_TEXT"), QStringLiteral("Аварийни изходи"));
+            press(QStringLiteral("chkP3_DRUGI"));
+            fill(QStringLiteral("mmoP3_DRUGI_TEXT"), QStringLiteral("Забрана за огън"));
+            press(QStringLiteral("chkP3_MARKIROVKA"));
             QCOMPARE(value("P3_SPAS_SAORAJ_TEXT").toString(), QStringLiteral("Аварийни изходи"));
             QCOMPARE(value("P3_DRUGI_TEXT").toString(), QStringLiteral("Забрана за огън"));
             m_form->pageArea(kAppendix3)->ensureWidgetVisible(w(QStringLiteral("pnlPr3T8")), 0, 0);
             shoot(QStringLiteral("appendix3-measures.png"));
 
             // A measure unticked loses its text.
-            click(QStringLiteral("chkP3_SPAS_SAORAJ"));
+            press(QStringLiteral("chkP3_SPAS_SAORAJ"));
             QVERIFY(empty("P3_SPAS_SAORAJ_TEXT"));
             QVERIFY(!enabled(QStringLiteral("edtP3_SPAS_SAORAJ_TEXT")));
 
             // "Не са предприети мерки": the seven measures false, every companion empty.
-            click(QStringLiteral("chkP3_NE_SA_PREDPR_MERKI"));
+            press(QStringLiteral("chkP3_NE_SA_PREDPR_MERKI"));
             for (const CompanionMeasure &m : appendix3Measures()) {
                 QVERIFY2(!ticked(m.tick), m.tick);
                 QVERIFY2(!enabled(QStringLiteral("chk") + QLatin1String(m.tick)), m.tick);
@@ -299,7 +205,7 @@ private slots:
             }
             QCOMPARE(notInState(kCompanions, false), QStringList());
             // Unticked again: the boxes open, their companions wait for them.
-            click(QStringLiteral("chkP3_NE_SA_PREDPR_MERKI"));
+            press(QStringLiteral("chkP3_NE_SA_PREDPR_MERKI"));
             for (const CompanionMeasure &m : appendix3Measures())
                 QVERIFY2(enabled(QStringLiteral("chk") + QLatin1String(m.tick)), m.tick);
             QCOMPARE(notInState(kCompanions, false), QStringList());
@@ -360,9 +266,9 @@ private slots:
                                "P3_RABOTNO_OBLEKLO",
                                "P3_DRUGI",
                                "P3_AVARIEN_IZKL"};
-        whenShown(kAppendix3, [&] {
+        whenShownOn(kAppendix3, [&] {
             shoot(QStringLiteral("appendix3-filled.png"));
-            click(QStringLiteral("chkPrilojenie3"));
+            press(QStringLiteral("chkPrilojenie3"));
             QVERIFY(m_dialogs.shown.isEmpty());
             QVERIFY(!ticked("P3_PRIL_E_POPULNENO"));
             for (const char *c : columns)
@@ -371,7 +277,7 @@ private slots:
                 QVERIFY2(!ticked(c), c);
             QCOMPARE(notInState(groups("pnlPr3T", 8), false), QStringList());
 
-            click(QStringLiteral("chkPrilojenie3"));
+            press(QStringLiteral("chkPrilojenie3"));
             QVERIFY(ticked("P3_PRIL_E_POPULNENO"));
             for (const char *c : columns)
                 QVERIFY2(empty(c), c);
@@ -407,9 +313,9 @@ private slots:
                            {"P3_RAZRESHENIA", answer},
                            {"P3_RAZRESHENIA_BROI", 4}});
         const bool yes = answer.toInt() == 1;
-        whenShown(kAppendix3, [&] {
+        whenShownOn(kAppendix3, [&] {
             QVERIFY(!enabled(QStringLiteral("edtP3_RAZRESHENIA_BROI")));
-            click(QStringLiteral("chkPrilojenie3"));
+            press(QStringLiteral("chkPrilojenie3"));
             QCOMPARE(enabled(QStringLiteral("edtP3_RAZRESHENIA_BROI")), yes);
             QCOMPARE(value("P3_RAZRESHENIA_BROI").isNull(), !yes);
         });
@@ -420,21 +326,21 @@ private slots:
     void appendix4SwitchedOffEmptiesEverything()
     {
         int code = 0;
-        whenShown(kAppendix4, [&] {
+        whenShownOn(kAppendix4, [&] {
             QCOMPARE(notInState(groups("pnlPr4T", 13), false), QStringList());
-            click(QStringLiteral("chkPrilojenie4"));
+            press(QStringLiteral("chkPrilojenie4"));
             QCOMPARE(notInState(groups("pnlPr4T", 13), true), QStringList());
-            click(QStringLiteral("chkP4_DOBIV_MIN_SUR"));
-            click(QStringLiteral("chkP4_DOBIV_MORE"));
+            press(QStringLiteral("chkP4_DOBIV_MIN_SUR"));
+            press(QStringLiteral("chkP4_DOBIV_MORE"));
             for (const AppendixAnswer &a : appendix4Answers())
                 answer(QLatin1String(a.control), QStringLiteral("Да"));
-            type(QStringLiteral("edtP4_OSIG_SREDSTVA_BROI"), QStringLiteral("12"));
+            fill(QStringLiteral("edtP4_OSIG_SREDSTVA_BROI"), QStringLiteral("12"));
             for (const AppendixAnswer &a : appendix4Answers())
                 QVERIFY2(value(a.column).toInt() == 1, a.column);
             m_form->pageArea(kAppendix4)->verticalScrollBar()->setValue(0);
             shoot(QStringLiteral("appendix4-filled.png"));
 
-            click(QStringLiteral("chkPrilojenie4"));
+            press(QStringLiteral("chkPrilojenie4"));
             QVERIFY(m_dialogs.shown.isEmpty());
             QVERIFY(!ticked("P4_PRIL_E_POPULNENO"));
             QVERIFY(!ticked("P4_DOBIV_MIN_SUR"));
@@ -443,7 +349,7 @@ private slots:
                 QVERIFY2(value(a.column).isNull(), a.column);
             QVERIFY(value("P4_OSIG_SREDSTVA_BROI").isNull());
             QCOMPARE(notInState(groups("pnlPr4T", 13), false), QStringList());
-            click(QStringLiteral("chkPrilojenie4"));
+            press(QStringLiteral("chkPrilojenie4"));
             for (const AppendixAnswer &a : appendix4Answers())
                 QVERIFY2(value(a.column).isNull(), a.column);
         });
@@ -454,19 +360,19 @@ private slots:
     void appendix5TeamAndSwitch()
     {
         int code = 0;
-        whenShown(kAppendix5, [&] {
+        whenShownOn(kAppendix5, [&] {
             QCOMPARE(notInState(groups("pnlPr5T", 5), false), QStringList());
-            click(QStringLiteral("chkPrilojenie5"));
+            press(QStringLiteral("chkPrilojenie5"));
             QCOMPARE(notInState(groups("pnlPr5T", 5), true), QStringList());
             QVERIFY(!enabled(QStringLiteral("edtP5_EKIP_AVAR_SIT_BROI")));
             answer(QStringLiteral("rdpnlP5_OCENKA_RISK"), QStringLiteral("Да"));
             answer(QStringLiteral("pnlP5_RS_VZRIVOOPASNA"), QStringLiteral("Не"));
-            type(QStringLiteral("edtP5_BROJ_RAB_LPS"), QStringLiteral("20"));
+            fill(QStringLiteral("edtP5_BROJ_RAB_LPS"), QStringLiteral("20"));
             for (const char *column : appendix5Measures())
-                click(QStringLiteral("chk") + QLatin1String(column));
+                press(QStringLiteral("chk") + QLatin1String(column));
             QVERIFY(enabled(QStringLiteral("edtP5_EKIP_AVAR_SIT_BROI")));
-            type(QStringLiteral("edtP5_EKIP_AVAR_SIT_BROI"), QStringLiteral("4"));
-            type(QStringLiteral("edtP5_ZDRAVNO_NABL"), QStringLiteral("18"));
+            fill(QStringLiteral("edtP5_EKIP_AVAR_SIT_BROI"), QStringLiteral("4"));
+            fill(QStringLiteral("edtP5_ZDRAVNO_NABL"), QStringLiteral("18"));
             QCOMPARE(value("P5_EKIP_AVAR_SIT_BROI").toInt(), 4);
             m_form->pageArea(kAppendix5)->ensureWidgetVisible(w(QStringLiteral("pnlPr5T5")));
             shoot(QStringLiteral("appendix5-team.png"));
@@ -474,15 +380,15 @@ private slots:
             shoot(QStringLiteral("appendix5-filled.png"));
 
             // Only the team's count goes with the team's box.
-            click(QStringLiteral("chkP5_EKIP_AVAR_SIT"));
+            press(QStringLiteral("chkP5_EKIP_AVAR_SIT"));
             QVERIFY(value("P5_EKIP_AVAR_SIT_BROI").isNull());
             QVERIFY(!enabled(QStringLiteral("edtP5_EKIP_AVAR_SIT_BROI")));
             QCOMPARE(value("P5_ZDRAVNO_NABL").toInt(), 18);
             QVERIFY(ticked("P5_AVAR_OBUCHENIE"));
-            click(QStringLiteral("chkP5_EKIP_AVAR_SIT"));
-            type(QStringLiteral("edtP5_EKIP_AVAR_SIT_BROI"), QStringLiteral("3"));
+            press(QStringLiteral("chkP5_EKIP_AVAR_SIT"));
+            fill(QStringLiteral("edtP5_EKIP_AVAR_SIT_BROI"), QStringLiteral("3"));
 
-            click(QStringLiteral("chkPrilojenie5"));
+            press(QStringLiteral("chkPrilojenie5"));
             QVERIFY(m_dialogs.shown.isEmpty());
             for (const char *column : appendix5Measures())
                 QVERIFY2(!ticked(column), column);
@@ -493,7 +399,7 @@ private slots:
                                        "P5_ZDRAVNO_NABL"})
                 QVERIFY2(value(column).isNull(), column);
             QCOMPARE(notInState(groups("pnlPr5T", 5), false), QStringList());
-            click(QStringLiteral("chkPrilojenie5"));
+            press(QStringLiteral("chkPrilojenie5"));
             QVERIFY(!enabled(QStringLiteral("edtP5_EKIP_AVAR_SIT_BROI")));
         });
         m_form->AddItem(code);
@@ -524,7 +430,7 @@ private slots:
                            {"P5_EKIP_AVAR_SIT", false},
                            {"P5_EKIP_AVAR_SIT_BROI", 7}});
         const QVariantMap before = storedRow(9);
-        whenShown(kAppendix3, [&] {
+        whenShownOn(kAppendix3, [&] {
             QCOMPARE(notInState(groups("pnlPr3T", 8), true), QStringList());
             QCOMPARE(notInState({QStringLiteral("edtP3_RAZRESHENIA_BROI"),
                                  QStringLiteral("edtP2_ZONA1_21_BROI"),

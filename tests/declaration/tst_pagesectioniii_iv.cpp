@@ -6,12 +6,11 @@
 #include "fmdeklaraciaedit.h"
 #include "items13to36.h"
 #include "pagecaptions.h"
+#include "pagetest.h"
 #include "rowsource.h"
 #include "satisfyingdeclaration.h"
 #include "tablewriter.h"
-#include "tdmmain.h"
 #include "tdmvalidacii.h"
-#include "testdb.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,17 +20,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QStyleFactory>
-#include <QTabWidget>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
-#include <functional>
 #include <memory>
 
 using namespace kesp;
@@ -46,130 +40,16 @@ constexpr int kPageIV = 3;
 
 } // namespace
 
-class TestPageSectionsIIIAndIV : public QObject
+class TestPageSectionsIIIAndIV : public test::PageTest
 {
     Q_OBJECT
 
-    test::TestFiles m_files;
-    int m_fileNo = 0;
-    RecordingDialogs m_dialogs;
-    std::unique_ptr<TdmMain> m_dm;
-    std::unique_ptr<rules::TdmValidacii> m_engine;
-    std::unique_ptr<TfmDeklaraciaEdit> m_form;
-
-    TfmDeklaraciaEdit &form() { return *m_form; }
-    QSqlDatabase db() const { return m_dm->database(); }
     RowSource *rows() { return m_form->qryDataEdit(); }
 
-    template<typename T = QWidget> T *w(const QString &name)
-    {
-        T *found = m_form->findChild<T *>(name);
-        if (!found)
-            qWarning("no control %s", qPrintable(name));
-        return found;
-    }
-    QVariant stored(const QString &column, int code)
-    {
-        return scalar(
-            db(),
-            QStringLiteral("select %1 from DEKLARACIA where DEKLARACIA_CODE = ?").arg(column),
-            {code});
-    }
-    void insertDeclaration(int code, const QVariantMap &values = {})
-    {
-        QVariantMap v1 = values;
-        v1.insert(QStringLiteral("DEKLARACIA_CODE"), code);
-        v1.insert(QStringLiteral("DOCUMENT_TYPE"), 1);
-        v1.insert(QStringLiteral("GODINA"), 2010);
-        insertRow(db(), QStringLiteral("DEKLARACIA"), v1);
-        insertRow(db(), QStringLiteral("DEKLARACIA2"), {{QStringLiteral("DEKLARACIA_CODE"), code}});
-    }
-
-    // The editor shows modally: the script runs once it is up.
-    void whenShown(std::function<void()> script)
-    {
-        QTimer::singleShot(0, this, [this, script] { poll(script, 0); });
-    }
-    void poll(const std::function<void()> &script, int attempt)
-    {
-        if (!m_form->isVisible()) {
-            if (attempt < 400)
-                QTimer::singleShot(5, this, [this, script, attempt] { poll(script, attempt + 1); });
-            return;
-        }
-        m_form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-        script();
-        if (m_form->isVisible())
-            m_form->hide();
-    }
-    void showPage(int page)
-    {
-        form().pcRazdeli()->setCurrentIndex(page);
-        QApplication::processEvents();
-    }
-    void focusOn(QWidget *widget)
-    {
-        form().pageArea(form().pcRazdeli()->currentIndex())->ensureWidgetVisible(widget);
-        widget->setFocus(Qt::MouseFocusReason);
-        QCOMPARE(QApplication::focusWidget(), widget);
-    }
-    // Types digits into a control and leaves it with Tab, as a person fills a field.
-    void fill(const QString &name, const QString &text)
-    {
-        auto *edit = w<QLineEdit>(name);
-        QVERIFY(edit);
-        focusOn(edit);
-        edit->selectAll();
-        for (const QChar ch : text) {
-            const Qt::Key key =
-                ch.isDigit() ? Qt::Key(Qt::Key_0 + ch.digitValue()) : Qt::Key_unknown;
-            QTest::sendKeyEvent(QTest::Click, edit, key, QString(ch), Qt::NoModifier);
-        }
-        QTest::keyClick(edit, Qt::Key_Tab);
-    }
-    // Clicks a box or a radio button where a person would, then leaves it.
-    void click(QAbstractButton *button)
-    {
-        QVERIFY(button);
-        QVERIFY(button->isEnabled());
-        focusOn(button);
-        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
-        QTest::keyClick(button, Qt::Key_Tab);
-    }
-    void click(const QString &name) { click(w<QAbstractButton>(name)); }
-    void answer(const QString &group, int value)
-    {
-        auto *binding = form().binding<RadioBinding>(group);
-        QVERIFY(binding);
-        click(binding->button(value));
-    }
-    bool enabled(const QString &name)
-    {
-        QWidget *c = w(name);
-        return c && c->isEnabled();
-    }
-
 private slots:
-    void initTestCase() { QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion"))); }
-    void init()
-    {
-        m_dialogs = RecordingDialogs();
-        setDialogs(&m_dialogs);
-        m_dm = std::make_unique<TdmMain>(
-            m_files.delivered(QStringLiteral("KESP%1.ddb").arg(++m_fileNo)));
-        m_engine = std::make_unique<rules::TdmValidacii>(db());
-        m_engine->UpdatePravila();
-        m_engine->UpdatePoletaPravila();
-        m_form = std::make_unique<TfmDeklaraciaEdit>();
-    }
-    void cleanup()
-    {
-        m_form.reset();
-        m_engine.reset();
-        m_dm.reset();
-        setDialogs(nullptr);
-    }
+    void initTestCase() { useFusion(); }
+    void init() { openAll(true); }
+    void cleanup() { closeAll(); }
 
     // Every field of items 21 to 36 has its control on page IV with the catalogue's code.
     void everyFieldHasItsControl()

@@ -7,12 +7,12 @@
 #include "fmdeklaraciaedit.h"
 #include "items37to56.h"
 #include "pagebuilder.h"
+#include "pagecaptions.h"
+#include "pagetest.h"
 #include "rowsource.h"
 #include "satisfyingdeclaration.h"
 #include "tablewriter.h"
-#include "tdmmain.h"
 #include "tdmvalidacii.h"
-#include "testdb.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,16 +21,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScrollArea>
-#include <QStyleFactory>
-#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
-#include <functional>
 #include <memory>
 
 using namespace kesp;
@@ -67,41 +62,10 @@ QVariantMap everythingFilled()
 
 } // namespace
 
-class TestPageSectionIVPartsVToVIII : public QObject
+class TestPageSectionIVPartsVToVIII : public test::PageTest
 {
     Q_OBJECT
 
-    test::TestFiles m_files;
-    int m_fileNo = 0;
-    RecordingDialogs m_dialogs;
-    std::unique_ptr<TdmMain> m_dm;
-    std::unique_ptr<rules::TdmValidacii> m_engine;
-    std::unique_ptr<TfmDeklaraciaEdit> m_form;
-
-    TfmDeklaraciaEdit &form() { return *m_form; }
-    QSqlDatabase db() const { return m_dm->database(); }
-    RowSource *rowsOf(const QString &column) { return form().rowsOfColumn(column); }
-    QVariant value(const QString &column) { return rowsOf(column)->value(column); }
-
-    template<typename T = QWidget> T *w(const QString &name)
-    {
-        T *found = m_form->findChild<T *>(name);
-        if (!found)
-            qWarning("no control %s", qPrintable(name));
-        return found;
-    }
-    QVariant stored(const QString &column, int code)
-    {
-        const QString table = ColumnCatalogue::find(QStringLiteral("DEKLARACIA"), column)
-                                  ? QStringLiteral("DEKLARACIA")
-                                  : QStringLiteral("DEKLARACIA2");
-        return fromStored(
-            table,
-            column,
-            scalar(db(),
-                   QStringLiteral("select %1 from %2 where DEKLARACIA_CODE = ?").arg(column, table),
-                   {code}));
-    }
     int storedBreaks(int code)
     {
         return scalar(db(),
@@ -110,60 +74,6 @@ class TestPageSectionIVPartsVToVIII : public QObject
             .toInt();
     }
 
-    // The editor shows modally: the script runs once it is up.
-    void whenShown(std::function<void()> script)
-    {
-        QTimer::singleShot(0, this, [this, script] { poll(script, 0); });
-    }
-    void poll(const std::function<void()> &script, int attempt)
-    {
-        if (!m_form->isVisible()) {
-            if (attempt < 400)
-                QTimer::singleShot(5, this, [this, script, attempt] { poll(script, attempt + 1); });
-            return;
-        }
-        m_form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-        script();
-        if (m_form->isVisible())
-            m_form->hide();
-    }
-    void showPage()
-    {
-        form().pcRazdeli()->setCurrentIndex(kPageIV);
-        QApplication::processEvents();
-    }
-    void focusOn(QWidget *widget)
-    {
-        form().pageArea(kPageIV)->ensureWidgetVisible(widget);
-        widget->setFocus(Qt::MouseFocusReason);
-        QCOMPARE(QApplication::focusWidget(), widget);
-    }
-    // Clicks a box or a radio button where a person would; the focus stays on it.
-    void press(QAbstractButton *button)
-    {
-        QVERIFY(button);
-        QVERIFY2(button->isEnabled(), qPrintable(button->objectName()));
-        focusOn(button);
-        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
-    }
-    // Clicks, then leaves the control.
-    void click(const QString &name)
-    {
-        auto *button = w<QAbstractButton>(name);
-        press(button);
-        QTest::keyClick(button, Qt::Key_Tab);
-    }
-    QAbstractButton *choice(const QString &group, int value)
-    {
-        auto *binding = form().binding<RadioBinding>(group);
-        return binding ? binding->button(value) : nullptr;
-    }
-    bool enabled(const QString &name)
-    {
-        QWidget *c = w(name);
-        return c && c->isEnabled();
-    }
     // What a control shows: a box's tick, a text, a count, an answer (null when nothing).
     QVariant shown(const QString &column)
     {
@@ -197,53 +107,16 @@ class TestPageSectionIVPartsVToVIII : public QObject
     }
 
 private slots:
-    void initTestCase() { QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion"))); }
-    void init()
-    {
-        m_dialogs = RecordingDialogs();
-        setDialogs(&m_dialogs);
-        m_dm = std::make_unique<TdmMain>(
-            m_files.delivered(QStringLiteral("KESP%1.ddb").arg(++m_fileNo)));
-        m_engine = std::make_unique<rules::TdmValidacii>(db());
-        m_engine->UpdatePravila();
-        m_engine->UpdatePoletaPravila();
-        m_form = std::make_unique<TfmDeklaraciaEdit>();
-    }
-    void cleanup()
-    {
-        m_form.reset();
-        m_engine.reset();
-        m_dm.reset();
-        setDialogs(nullptr);
-    }
+    void initTestCase() { useFusion(); }
+    void init() { openAll(true); }
+    void cleanup() { closeAll(); }
 
-    // Every column of parts V to VIII has its control on page IV with the catalogue's code;
-    // the rest-break grid and its buttons carry the code of item 53.
-    void everyFieldHasItsControl()
+    // Each control shows the catalogue's caption of its column, or finds it on the page as
+    // its row's or its item's title; the three-way answers are those the catalogue lists.
+    // The page holds parts I to IV too: the count of item 26 shows "Брой" under its title.
+    void captionsAreTheCatalogues()
     {
-        QHash<QString, Binding *> bound;
-        for (Binding *b : form().bindings().all())
-            bound.insert(b->column(), b);
-        QStringList columns;
-        for (const char *prefix : {"IV_5_", "IV_6_", "IV_7_", "IV_8_"})
-            columns << columnsOfPart(prefix);
-        QCOMPARE(columns.size(), 61);
-        for (const QString &column : columns) {
-            Binding *b = bound.value(column);
-            QVERIFY2(b, qPrintable(column));
-            QCOMPARE(b->fieldCode(), PageBuilder::codeOf(column));
-            QCOMPARE(b->rows(), rowsOf(column));
-            QVERIFY2(form().pageContent(kPageIV)->isAncestorOf(b->control()), qPrintable(column));
-        }
-        for (const char *name :
-             {"grdRaz4T53", "btnAddPochivka", "btnEditPochivka", "btnDeletePochivka"})
-            QCOMPARE(w(QLatin1String(name))->property("fieldCode").toInt(), 66);
-        // The count of item 43 is a whole number without a key filter; item 48 takes digits.
-        QVERIFY(w<QLineEdit>(QStringLiteral("edtIV_5_OSIGURENO_ZDR_NABL"))->validator());
-        QCOMPARE(choice(QStringLiteral("grIV_7_MESTA_POCHIVKA"), 3)->text(),
-                 QStringLiteral("Не за всички"));
-        QCOMPARE(choice(QStringLiteral("rdpnlIV_5_SHUM"), 3)->text(),
-                 QStringLiteral("Няма необходимост"));
+        KESP_VERIFY_CAPTIONS(form(), kPageIV, {QStringLiteral("edtIV_2_LPS_BROI")});
     }
 
     // The info buttons of this half follow those of parts I to IV, in page order.
@@ -372,7 +245,7 @@ private slots:
         test::writeSatisfyingDeclaration(db(), code, everythingFilled());
         const QString column = group.mid(group.indexOf(QLatin1String("IV_")));
         whenShown([&] {
-            showPage();
+            showPage(kPageIV);
             for (const QString &c : emptied + kept)
                 QVERIFY2(!isEmpty(shown(c)), qPrintable(c));
             for (const QString &g : closed + open)
@@ -418,7 +291,7 @@ private slots:
         // Another declaration's rows stay.
         test::writeSatisfyingDeclaration(db(), code + 1);
         whenShown([&] {
-            showPage();
+            showPage(kPageIV);
             auto *grid = w<QTableView>(QStringLiteral("grdRaz4T53"));
             QCOMPARE(grid->model()->rowCount(), 2);
             QCOMPARE(grid->model()->index(1, 0).data().toString(), QStringLiteral("12,5"));
@@ -459,7 +332,7 @@ private slots:
         constexpr int code = 42;
         test::writeSatisfyingDeclaration(db(), code);
         whenShown([&] {
-            showPage();
+            showPage(kPageIV);
             QVERIFY(enabled(QStringLiteral("edtIV_7_AKTIVNA_NUM")));
             QVERIFY(!enabled(QStringLiteral("edtIV_7_PASIVNA_NUM")));
             click(QStringLiteral("chkIV_7_AKTIVNA"));
@@ -509,7 +382,7 @@ private slots:
         constexpr int code = 43;
         test::writeSatisfyingDeclaration(db(), code, everythingFilled());
         whenShown([&] {
-            showPage();
+            showPage(kPageIV);
             QVERIFY(enabled(QStringLiteral("edt") + otherText));
             click(QStringLiteral("chk") + none);
             QVERIFY(value(none).toBool());
@@ -550,7 +423,7 @@ private slots:
                                           {"IV_8_SIGNALI", items::No},
                                           {"IV_6_NE_SA_PREDPR_MERKI", true}});
         whenShown([&] {
-            showPage();
+            showPage(kPageIV);
             for (const char *g : {"pnlR4Ch5T38",
                                   "pnlR4Ch5T39",
                                   "pnlR4Ch5T40",
@@ -612,7 +485,7 @@ private slots:
               QVariantList{QVariantMap{{"PROCENT", 10.0}, {"BROI_RABOTESHTI", 8}},
                            QVariantMap{{"PROCENT", 12.5}, {"BROI_RABOTESHTI", 3}}}}});
         whenShown([&] {
-            showPage();
+            showPage(kPageIV);
             QScrollArea *area = form().pageArea(kPageIV);
             QWidget *content = form().pageContent(kPageIV);
             QVERIFY(content->minimumSizeHint().width() <= area->viewport()->width());
