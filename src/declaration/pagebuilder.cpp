@@ -68,7 +68,10 @@ int PageBuilder::codeOf(const QString &column)
 QString PageBuilder::captionOf(const QString &column)
 {
     // These captions end in a blank on the form that the catalogue's quotation leaves out.
-    static const QSet<QString> blankEnded{QStringLiteral("IV_5_BROU_NAD_80"),
+    static const QSet<QString> blankEnded{QStringLiteral("II_NAETI_O"),
+                                          QStringLiteral("II_MESTA_ZA_TRUDUOST"),
+                                          QStringLiteral("II_NORMALEN_RAB_DEN"),
+                                          QStringLiteral("IV_5_BROU_NAD_80"),
                                           QStringLiteral("IV_5_BROU_NAD_85"),
                                           QStringLiteral("IV_5_BROU_NAD_87"),
                                           QStringLiteral("IV_5_RAZPOLOJENIE_RM"),

@@ -381,6 +381,26 @@ private slots:
         KESP_VERIFY_CAPTIONS(form(), 1);
     }
 
+    // The catalogue quotes these captions without the blank the form ends them with.
+    void captionsKeepTheFormsTrailingBlank_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("10.1") << "10.1.Работници и служители наети по трудово/ служебно "
+                                 "правоотношение ";
+        QTest::newRow("11.1") << "11.1.Общ брой на определените места за трудоустрояване ";
+        QTest::newRow("12") << "- намален работен ден по чл.137, ал.1, т.1 от КТ ";
+        QTest::newRow("11 note") << "(Попълва се само ако общата численост на персонала е над 50 "
+                                    "души) ";
+    }
+    void captionsKeepTheFormsTrailingBlank()
+    {
+        QFETCH(QString, text);
+        QStringList shown;
+        for (QLabel *label : form().pageContent(1)->findChildren<QLabel *>())
+            shown << label->text();
+        QVERIFY2(shown.contains(text), qPrintable(text));
+    }
+
     void infoButtonsOpenTheirTexts_data()
     {
         QTest::addColumn<int>("page");

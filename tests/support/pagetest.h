@@ -94,7 +94,7 @@ protected:
         QVariantMap second{{QStringLiteral("DEKLARACIA_CODE"), code}};
         for (auto it = values.cbegin(); it != values.cend(); ++it)
             (storage::ColumnCatalogue::find(QStringLiteral("DEKLARACIA"), it.key()) ? first
-                                                                                     : second)
+                                                                                    : second)
                 .insert(it.key(), it.value());
         storage::insertRow(db(), QStringLiteral("DEKLARACIA"), first);
         storage::insertRow(db(), QStringLiteral("DEKLARACIA2"), second);
@@ -102,10 +102,9 @@ protected:
     // A column of a declaration as the file stores it, in the type its column has.
     QVariant stored(const QString &column, int code)
     {
-        const QString table =
-            storage::ColumnCatalogue::find(QStringLiteral("DEKLARACIA"), column)
-                ? QStringLiteral("DEKLARACIA")
-                : QStringLiteral("DEKLARACIA2");
+        const QString table = storage::ColumnCatalogue::find(QStringLiteral("DEKLARACIA"), column)
+                                  ? QStringLiteral("DEKLARACIA")
+                                  : QStringLiteral("DEKLARACIA2");
         return storage::fromStored(
             table,
             column,
