@@ -38,6 +38,7 @@ QList<CreationStep> creationSteps()
 {
     // Windows the user may never open this time build their controls when first shown.
     constexpr auto lazy = registers::RegisterWindow::Build::OnFirstUse;
+    constexpr auto lazyDialog = declaration::DetailRowDialog::Build::OnFirstUse;
     // The order matters: the rules module before the main window, whose creation
     // loads the rules; the main window first of the windows, since closing it ends
     // the program. Each object not yet built is named in its place.
@@ -45,17 +46,18 @@ QList<CreationStep> creationSteps()
         {QStringLiteral("TdmValidacii"), [] { return new rules::TdmValidacii; }},
         {QStringLiteral("TfmDeklaracii"), [] { return new TfmDeklaracii; }},
         {QStringLiteral("TfmPodrazdelenia"),
-         [] { return new declaration::TfmPodrazdelenia(fmDeklaracii()); }},
+         [] { return new declaration::TfmPodrazdelenia(fmDeklaracii(), lazyDialog); }},
         {QStringLiteral("TfmCAS11Edit"),
-         [] { return new declaration::TfmCAS11Edit(fmDeklaracii()); }},
+         [] { return new declaration::TfmCAS11Edit(fmDeklaracii(), lazyDialog); }},
         {QStringLiteral("TfmPochivkiEdit"),
-         [] { return new declaration::TfmPochivkiEdit(fmDeklaracii()); }},
+         [] { return new declaration::TfmPochivkiEdit(fmDeklaracii(), lazyDialog); }},
         {QStringLiteral("TfmSplash"), [] { return new TfmSplash(TfmSplash::Instance::Lasting); }},
         {QStringLiteral("TfmUpravlavashtEdit"),
-         [] { return new declaration::TfmUpravlavashtEdit(fmDeklaracii()); }},
-        {QStringLiteral("TfmKidEdit"), [] { return new declaration::TfmKidEdit(fmDeklaracii()); }},
+         [] { return new declaration::TfmUpravlavashtEdit(fmDeklaracii(), lazyDialog); }},
+        {QStringLiteral("TfmKidEdit"),
+         [] { return new declaration::TfmKidEdit(fmDeklaracii(), lazyDialog); }},
         {QStringLiteral("TfmCAS4Edit"),
-         [] { return new declaration::TfmCAS4Edit(fmDeklaracii()); }},
+         [] { return new declaration::TfmCAS4Edit(fmDeklaracii(), lazyDialog); }},
         {QStringLiteral("TfmGradove"),
          [] { return new registers::TfmGradove(fmDeklaracii(), lazy); }},
         {QStringLiteral("TfmCAS"), [] { return new registers::TfmCAS(fmDeklaracii(), lazy); }},

@@ -19,19 +19,25 @@ const QString kNumber = QStringLiteral("CAS №");
 
 } // namespace
 
-CasEditDialog::CasEditDialog(const QString &table, QWidget *parent)
+CasEditDialog::CasEditDialog(const QString &table, QWidget *parent, Build build)
     : DetailRowDialog(table,
                       {{QStringLiteral("CAS_HIM_AGENT"), QStringLiteral("CAS Хим. агент")},
                        {QStringLiteral("BROI"), QStringLiteral("Брой работещи")}},
                       parent)
     , m_cas(new storage::ListModel(QSqlDatabase(), this))
-    , m_lcbCasNomer(new RegisterCombo(this))
-    , m_lcbHimAgent(new RegisterCombo(this))
-    , m_edtCasNomer(new QLineEdit(this))
-    , m_edtCasHimAgent(new QLineEdit(this))
-    , m_edtBroi(new QLineEdit(this))
 {
     m_cas->setSql(QStringLiteral("select * from CAS"));
+    if (build == Build::Now)
+        ensureBuilt();
+}
+
+void CasEditDialog::buildControls()
+{
+    m_lcbCasNomer = new RegisterCombo(this);
+    m_lcbHimAgent = new RegisterCombo(this);
+    m_edtCasNomer = new QLineEdit(this);
+    m_edtCasHimAgent = new QLineEdit(this);
+    m_edtBroi = new QLineEdit(this);
 
     m_lcbCasNomer->setObjectName(QStringLiteral("lcbCasNomer"));
     m_lcbHimAgent->setObjectName(QStringLiteral("lcbHimAgent"));

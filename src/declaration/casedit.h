@@ -26,7 +26,8 @@ public:
     void UpdateCasFieldsReadOnly();
 
 protected:
-    CasEditDialog(const QString &table, QWidget *parent);
+    CasEditDialog(const QString &table, QWidget *parent, Build build);
+    void buildControls() override;
 
     void beforeOpen() override;
     void afterOpen() override;
@@ -35,11 +36,11 @@ protected:
 
 private:
     storage::ListModel *m_cas;
-    RegisterCombo *m_lcbCasNomer;
-    RegisterCombo *m_lcbHimAgent;
-    QLineEdit *m_edtCasNomer;
-    QLineEdit *m_edtCasHimAgent;
-    QLineEdit *m_edtBroi;
+    RegisterCombo *m_lcbCasNomer = nullptr;
+    RegisterCombo *m_lcbHimAgent = nullptr;
+    QLineEdit *m_edtCasNomer = nullptr;
+    QLineEdit *m_edtCasHimAgent = nullptr;
+    QLineEdit *m_edtBroi = nullptr;
 };
 
 } // namespace kesp::declaration

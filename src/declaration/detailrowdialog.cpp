@@ -345,6 +345,7 @@ void DetailRowDialog::finishCall()
 
 int DetailRowDialog::AddItem(int viDeklaraciaCode)
 {
+    ensureBuilt();
     setWindowTitle(addCaption());
     m_declarationCode = viDeklaraciaCode;
     int newCode = -1;
@@ -366,6 +367,7 @@ int DetailRowDialog::AddItem(int viDeklaraciaCode)
 
 bool DetailRowDialog::EditItem(int AItemCode)
 {
+    ensureBuilt();
     setWindowTitle(editCaption());
     bool saved = false;
     try {
@@ -387,6 +389,7 @@ bool DetailRowDialog::EditItem(int AItemCode)
 
 bool DetailRowDialog::DeleteItem(int AItemCode)
 {
+    ensureBuilt();
     if (dialogs().message(
             Dialogs::Icon::Question, kDeleteQuestion, Dialogs::Ok | Dialogs::Cancel, Dialogs::Ok) !=
         Dialogs::Ok)
@@ -450,6 +453,21 @@ void DetailRowDialog::save()
         m_row->setValue(QStringLiteral("DEKLARACIA_CODE"), m_declarationCode);
     }
     m_row->post();
+}
+
+void DetailRowDialog::ensureBuilt()
+{
+    if (m_built)
+        return;
+    m_built = true;
+    buildControls();
+}
+
+void DetailRowDialog::setVisible(bool visible)
+{
+    if (visible)
+        ensureBuilt();
+    QDialog::setVisible(visible);
 }
 
 void DetailRowDialog::showEvent(QShowEvent *event)

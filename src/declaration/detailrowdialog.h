@@ -54,6 +54,14 @@ public:
 
     static QString deleteQuestion();
 
+    // OnFirstUse leaves a dialog's controls unbuilt until it is first needed: the program
+    // makes every dialog at start, and most are never opened in a session.
+    enum class Build { Now, OnFirstUse };
+    // Builds the controls if they are not built yet; showing and the three calls do.
+    void ensureBuilt();
+    bool isBuilt() const { return m_built; }
+    void setVisible(bool visible) override;
+
     ~DetailRowDialog() override;
 
 protected:
@@ -61,6 +69,10 @@ protected:
     DetailRowDialog(const QString &table,
                     const QList<QPair<QString, QString>> &required,
                     QWidget *parent);
+
+    // The dialog's own controls and their bindings; a dialog built at once calls
+    // ensureBuilt() at the end of its constructor.
+    virtual void buildControls() {}
 
     // Where a dialog puts its controls, above the button bar.
     QGridLayout *body() const { return m_body; }
@@ -137,6 +149,7 @@ private:
     QList<QPair<QLineEdit *, QString>> m_lengthLimited;
     QWidget *m_storingFrom = nullptr;
     bool m_showing = false;
+    bool m_built = false;
     int m_declarationCode = -1;
 
     QGridLayout *m_body;

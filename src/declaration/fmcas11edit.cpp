@@ -11,8 +11,8 @@ TfmCAS11Edit *fmCAS11Edit()
     return g_form;
 }
 
-TfmCAS11Edit::TfmCAS11Edit(QWidget *parent)
-    : CasEditDialog(QStringLiteral("P2_11_CAS"), parent)
+TfmCAS11Edit::TfmCAS11Edit(QWidget *parent, Build build)
+    : CasEditDialog(QStringLiteral("P2_11_CAS"), parent, build)
 {
     setObjectName(QStringLiteral("fmCAS11Edit"));
     g_form = this;

@@ -9,7 +9,7 @@ class TfmCAS11Edit : public CasEditDialog
 {
     Q_OBJECT
 public:
-    explicit TfmCAS11Edit(QWidget *parent = nullptr);
+    explicit TfmCAS11Edit(QWidget *parent = nullptr, Build build = Build::Now);
     ~TfmCAS11Edit() override;
 };
 

@@ -11,8 +11,8 @@ TfmCAS4Edit *fmCAS4Edit()
     return g_form;
 }
 
-TfmCAS4Edit::TfmCAS4Edit(QWidget *parent)
-    : CasEditDialog(QStringLiteral("P2_4_CAS"), parent)
+TfmCAS4Edit::TfmCAS4Edit(QWidget *parent, Build build)
+    : CasEditDialog(QStringLiteral("P2_4_CAS"), parent, build)
 {
     setObjectName(QStringLiteral("fmCAS4Edit"));
     g_form = this;

@@ -9,7 +9,7 @@ class TfmCAS4Edit : public CasEditDialog
 {
     Q_OBJECT
 public:
-    explicit TfmCAS4Edit(QWidget *parent = nullptr);
+    explicit TfmCAS4Edit(QWidget *parent = nullptr, Build build = Build::Now);
     ~TfmCAS4Edit() override;
 };
 

@@ -58,18 +58,25 @@ const QStringList &TfmKidEdit::constructionClasses()
     return classes;
 }
 
-TfmKidEdit::TfmKidEdit(QWidget *parent)
+TfmKidEdit::TfmKidEdit(QWidget *parent, Build build)
     : DetailRowDialog(QStringLiteral("II_KID"),
                       {{QStringLiteral("KID_CODE"), QStringLiteral("КИД код")},
                        {QStringLiteral("KID_TEKST"), QStringLiteral("Наименование")},
                        {QStringLiteral("KID_KOD"), QStringLiteral("Код")}},
                       parent)
     , m_kid(new storage::ListModel(QSqlDatabase(), this))
-    , m_lcbKod(new RegisterCombo(this))
-    , m_lcbNaimenovanie(new RegisterCombo(this))
 {
     setObjectName(QStringLiteral("fmKidEdit"));
     m_kid->setSql(QStringLiteral("select * from KID"));
+    if (build == Build::Now)
+        ensureBuilt();
+    g_form = this;
+}
+
+void TfmKidEdit::buildControls()
+{
+    m_lcbKod = new RegisterCombo(this);
+    m_lcbNaimenovanie = new RegisterCombo(this);
 
     m_lcbKod->setObjectName(QStringLiteral("lcbKod"));
     m_lcbNaimenovanie->setObjectName(QStringLiteral("lcbNaimenovanie"));
@@ -95,8 +102,6 @@ TfmKidEdit::TfmKidEdit(QWidget *parent)
     QWidget::setTabOrder(m_lcbKod, m_lcbNaimenovanie);
     QWidget::setTabOrder(m_lcbNaimenovanie, btnOK());
     QWidget::setTabOrder(btnOK(), btnCancel());
-
-    g_form = this;
 }
 
 TfmKidEdit::~TfmKidEdit()

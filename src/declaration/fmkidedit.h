@@ -18,7 +18,7 @@ class TfmKidEdit : public DetailRowDialog
 {
     Q_OBJECT
 public:
-    explicit TfmKidEdit(QWidget *parent = nullptr);
+    explicit TfmKidEdit(QWidget *parent = nullptr, Build build = Build::Now);
     ~TfmKidEdit() override;
 
     // Whether the declaration's appendix 1 is marked as filled in. By default the stored
@@ -33,6 +33,7 @@ public:
     RegisterCombo *lcbNaimenovanie() const { return m_lcbNaimenovanie; }
 
 protected:
+    void buildControls() override;
     void beforeOpen() override;
     void newRow(int declarationCode) override;
     void ownChecks() override;
@@ -43,8 +44,8 @@ private:
     bool appendix1Filled(int declarationCode) const;
 
     storage::ListModel *m_kid;
-    RegisterCombo *m_lcbKod;
-    RegisterCombo *m_lcbNaimenovanie;
+    RegisterCombo *m_lcbKod = nullptr;
+    RegisterCombo *m_lcbNaimenovanie = nullptr;
 };
 
 TfmKidEdit *fmKidEdit();

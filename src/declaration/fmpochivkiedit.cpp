@@ -44,15 +44,23 @@ QString TfmPochivkiEdit::formatPercent(double value)
     return QString::number(value, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
-TfmPochivkiEdit::TfmPochivkiEdit(QWidget *parent)
+TfmPochivkiEdit::TfmPochivkiEdit(QWidget *parent, Build build)
     : DetailRowDialog(QStringLiteral("IV_POCHIVKI"),
                       {{QStringLiteral("PROCENT"), QStringLiteral("% от работното време ")},
                        {QStringLiteral("BROI_RABOTESHTI"), QStringLiteral("Брой работещи")}},
                       parent)
-    , m_edtProcent(new QLineEdit(this))
-    , m_edtBroiRaboteshti(new QLineEdit(this))
 {
     setObjectName(QStringLiteral("fmPochivkiEdit"));
+    if (build == Build::Now)
+        ensureBuilt();
+    g_form = this;
+}
+
+void TfmPochivkiEdit::buildControls()
+{
+    m_edtProcent = new QLineEdit(this);
+    m_edtBroiRaboteshti = new QLineEdit(this);
+
     m_edtProcent->setObjectName(QStringLiteral("edtProcent"));
     m_edtBroiRaboteshti->setObjectName(QStringLiteral("edtBroiRaboteshti"));
     m_edtProcent->setMaxLength(20);
@@ -82,8 +90,6 @@ TfmPochivkiEdit::TfmPochivkiEdit(QWidget *parent)
     QWidget::setTabOrder(m_edtProcent, m_edtBroiRaboteshti);
     QWidget::setTabOrder(m_edtBroiRaboteshti, btnOK());
     QWidget::setTabOrder(btnOK(), btnCancel());
-
-    g_form = this;
 }
 
 TfmPochivkiEdit::~TfmPochivkiEdit()

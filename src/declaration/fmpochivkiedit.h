@@ -13,7 +13,7 @@ class TfmPochivkiEdit : public DetailRowDialog
 {
     Q_OBJECT
 public:
-    explicit TfmPochivkiEdit(QWidget *parent = nullptr);
+    explicit TfmPochivkiEdit(QWidget *parent = nullptr, Build build = Build::Now);
     ~TfmPochivkiEdit() override;
 
     // The percentage as the user may type it: digits with "," or "." as the separator.
@@ -22,13 +22,14 @@ public:
     static QString formatPercent(double value);
 
 protected:
+    void buildControls() override;
     void checkTypedValues() override;
     void ownChecks() override;
     QWidget *startControl() const override;
 
 private:
-    QLineEdit *m_edtProcent;
-    QLineEdit *m_edtBroiRaboteshti;
+    QLineEdit *m_edtProcent = nullptr;
+    QLineEdit *m_edtBroiRaboteshti = nullptr;
 };
 
 TfmPochivkiEdit *fmPochivkiEdit();

@@ -32,7 +32,7 @@ TfmPodrazdelenia *fmPodrazdelenia()
     return g_form;
 }
 
-TfmPodrazdelenia::TfmPodrazdelenia(QWidget *parent)
+TfmPodrazdelenia::TfmPodrazdelenia(QWidget *parent, Build build)
     : DetailRowDialog(
           QStringLiteral("II_PODRAZDELENIEA"),
           {{QStringLiteral("NAIMENOVANIE"), QStringLiteral("Наименование на поделението")},
@@ -44,19 +44,25 @@ TfmPodrazdelenia::TfmPodrazdelenia(QWidget *parent)
           parent)
     , m_oblasti(new storage::ListModel(QSqlDatabase(), this))
     , m_kid(new storage::ListModel(QSqlDatabase(), this))
-    , m_edtNaimenovanie(new QLineEdit(this))
-    , m_edtBroiNaetiLica(new QLineEdit(this))
-    , m_lcbOblast(new RegisterCombo(this))
-    , m_edtAdres(new QLineEdit(this))
-    , m_lcbKidKod(new RegisterCombo(this))
-    , m_lcbKidNaimenovanie(new RegisterCombo(this))
-    , m_edtRakovoditel(new QLineEdit(this))
 {
     setObjectName(QStringLiteral("fmPodrazdelenia"));
     m_oblasti->setSql(QStringLiteral("select * from OBLASTI"));
     m_oblasti->sortByField(QStringLiteral("NAIMENOVANIE"), Qt::AscendingOrder);
     m_kid->setSql(QStringLiteral("select * from KID"));
+    if (build == Build::Now)
+        ensureBuilt();
+    g_form = this;
+}
 
+void TfmPodrazdelenia::buildControls()
+{
+    m_edtNaimenovanie = new QLineEdit(this);
+    m_edtBroiNaetiLica = new QLineEdit(this);
+    m_lcbOblast = new RegisterCombo(this);
+    m_edtAdres = new QLineEdit(this);
+    m_lcbKidKod = new RegisterCombo(this);
+    m_lcbKidNaimenovanie = new RegisterCombo(this);
+    m_edtRakovoditel = new QLineEdit(this);
     m_edtNaimenovanie->setObjectName(QStringLiteral("edtNaimenovanie"));
     m_edtBroiNaetiLica->setObjectName(QStringLiteral("edtBroiNaetiLica"));
     m_lcbOblast->setObjectName(QStringLiteral("lcbOblast"));
@@ -116,8 +122,6 @@ TfmPodrazdelenia::TfmPodrazdelenia(QWidget *parent)
     QWidget::setTabOrder(m_lcbKidNaimenovanie, m_edtRakovoditel);
     QWidget::setTabOrder(m_edtRakovoditel, btnOK());
     QWidget::setTabOrder(btnOK(), btnCancel());
-
-    g_form = this;
 }
 
 TfmPodrazdelenia::~TfmPodrazdelenia()

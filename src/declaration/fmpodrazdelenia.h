@@ -17,7 +17,7 @@ class TfmPodrazdelenia : public DetailRowDialog
 {
     Q_OBJECT
 public:
-    explicit TfmPodrazdelenia(QWidget *parent = nullptr);
+    explicit TfmPodrazdelenia(QWidget *parent = nullptr, Build build = Build::Now);
     ~TfmPodrazdelenia() override;
 
     RegisterCombo *lcbOblast() const { return m_lcbOblast; }
@@ -25,6 +25,7 @@ public:
     RegisterCombo *lcbKidNaimenovanie() const { return m_lcbKidNaimenovanie; }
 
 protected:
+    void buildControls() override;
     QString addCaption() const override;
     QString editCaption() const override;
     void beforeOpen() override;
@@ -36,13 +37,13 @@ protected:
 private:
     storage::ListModel *m_oblasti;
     storage::ListModel *m_kid;
-    QLineEdit *m_edtNaimenovanie;
-    QLineEdit *m_edtBroiNaetiLica;
-    RegisterCombo *m_lcbOblast;
-    QLineEdit *m_edtAdres;
-    RegisterCombo *m_lcbKidKod;
-    RegisterCombo *m_lcbKidNaimenovanie;
-    QLineEdit *m_edtRakovoditel;
+    QLineEdit *m_edtNaimenovanie = nullptr;
+    QLineEdit *m_edtBroiNaetiLica = nullptr;
+    RegisterCombo *m_lcbOblast = nullptr;
+    QLineEdit *m_edtAdres = nullptr;
+    RegisterCombo *m_lcbKidKod = nullptr;
+    RegisterCombo *m_lcbKidNaimenovanie = nullptr;
+    QLineEdit *m_edtRakovoditel = nullptr;
 };
 
 TfmPodrazdelenia *fmPodrazdelenia();

@@ -31,22 +31,30 @@ TfmUpravlavashtEdit *fmUpravlavashtEdit()
     return g_form;
 }
 
-TfmUpravlavashtEdit::TfmUpravlavashtEdit(QWidget *parent)
+TfmUpravlavashtEdit::TfmUpravlavashtEdit(QWidget *parent, Build build)
     : DetailRowDialog(QStringLiteral("I_UPRAVLIAVASHTI"),
                       {{QStringLiteral("IMENA"), QStringLiteral("Име")},
                        {QStringLiteral("DLAJNOST"), QStringLiteral("Длъжност")},
                        {QStringLiteral("TELEFON"), QStringLiteral("Тел./Факс")},
                        {QStringLiteral("TIP_DLAJNOST"), QStringLiteral("Тип длъжност")}},
                       parent)
-    , m_edtImena(new QLineEdit(this))
-    , m_edtDlajnost(new QLineEdit(this))
-    , m_edtTelefon(new QLineEdit(this))
-    , m_edtEmail(new QLineEdit(this))
-    , m_rgTipDlajnost(new QGroupBox(QStringLiteral(" Управляващ / Представляващ * "), this))
-    , m_tipDlajnost(new QButtonGroup(this))
-    , m_chkIsPodavasht(new QCheckBox(QStringLiteral("Подписващ декларацията"), this))
 {
     setObjectName(QStringLiteral("fmUpravlavashtEdit"));
+    if (build == Build::Now)
+        ensureBuilt();
+    g_form = this;
+}
+
+void TfmUpravlavashtEdit::buildControls()
+{
+    m_edtImena = new QLineEdit(this);
+    m_edtDlajnost = new QLineEdit(this);
+    m_edtTelefon = new QLineEdit(this);
+    m_edtEmail = new QLineEdit(this);
+    m_rgTipDlajnost = new QGroupBox(QStringLiteral(" Управляващ / Представляващ * "), this);
+    m_tipDlajnost = new QButtonGroup(this);
+    m_chkIsPodavasht = new QCheckBox(QStringLiteral("Подписващ декларацията"), this);
+
     m_edtImena->setObjectName(QStringLiteral("edtImena"));
     m_edtDlajnost->setObjectName(QStringLiteral("edtDlajnost"));
     m_edtTelefon->setObjectName(QStringLiteral("edtTelefon"));
@@ -99,8 +107,6 @@ TfmUpravlavashtEdit::TfmUpravlavashtEdit(QWidget *parent)
     QWidget::setTabOrder(m_tipDlajnost->button(3), m_chkIsPodavasht);
     QWidget::setTabOrder(m_chkIsPodavasht, btnOK());
     QWidget::setTabOrder(btnOK(), btnCancel());
-
-    g_form = this;
 }
 
 TfmUpravlavashtEdit::~TfmUpravlavashtEdit()

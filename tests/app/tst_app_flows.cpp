@@ -6,7 +6,9 @@
 #include "fmdeklaraciaedit.h"
 #include "fmdeklaracii.h"
 #include "fmeik.h"
+#include "fmkidedit.h"
 #include "fmuvedomlenieedit.h"
+#include "registercombo.h"
 #include "startup.h"
 #include "tdmmain.h"
 #include "testdb.h"
@@ -15,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTimer>
 
 using namespace kesp;
@@ -127,6 +130,42 @@ private slots:
         QVERIFY(m_boxes.texts()
                     .join(QLatin1Char('\n'))
                     .contains(QStringLiteral("Желаете ли данните от нея")));
+    }
+
+    // The row dialogs are made at start but build their controls only when first shown;
+    // a list row is added through the one the list asks for.
+    void aListRowIsAddedThroughItsDialogBuiltWhenFirstShown()
+    {
+        auto *kidDialog = window()->findChild<declaration::TfmKidEdit *>();
+        QVERIFY(kidDialog);
+        QVERIFY(!kidDialog->isBuilt());
+        bool builtWhenShown = false;
+        onModal<app::TfmEIK>([&](app::TfmEIK *dlg) {
+            QTest::keyClicks(dlg->edtEIK, QStringLiteral("121212120"));
+            onModal<declaration::TfmDeklaraciaEdit>([&](declaration::TfmDeklaraciaEdit *editor) {
+                editor->pcRazdeli()->setCurrentIndex(1);
+                auto *add = editor->findChild<QPushButton *>(QStringLiteral("btnAddKID"));
+                QVERIFY(add && add->isEnabled());
+                onModal<declaration::TfmKidEdit>([&](declaration::TfmKidEdit *kid) {
+                    builtWhenShown = kid->isBuilt() && kid->lcbKod() && kid->lcbKod()->isVisible();
+                    kid->lcbKod()->setFocus();
+                    QTest::keyClicks(kid->lcbKod()->lineEdit(), QStringLiteral("01.11"));
+                    QTest::keyClick(kid->lcbKod()->lineEdit(), Qt::Key_Tab);
+                    QTest::mouseClick(kid->btnOK(), Qt::LeftButton);
+                });
+                QTest::mouseClick(add, Qt::LeftButton);
+                QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("btnOK")),
+                                  Qt::LeftButton);
+            });
+            QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
+        });
+        QTest::mouseClick(window()->btnAdd, Qt::LeftButton);
+        QVERIFY(builtWhenShown);
+        QCOMPARE(documents(), 1);
+        QCOMPARE(storage::scalar(storage::dmMain()->database(),
+                                 QStringLiteral("select KID_KOD from II_KID"))
+                     .toString(),
+                 QStringLiteral("01.11"));
     }
 
     void deletingAskedAndDeclined()
