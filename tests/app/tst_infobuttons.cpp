@@ -1,7 +1,11 @@
 #include "appmain.h"
 
+#include "detailrowdialog.h"
 #include "dialogs.h"
+#include "fmdeklaraciaedit.h"
+#include "fmdeklaracii.h"
 #include "fminfobutontext.h"
+#include "fmuvedomlenieedit.h"
 #include "startup.h"
 #include "testdb.h"
 
@@ -48,6 +52,12 @@ private slots:
         m_startup = std::make_unique<app::Startup>();
         QVERIFY(m_startup->run(m_files.delivered()));
         QVERIFY(registers::fmInfoButonText());
+        // Windows build their controls when first needed: built here as a session that
+        // opened each of them would have them.
+        QVERIFY(declaration::fmDeklaraciaEdit());
+        QVERIFY(notification::fmUvedomlenieEdit());
+        for (auto *d : app::fmDeklaracii()->findChildren<declaration::DetailRowDialog *>())
+            d->ensureBuilt();
     }
     void cleanupTestCase()
     {
