@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResource>
 #include <QScreen>
 
 namespace kesp::app {
@@ -18,10 +19,14 @@ namespace kesp::app {
 namespace {
 TfmSplash *g_fmSplash = nullptr;
 
-// The start-up splash and the About window show the same picture: drawn once.
+// The start-up splash and the About window show the same picture: drawn once, by the
+// build, whose pixels are shown where the resource lies; drawn here only without them.
 const QImage &picture()
 {
-    static const QImage image = splashPicture(appVersion());
+    static const QImage image = [] {
+        const QImage built = builtSplashPicture();
+        return built.isNull() ? splashPicture(appVersion()) : built;
+    }();
     return image;
 }
 
@@ -39,6 +44,19 @@ const QImage &shape(const QPoint &origin)
     return mask;
 }
 } // namespace
+
+QImage builtSplashPicture()
+{
+    const QResource pixels(QStringLiteral(":/splash.argb"));
+    if (!pixels.isValid() || pixels.compressionAlgorithm() != QResource::NoCompression ||
+        pixels.size() != qint64(kSplashWidth) * kSplashHeight * 4)
+        return {};
+    return QImage(pixels.data(),
+                  kSplashWidth,
+                  kSplashHeight,
+                  kSplashWidth * 4,
+                  QImage::Format_ARGB32_Premultiplied);
+}
 
 TfmSplash *fmSplash()
 {

@@ -47,5 +47,7 @@ private:
 
 // The lasting instance (the About window); null before start-up made it.
 TfmSplash *fmSplash();
+// The splash picture as the build drew it for this version; null when it is missing.
+QImage builtSplashPicture();
 
 } // namespace kesp::app

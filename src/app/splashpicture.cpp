@@ -64,7 +64,7 @@ void paintEmblem(QPainter &p, const QPointF &centre, qreal size)
 
 QImage splashPicture(const QString &version, const QString &databaseFile)
 {
-    const QSize size(306, 458);
+    const QSize size(kSplashWidth, kSplashHeight);
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
 

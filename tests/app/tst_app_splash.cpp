@@ -1,5 +1,6 @@
 #include "appmain.h"
 
+#include "application.h"
 #include "dialogs.h"
 #include "fmsplash.h"
 #include "splashpicture.h"
@@ -42,6 +43,23 @@ private slots:
         QVERIFY(!splash.mask().contains(QPoint(0, 0)));
         QVERIFY(!splash.mask().contains(QPoint(313, 464)));
         QVERIFY(!splash.isAbout);
+    }
+
+    // The build draws the picture once; it is the one the program would draw itself, for
+    // the version built, pixel for pixel.
+    void theBuiltPictureIsTheDrawnOne()
+    {
+        const QImage built = builtSplashPicture();
+        QVERIFY(!built.isNull());
+        QVERIFY(!appVersion().isEmpty());
+        QCOMPARE(built, splashPicture(appVersion()));
+        // And the splash shows it: its centre is the picture's centre.
+        TfmSplash splash(TfmSplash::Instance::Temporary);
+        const QImage shown = splash.grab().toImage();
+        const QPoint centre(shown.width() / 2, shown.height() / 2);
+        const QPoint offset((shown.width() - built.width()) / 2,
+                            (shown.height() - built.height()) / 2);
+        QCOMPARE(shown.pixel(centre), built.pixel(centre - offset));
     }
 
     void startupSplashIgnoresKeysAndClicks_data()
