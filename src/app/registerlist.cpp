@@ -11,8 +11,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <future>
 #include <limits>
 #include <numeric>
+#include <string>
 
 namespace kesp::app {
 
@@ -257,10 +259,10 @@ void RegisterList::ensureIndex(const QSqlDatabase &db)
                          .arg(kIndexName));
 }
 
-RegisterList::FileState RegisterList::fileState() const
+RegisterList::FileState RegisterList::fileStateOf(const QSqlDatabase &db)
 {
     FileState s;
-    QSqlQuery q(m_db);
+    QSqlQuery q(db);
     if (q.exec(QStringLiteral("PRAGMA data_version")) && q.next())
         s.dataVersion = q.value(0).toLongLong();
     if (q.exec(QStringLiteral("select total_changes()")) && q.next())
@@ -274,42 +276,53 @@ bool RegisterList::isCurrent() const
            fileState() == m_readState;
 }
 
+std::vector<RegisterList::Row>
+RegisterList::readRows(sqlite3 *h, const QVariant &from, const QVariant &to)
+{
+    // The whole list is the one reading where a value object per column would cost more
+    // than the reading itself: it runs straight on the engine.
+    std::vector<Row> rows;
+    const QByteArray sql = (kNarrowSql + kOrder).toUtf8();
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK)
+        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(h)));
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> done(st, sqlite3_finalize);
+    const QByteArray bounds[] = {from.toString().toUtf8(), to.toString().toUtf8()};
+    for (int i = 0; i < 4; ++i) {
+        const QVariant &v = i < 2 ? from : to;
+        const QByteArray &b = bounds[i / 2];
+        if (v.isNull())
+            sqlite3_bind_null(st, i + 1);
+        else
+            sqlite3_bind_text(st, i + 1, b.constData(), int(b.size()), SQLITE_STATIC);
+    }
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        rows.emplace_back();
+        rows.back().read(st);
+    }
+    if (rc != SQLITE_DONE)
+        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(h)));
+    return rows;
+}
+
 void RegisterList::readAll()
 {
-    std::vector<Row> rows;
-    // Most readings hold about as many documents as the one before.
-    rows.reserve(m_rows.size() + 64);
-    // The whole list is the one reading where a value object per column would cost more
-    // than the reading itself: it runs straight on the engine when it can.
     if (sqlite3 *h = handleOf(m_db)) {
-        const QByteArray sql = (kNarrowSql + kOrder).toUtf8();
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK)
-            throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(h)));
-        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> done(st, sqlite3_finalize);
-        const QByteArray bounds[] = {m_from.toString().toUtf8(), m_to.toString().toUtf8()};
-        for (int i = 0; i < 4; ++i) {
-            const QVariant &v = i < 2 ? m_from : m_to;
-            const QByteArray &b = bounds[i / 2];
-            if (v.isNull())
-                sqlite3_bind_null(st, i + 1);
-            else
-                sqlite3_bind_text(st, i + 1, b.constData(), int(b.size()), SQLITE_STATIC);
-        }
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            rows.emplace_back();
-            rows.back().read(st);
-        }
-        if (rc != SQLITE_DONE)
-            throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(h)));
-    } else {
-        QSqlQuery q = run(m_db, kNarrowSql + kOrder, {m_from, m_from, m_to, m_to});
-        while (q.next()) {
-            rows.emplace_back();
-            rows.back().read(q);
-        }
+        adoptRows(readRows(h, m_from, m_to));
+        return;
     }
+    std::vector<Row> rows;
+    QSqlQuery q = run(m_db, kNarrowSql + kOrder, {m_from, m_from, m_to, m_to});
+    while (q.next()) {
+        rows.emplace_back();
+        rows.back().read(q);
+    }
+    adoptRows(std::move(rows));
+}
+
+void RegisterList::adoptRows(std::vector<Row> rows)
+{
     m_rows = std::move(rows);
     m_order.resize(int(m_rows.size()));
     std::iota(m_order.begin(), m_order.end(), 0);
@@ -317,6 +330,69 @@ void RegisterList::readAll()
     m_slotOfCode.reserve(int(m_rows.size()));
     for (int i = 0; i < int(m_rows.size()); ++i)
         m_slotOfCode.insert(m_rows[size_t(i)].code, i);
+}
+
+// --- Reading ahead --------------------------------------------------------------------------
+
+struct RegisterList::Prefetch
+{
+    QString connection;
+    FileState state;
+    std::future<std::vector<Row>> rows;
+};
+
+std::unique_ptr<RegisterList::Prefetch> &RegisterList::prefetched()
+{
+    static std::unique_ptr<Prefetch> p;
+    return p;
+}
+
+void RegisterList::prefetch(const QSqlDatabase &db)
+{
+    dropPrefetch();
+    sqlite3 *h = handleOf(db);
+    const char *file = h ? sqlite3_db_filename(h, "main") : nullptr;
+    if (!file || !*file)
+        return;
+    // The index may have to be made, which writes: before the state is taken.
+    ensureIndex(db);
+    auto p = std::make_unique<Prefetch>();
+    p->connection = db.connectionName();
+    p->state = fileStateOf(db);
+    p->rows = std::async(std::launch::async, [path = std::string(file)] {
+        sqlite3 *own = nullptr;
+        const int rc = sqlite3_open_v2(
+            path.c_str(), &own, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> closer(own, sqlite3_close);
+        if (rc != SQLITE_OK)
+            throw DatabaseError(QString::fromUtf8(sqlite3_errstr(rc)));
+        sqlite3_busy_timeout(own, 5000);
+        return readRows(own, QVariant(), QVariant());
+    });
+    prefetched() = std::move(p);
+}
+
+void RegisterList::dropPrefetch()
+{
+    // The future's end waits for the thread.
+    prefetched().reset();
+}
+
+std::optional<std::vector<RegisterList::Row>> RegisterList::takePrefetch(const FileState &now)
+{
+    std::unique_ptr<Prefetch> &p = prefetched();
+    if (!p || p->connection != m_db.connectionName())
+        return std::nullopt;
+    const std::unique_ptr<Prefetch> mine = std::move(p);
+    // Only a reading without bounds over an unchanged file gives the same rows.
+    if (!m_from.isNull() || !m_to.isNull() || !(mine->state == now))
+        return std::nullopt;
+    try {
+        return mine->rows.get();
+    } catch (const std::exception &) {
+        // Read again here, where a failure is reported as any reading's.
+        return std::nullopt;
+    }
 }
 
 bool RegisterList::readOne(int code, Row *row) const
@@ -337,9 +413,14 @@ void RegisterList::open()
         m_indexChecked = true;
     }
     FileState state = fileState();
+    std::optional<std::vector<Row>> ahead = takePrefetch(state);
+    m_readAhead = ahead.has_value();
     beginResetModel();
     try {
-        readAll();
+        if (ahead)
+            adoptRows(std::move(*ahead));
+        else
+            readAll();
     } catch (...) {
         m_rows.clear();
         m_order.clear();

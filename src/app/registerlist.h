@@ -9,7 +9,10 @@
 #include <QVector>
 
 #include <memory>
+#include <optional>
 #include <vector>
+
+struct sqlite3;
 
 namespace kesp::app {
 
@@ -73,6 +76,16 @@ public:
     // The index the narrow reading goes through; made when the file lacks it.
     static void ensureIndex(const QSqlDatabase &db);
 
+    // Starts reading the whole list, without date bounds, on a connection of its own in
+    // another thread, so that the first opening of a list over this connection takes it
+    // over instead of reading, provided the file has not changed meanwhile. The program
+    // calls it once at start, while it makes its windows.
+    static void prefetch(const QSqlDatabase &db);
+    // Waits for a reading started ahead and drops it.
+    static void dropPrefetch();
+    // True when the last reading was the one started ahead.
+    bool readAhead() const { return m_readAhead; }
+
 private:
     struct Row;
     struct SortIndex;
@@ -83,7 +96,14 @@ private:
         bool operator==(const FileState &) const = default;
     };
 
-    FileState fileState() const;
+    struct Prefetch;
+    static std::unique_ptr<Prefetch> &prefetched();
+    static FileState fileStateOf(const QSqlDatabase &db);
+    FileState fileState() const { return fileStateOf(m_db); }
+    static std::vector<Row> readRows(sqlite3 *handle, const QVariant &from, const QVariant &to);
+    // The rows read ahead, when they are those a reading now would give.
+    std::optional<std::vector<Row>> takePrefetch(const FileState &now);
+    void adoptRows(std::vector<Row> rows);
     void readAll();
     bool readOne(int code, Row *row) const;
     QVariant fieldValue(int slot, int field) const;
@@ -108,6 +128,7 @@ private:
     QSqlDatabase m_db;
     bool m_indexChecked = false;
     bool m_open = false;
+    bool m_readAhead = false;
     QVariant m_from, m_to;         // the bounds for the next reading
     QVariant m_readFrom, m_readTo; // those of the rows held
     FileState m_readState;

@@ -22,6 +22,7 @@
 #include "fmsplash.h"
 #include "fmupravlavashtedit.h"
 #include "fmuvedomlenieedit.h"
+#include "registerlist.h"
 #include "tdmie.h"
 #include "tdmmain.h"
 #include "tdmreport.h"
@@ -91,6 +92,7 @@ Startup::Startup()
 
 Startup::~Startup()
 {
+    RegisterList::dropPrefetch();
     while (!m_objects.empty())
         m_objects.pop_back();
     m_dmMain.reset();
@@ -113,6 +115,8 @@ bool Startup::run(const QString &databasePath)
         // The database first, with the upgrade's boxes, before any window exists.
         m_dmMain = std::make_unique<storage::TdmMain>(databasePath);
         created(QStringLiteral("TdmMain"), m_dmMain.get());
+        // The register's list is read on the second core while the windows are made.
+        RegisterList::prefetch(m_dmMain->database());
 
         {
             // Gone when this block is left, also when a creation fails.

@@ -9,6 +9,7 @@
 #include "fmkidedit.h"
 #include "fmuvedomlenieedit.h"
 #include "registercombo.h"
+#include "registerlist.h"
 #include "startup.h"
 #include "tdmmain.h"
 #include "testdb.h"
@@ -103,6 +104,12 @@ private slots:
     {
         m_startup.reset();
         setDialogs(nullptr);
+    }
+
+    void theRegisterShowsTheListReadWhileTheWindowsWereMade()
+    {
+        QVERIFY(window()->documentRegister().gridData().readAhead());
+        QCOMPARE(window()->documentRegister().gridData().rowCount(), documents());
     }
 
     void abandonedNewDeclarationLeavesNothing()

@@ -297,6 +297,46 @@ private slots:
         QCOMPARE(registerShows(), fullReading());
     }
 
+    // The list read ahead at start is taken over only when a reading now would give the
+    // same rows; either way the register shows the full reading.
+    void aListReadAheadIsTakenOverOnlyWhenNothingChanged_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("takenOver");
+        QTest::newRow("nothing") << "nothing" << true;
+        QTest::newRow("this program wrote") << "this program" << false;
+        QTest::newRow("another program wrote") << "another program" << false;
+        QTest::newRow("date bounds typed") << "bounds" << false;
+    }
+    void aListReadAheadIsTakenOverOnlyWhenNothingChanged()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, takenOver);
+        m_window.reset();
+        app::RegisterList::prefetch(db());
+        const QString sql = QStringLiteral(
+            "update DEKLARACIA set I_NAIMENOVANIE_UL = 'Междувременно ЕООД', DEKLARACIA_DATA = "
+            "'2013-01-01 00:00:00' where DEKLARACIA_CODE = 10");
+        if (meanwhile == QLatin1String("this program"))
+            storage::exec(db(), sql);
+        else if (meanwhile == QLatin1String("another program"))
+            test::execOn(m_files.path(QStringLiteral("KESP.ddb")), sql);
+        m_window = std::make_unique<app::TfmDeklaracii>();
+        m_window->setDeclarationEditor(&m_editor, [] { return 1; });
+        if (meanwhile == QLatin1String("bounds")) {
+            reg().edtDataOt->setDate(QDate(2010, 1, 1));
+            reg().edtDataDo->setDate(QDate(2010, 12, 31));
+        }
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QCOMPARE(reg().gridData().readAhead(), takenOver);
+        QVERIFY(reg().gridData().rowCount() > 0);
+        QCOMPARE(registerShows(), fullReading());
+        if (meanwhile.endsWith(QLatin1String("program")))
+            QCOMPARE(reg().gridData().value(0, QStringLiteral("_LICE")).toString(),
+                     QStringLiteral("Междувременно ЕООД"));
+    }
+
     void dateBoundsApplyToTheRowReadAlone()
     {
         reg().edtDataOt->setDate(QDate(2010, 1, 1));
