@@ -7,15 +7,56 @@
 #include "signingerror.h"
 #include "signingfixture.h"
 
-#include <QBuffer>
+#include "inifile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTest>
+
+#include <sstream>
 
 #include <unistd.h>
 
 using namespace kesp::xml;
+
+namespace {
+
+// The signing code takes and gives UTF-8 std::string; these tests speak Qt.
+std::string u8(const QString &s)
+{
+    return s.toStdString();
+}
+std::string u8(const QByteArray &bytes)
+{
+    return bytes.toStdString();
+}
+QString qs(const std::string &s)
+{
+    return QString::fromStdString(s);
+}
+QByteArray qb(const std::string &s)
+{
+    return QByteArray::fromStdString(s);
+}
+QStringList qsl(const std::vector<std::string> &list)
+{
+    QStringList out;
+    for (const std::string &s : list)
+        out << qs(s);
+    return out;
+}
+QString envelopePath(const QString &file)
+{
+    return qs(kesp::xml::envelopePath(u8(file)));
+}
+EnvelopeCheck verifyEnvelope(const QByteArray &der)
+{
+    return kesp::xml::verifyEnvelope(der.toStdString());
+}
+
+} // namespace
 
 class tst_Signing : public QObject
 {
@@ -43,6 +84,8 @@ private slots:
     void cliSignsAndVerifies_data();
     void cliSignsAndVerifies();
     void cliFailures();
+    void settingsReadAndWrittenAsQSettingsDoes_data();
+    void settingsReadAndWrittenAsQSettingsDoes();
 
 private:
     std::unique_ptr<SigningKey> key(const QString &source);
@@ -56,15 +99,15 @@ private:
 void tst_Signing::initTestCase()
 {
     QVERIFY2(m_fx.setUp(), qPrintable(m_fx.error()));
-    m_store = std::make_unique<CertificateStore>(settings(), false);
-    m_store->addModule(m_fx.softhsmModule());
+    m_store = std::make_unique<CertificateStore>(u8(settings()), false);
+    m_store->addModule(u8(m_fx.softhsmModule()));
     m_store->refresh();
 }
 
 StoreEntry tst_Signing::tokenEntry(CertificateStore &store, const QString &subject)
 {
     for (const StoreEntry &e : store.entries())
-        if (e.source == StoreEntry::Source::Token && e.info.subject == subject)
+        if (e.source == StoreEntry::Source::Token && qs(e.info.subject) == subject)
             return e;
     return {};
 }
@@ -72,7 +115,7 @@ StoreEntry tst_Signing::tokenEntry(CertificateStore &store, const QString &subje
 std::unique_ptr<SigningKey> tst_Signing::key(const QString &source)
 {
     if (source == QLatin1String("p12"))
-        return openPkcs12(m_fx.signerP12(), SigningFixture::kPin);
+        return openPkcs12(u8(m_fx.signerP12()), SigningFixture::kPin);
     const QMap<QString, const char *> subjects{
         {QStringLiteral("token"), SigningFixture::kSignerName},
         {QStringLiteral("ectoken"), SigningFixture::kEcSignerName},
@@ -94,15 +137,15 @@ void tst_Signing::storeListsTokenCertificates_data()
 void tst_Signing::storeListsTokenCertificates()
 {
     QFETCH(bool, registered);
-    CertificateStore store(m_fx.path(QStringLiteral("listing.ini")), registered);
+    CertificateStore store(u8(m_fx.path(QStringLiteral("listing.ini"))), registered);
     if (!registered)
-        store.addModule(m_fx.softhsmModule());
+        store.addModule(u8(m_fx.softhsmModule()));
     store.refresh();
 
     QMap<QString, CertificateInfo::Usability> seen;
     for (const StoreEntry &e : store.entries())
         if (e.source == StoreEntry::Source::Token && e.container == SigningFixture::kTokenLabel)
-            seen.insert(e.info.subject, e.info.usability);
+            seen.insert(qs(e.info.subject), e.info.usability);
     if (registered && seen.isEmpty())
         QSKIP("SoftHSM2 is not registered with p11-kit here");
 
@@ -113,8 +156,8 @@ void tst_Signing::storeListsTokenCertificates()
     };
     QCOMPARE(seen, expected);
     const StoreEntry signer = tokenEntry(store, QString::fromUtf8(SigningFixture::kSignerName));
-    QCOMPARE(signer.info.issuer, QStringLiteral("KESP Test Issuing CA"));
-    QVERIFY(signer.info.notAfter > QDateTime::currentDateTimeUtc());
+    QCOMPARE(qs(signer.info.issuer), QStringLiteral("KESP Test Issuing CA"));
+    QVERIFY(signer.info.notAfter && *signer.info.notAfter > QDateTime::currentSecsSinceEpoch());
 }
 
 void tst_Signing::envelopeAcceptedByOpenSslAndGnuTls_data()
@@ -140,7 +183,7 @@ void tst_Signing::envelopeAcceptedByOpenSslAndGnuTls()
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<DEKLARACIA>Тест</DEKLARACIA>\r\n";
     writeFile(file, xml);
 
-    writeEnvelope(readFileToSign(file), envelopePath(file), *key(source));
+    writeEnvelope(readFileToSign(u8(file)), u8(envelopePath(file)), *key(source));
     QVERIFY(QFile::exists(file + QStringLiteral(".p7m")));
 
     // OpenSSL: signature and chain to the root, content byte for byte.
@@ -214,12 +257,13 @@ void tst_Signing::envelopeAcceptedByOpenSslAndGnuTls()
 
     // And our own check.
     const EnvelopeCheck check = verifyEnvelope(readAll(envelopePath(file)));
-    QVERIFY2(check.valid, qPrintable(check.problem));
-    QCOMPARE(check.signer, signer);
-    QCOMPARE(check.issuer, QStringLiteral("KESP Test Issuing CA"));
-    QCOMPARE(check.digest, QStringLiteral("SHA256"));
-    QVERIFY(qAbs(check.signingTime.secsTo(QDateTime::currentDateTimeUtc())) < 600);
-    QCOMPARE(check.content, xml);
+    QVERIFY2(check.valid, check.problem.c_str());
+    QCOMPARE(qs(check.signer), signer);
+    QCOMPARE(qs(check.issuer), QStringLiteral("KESP Test Issuing CA"));
+    QCOMPARE(qs(check.digest), QStringLiteral("SHA256"));
+    QVERIFY(check.signingTime &&
+            qAbs(*check.signingTime - QDateTime::currentSecsSinceEpoch()) < 600);
+    QCOMPARE(qb(check.content), xml);
 }
 
 void tst_Signing::anyBytesSurviveByteForByte_data()
@@ -238,10 +282,10 @@ void tst_Signing::anyBytesSurviveByteForByte_data()
 void tst_Signing::anyBytesSurviveByteForByte()
 {
     QFETCH(QByteArray, bytes);
-    const QByteArray der = signContent(bytes, *key(QStringLiteral("token")));
-    const EnvelopeCheck check = verifyEnvelope(der);
-    QVERIFY2(check.valid, qPrintable(check.problem));
-    QCOMPARE(check.content, bytes);
+    const std::string der = signContent(u8(bytes), *key(QStringLiteral("token")));
+    const EnvelopeCheck check = kesp::xml::verifyEnvelope(der);
+    QVERIFY2(check.valid, check.problem.c_str());
+    QCOMPARE(qb(check.content), bytes);
 }
 
 // The command passes the binary encoding; the Base64 one is the same envelope.
@@ -249,17 +293,14 @@ void tst_Signing::base64EncodingIsTheSameEnvelope()
 {
     const QByteArray content = "any content";
     const auto k = key(QStringLiteral("p12"));
-    QBuffer in;
-    in.setData(content);
-    in.open(QIODevice::ReadOnly);
-    QBuffer out;
-    out.open(QIODevice::WriteOnly);
+    std::istringstream in(u8(content));
+    std::ostringstream out;
     SignStreamToP7M(in, out, EncodeBase64, *k);
-    const QByteArray text = out.data();
+    const QByteArray text = qb(out.str());
     QVERIFY(text.contains("\r\n"));
     const EnvelopeCheck check = verifyEnvelope(QByteArray::fromBase64(text));
-    QVERIFY2(check.valid, qPrintable(check.problem));
-    QCOMPARE(check.content, content);
+    QVERIFY2(check.valid, check.problem.c_str());
+    QCOMPARE(qb(check.content), content);
 
     // kesp-cli verify reads it as well.
     const QString path = m_fx.path(QStringLiteral("base64.p7m"));
@@ -268,23 +309,21 @@ void tst_Signing::base64EncodingIsTheSameEnvelope()
     QCOMPARE(m_fx.run(QStringLiteral(KESP_CLI), {QStringLiteral("verify"), path}, &printed), 0);
     QVERIFY2(printed.contains("Подпис: валиден"), printed.constData());
 
-    QBuffer in2;
-    in2.setData(content);
-    in2.open(QIODevice::ReadOnly);
-    QBuffer out2;
-    out2.open(QIODevice::WriteOnly);
+    std::istringstream in2(u8(content));
+    std::ostringstream out2;
     QVERIFY_THROWS_EXCEPTION(SigningError, SignStreamToP7M(in2, out2, 7, *k));
-    QVERIFY(out2.data().isEmpty());
+    QVERIFY(out2.str().empty());
 }
 
 void tst_Signing::verifyRejectsTamperedEnvelope()
 {
     const QByteArray content = "Съдържание, което ще бъде подправено.";
-    QByteArray der = signContent(content, *key(QStringLiteral("token")));
+    QByteArray der = qb(signContent(u8(content), *key(QStringLiteral("token"))));
     QVERIFY(verifyEnvelope(der).valid);
-    QVERIFY(verifyEnvelope(der, {}, &content).valid);
-    const QByteArray other = "Друго съдържание.";
-    QVERIFY(!verifyEnvelope(der, {}, &other).valid);
+    const std::string same = u8(content);
+    QVERIFY(kesp::xml::verifyEnvelope(u8(der), {}, &same).valid);
+    const std::string other = "Друго съдържание.";
+    QVERIFY(!kesp::xml::verifyEnvelope(u8(der), {}, &other).valid);
 
     const qsizetype at = der.indexOf(content);
     QVERIFY(at > 0);
@@ -292,9 +331,9 @@ void tst_Signing::verifyRejectsTamperedEnvelope()
     const EnvelopeCheck check = verifyEnvelope(der);
     QVERIFY(check.readable);
     QVERIFY(!check.valid);
-    QVERIFY(!check.problem.isEmpty());
+    QVERIFY(!check.problem.empty());
 
-    QVERIFY(!verifyEnvelope("not an envelope").readable);
+    QVERIFY(!verifyEnvelope(QByteArray("not an envelope")).readable);
 }
 
 void tst_Signing::wrongPinIsReportedAsSuch_data()
@@ -312,7 +351,7 @@ void tst_Signing::wrongPinIsReportedAsSuch()
             m_store->unlock(tokenEntry(*m_store, QString::fromUtf8(SigningFixture::kSignerName)),
                             "0000");
         else
-            openPkcs12(m_fx.signerP12(), "0000");
+            openPkcs12(u8(m_fx.signerP12()), "0000");
         QFAIL("a wrong PIN was accepted");
     } catch (const SigningError &e) {
         QCOMPARE(e.kind(), SigningError::Kind::WrongPin);
@@ -336,13 +375,13 @@ void tst_Signing::unusableCertificatesAreRefused()
     QFETCH(QString, subject);
     QFETCH(QString, refusal);
     const StoreEntry entry = tokenEntry(*m_store, subject);
-    QVERIFY(!entry.der.isEmpty());
+    QVERIFY(!entry.der.empty());
     try {
         m_store->unlock(entry, SigningFixture::kPin);
         QFAIL("an unusable certificate was unlocked");
     } catch (const SigningError &e) {
         QCOMPARE(e.kind(), SigningError::Kind::Unusable);
-        QVERIFY2(e.message().contains(refusal), qPrintable(e.message()));
+        QVERIFY2(qs(e.message()).contains(refusal), e.what());
     }
 }
 
@@ -378,13 +417,14 @@ void tst_Signing::failureLeavesEarlierEnvelope()
         QSKIP("root writes into any folder");
     try {
         if (failure == QLatin1String("wrong PIN")) {
-            openPkcs12(m_fx.signerP12(), "bad");
+            openPkcs12(u8(m_fx.signerP12()), "bad");
         } else if (failure == QLatin1String("expired certificate")) {
-            writeEnvelope(readFileToSign(file),
-                          envelopePath(file),
-                          *openPkcs12(m_fx.expiredP12(), SigningFixture::kPin));
+            writeEnvelope(readFileToSign(u8(file)),
+                          u8(envelopePath(file)),
+                          *openPkcs12(u8(m_fx.expiredP12()), SigningFixture::kPin));
         } else if (failure == QLatin1String("unreadable input")) {
-            writeEnvelope(readFileToSign(file), envelopePath(file), *key(QStringLiteral("p12")));
+            writeEnvelope(
+                readFileToSign(u8(file)), u8(envelopePath(file)), *key(QStringLiteral("p12")));
         } else {
             // A folder that cannot be written (for root: one that cannot exist).
             QString target = envelopePath(file);
@@ -394,7 +434,7 @@ void tst_Signing::failureLeavesEarlierEnvelope()
                 QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
             const auto k = key(QStringLiteral("token"));
             try {
-                writeEnvelope(readFileToSign(file), target, *k);
+                writeEnvelope(readFileToSign(u8(file)), u8(target), *k);
             } catch (...) {
                 QFile::setPermissions(dir.path(),
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -423,42 +463,42 @@ void tst_Signing::signingAgainReplacesEnvelope()
     writeFile(file, "<first/>");
     writeFile(envelopePath(file), "old junk");
     const auto k = key(QStringLiteral("token"));
-    writeEnvelope(readFileToSign(file), envelopePath(file), *k);
-    QCOMPARE(verifyEnvelope(readAll(envelopePath(file))).content, QByteArray("<first/>"));
+    writeEnvelope(readFileToSign(u8(file)), u8(envelopePath(file)), *k);
+    QCOMPARE(qb(verifyEnvelope(readAll(envelopePath(file))).content), QByteArray("<first/>"));
 
     writeFile(file, "<second/>");
-    writeEnvelope(readFileToSign(file), envelopePath(file), *k);
+    writeEnvelope(readFileToSign(u8(file)), u8(envelopePath(file)), *k);
     const EnvelopeCheck check = verifyEnvelope(readAll(envelopePath(file)));
     QVERIFY(check.valid);
-    QCOMPARE(check.content, QByteArray("<second/>"));
+    QCOMPARE(qb(check.content), QByteArray("<second/>"));
 }
 
 void tst_Signing::importedPkcs12IsRemembered()
 {
     const QString ini = m_fx.path(QStringLiteral("imported.ini"));
     {
-        CertificateStore store(ini, false);
-        QVERIFY_THROWS_EXCEPTION(SigningError, store.importPkcs12(m_fx.signerP12(), "wrong"));
-        QVERIFY(store.pkcs12Files().isEmpty());
-        store.importPkcs12(m_fx.signerP12(), SigningFixture::kPin);
-        store.importPkcs12(m_fx.expiredP12(), SigningFixture::kPin);
+        CertificateStore store(u8(ini), false);
+        QVERIFY_THROWS_EXCEPTION(SigningError, store.importPkcs12(u8(m_fx.signerP12()), "wrong"));
+        QVERIFY(store.pkcs12Files().empty());
+        store.importPkcs12(u8(m_fx.signerP12()), SigningFixture::kPin);
+        store.importPkcs12(u8(m_fx.expiredP12()), SigningFixture::kPin);
     }
     // A new store, as at the next start, lists them without asking a password.
-    CertificateStore store(ini, false);
+    CertificateStore store(u8(ini), false);
     store.refresh();
-    QCOMPARE(store.pkcs12Files(), QStringList({m_fx.signerP12(), m_fx.expiredP12()}));
-    QCOMPARE(store.entries().size(), 2);
+    QCOMPARE(qsl(store.pkcs12Files()), QStringList({m_fx.signerP12(), m_fx.expiredP12()}));
+    QCOMPARE(store.entries().size(), std::size_t(2));
     const StoreEntry &signer = store.entries().at(0);
     QCOMPARE(signer.source, StoreEntry::Source::Pkcs12);
-    QCOMPARE(signer.container, QStringLiteral("signer.p12"));
-    QCOMPARE(signer.info.subject, QString::fromUtf8(SigningFixture::kSignerName));
+    QCOMPARE(qs(signer.container), QStringLiteral("signer.p12"));
+    QCOMPARE(qs(signer.info.subject), QString::fromUtf8(SigningFixture::kSignerName));
     QVERIFY(signer.info.usable());
     QCOMPARE(store.entries().at(1).info.usability, CertificateInfo::Usability::Expired);
     QVERIFY(store.unlock(signer, SigningFixture::kPin)->privateKey());
 
-    store.removePkcs12(m_fx.expiredP12());
+    store.removePkcs12(u8(m_fx.expiredP12()));
     store.refresh();
-    QCOMPARE(store.entries().size(), 1);
+    QCOMPARE(store.entries().size(), std::size_t(1));
 }
 
 void tst_Signing::cliSignsAndVerifies_data()
@@ -542,7 +582,7 @@ void tst_Signing::cliFailures()
     writeFile(m_fx.path(QStringLiteral("junk.p7m")), "junk");
     QCOMPARE(m_fx.run(cli, {QStringLiteral("verify"), m_fx.path(QStringLiteral("junk.p7m"))}, &out),
              2);
-    QByteArray der = signContent("original", *key(QStringLiteral("p12")));
+    QByteArray der = qb(signContent("original", *key(QStringLiteral("p12"))));
     der.replace("original", "forgery!");
     writeFile(m_fx.path(QStringLiteral("forged.p7m")), der);
     QCOMPARE(
@@ -552,6 +592,85 @@ void tst_Signing::cliFailures()
 
     // Both or neither source: usage.
     QCOMPARE(m_fx.run(cli, {QStringLiteral("sign"), file}, &out), 2);
+}
+
+void tst_Signing::settingsReadAndWrittenAsQSettingsDoes_data()
+{
+    QTest::addColumn<QStringList>("paths");
+    QTest::newRow("none") << QStringList();
+    QTest::newRow("one") << QStringList{
+        QStringLiteral("/usr/lib/x86_64-linux-gnu/opensc-pkcs11.so")};
+    QTest::newRow("odd characters") << QStringList{QStringLiteral("/home/иван/Токени/модул.so"),
+                                                   QStringLiteral("/opt/a, b; c=d/lib.so"),
+                                                   QStringLiteral("@at the start"),
+                                                   QStringLiteral(" blank around "),
+                                                   QStringLiteral("/quote\"and\\backslash"),
+                                                   QStringLiteral("tab\there")};
+}
+
+// Users' files written by the earlier, Qt-based store must still be read, and Qt
+// must read what the store writes now: the module list and the imported files.
+void tst_Signing::settingsReadAndWrittenAsQSettingsDoes()
+{
+    QFETCH(QStringList, paths);
+    const QString derFile = m_fx.path(QStringLiteral("signer.der"));
+    QCOMPARE(m_fx.run(QStringLiteral("openssl"),
+                      {QStringLiteral("x509"),
+                       QStringLiteral("-in"),
+                       m_fx.path(QStringLiteral("signer.pem")),
+                       QStringLiteral("-outform"),
+                       QStringLiteral("DER"),
+                       QStringLiteral("-out"),
+                       derFile}),
+             0);
+    const QByteArray der = readAll(derFile);
+    QVERIFY(!der.isEmpty());
+
+    const QString byQt = m_fx.path(QStringLiteral("by-qt-%1.ini").arg(QTest::currentDataTag()));
+    {
+        QSettings s(byQt, QSettings::IniFormat);
+        s.setValue(QStringLiteral("modules"), paths);
+        s.beginWriteArray(QStringLiteral("pkcs12"), int(paths.size()));
+        for (int i = 0; i < paths.size(); ++i) {
+            s.setArrayIndex(i);
+            s.setValue(QStringLiteral("path"), paths.at(i));
+            s.setValue(QStringLiteral("certificate"), der.toBase64());
+        }
+        s.endArray();
+        s.sync();
+        QCOMPARE(s.status(), QSettings::NoError);
+    }
+    CertificateStore read(u8(byQt), false);
+    QCOMPARE(qsl(read.modulePaths()), paths);
+    QCOMPARE(qsl(read.pkcs12Files()), paths);
+    read.refresh();
+    for (const StoreEntry &e : read.entries()) {
+        QCOMPARE(qb(e.der), der);
+        QCOMPARE(qs(e.info.subject), QString::fromUtf8(SigningFixture::kSignerName));
+    }
+
+    const QString byStore =
+        m_fx.path(QStringLiteral("by-store-%1/KESP/signing.ini").arg(QTest::currentDataTag()));
+    IniFile ini;
+    QVERIFY(ini.load(u8(byStore))); // a missing file is an empty one
+    std::vector<std::string> list;
+    for (const QString &p : paths)
+        list.push_back(u8(p));
+    ini.setList({}, "modules", list);
+    std::string why;
+    QVERIFY2(ini.save(u8(byStore), why), why.c_str());
+    {
+        CertificateStore store(u8(byStore), false);
+        store.importPkcs12(u8(m_fx.signerP12()), SigningFixture::kPin);
+    }
+    QSettings s(byStore, QSettings::IniFormat);
+    QCOMPARE(s.status(), QSettings::NoError);
+    QCOMPARE(s.value(QStringLiteral("modules")).toStringList(), paths);
+    QCOMPARE(s.beginReadArray(QStringLiteral("pkcs12")), 1);
+    s.setArrayIndex(0);
+    QCOMPARE(s.value(QStringLiteral("path")).toString(), m_fx.signerP12());
+    QCOMPARE(QByteArray::fromBase64(s.value(QStringLiteral("certificate")).toByteArray()), der);
+    s.endArray();
 }
 
 QTEST_GUILESS_MAIN(tst_Signing)
