@@ -115,9 +115,9 @@ bool replaceFile(const std::string &path, const std::string &bytes, std::string 
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    const bool ok = ::fchmod(fd.get(), mode) == 0 && writeAll(fd.get(), bytes.data(), bytes.size()) &&
-                    ::fsync(fd.get()) == 0 && fd.close() &&
-                    ::rename(temporary.c_str(), path.c_str()) == 0;
+    const bool ok = ::fchmod(fd.get(), mode) == 0 &&
+                    writeAll(fd.get(), bytes.data(), bytes.size()) && ::fsync(fd.get()) == 0 &&
+                    fd.close() && ::rename(temporary.c_str(), path.c_str()) == 0;
     if (!ok) {
         error = systemError();
         ::unlink(temporary.c_str());

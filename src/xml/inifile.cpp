@@ -85,13 +85,27 @@ std::vector<std::string> splitValue(const std::string &value)
         } else if (c == '\\' && i + 1 < value.size()) {
             const char e = value[++i];
             switch (e) {
-            case 'a': take("\a"); break;
-            case 'b': take("\b"); break;
-            case 'f': take("\f"); break;
-            case 'n': take("\n"); break;
-            case 'r': take("\r"); break;
-            case 't': take("\t"); break;
-            case 'v': take("\v"); break;
+            case 'a':
+                take("\a");
+                break;
+            case 'b':
+                take("\b");
+                break;
+            case 'f':
+                take("\f");
+                break;
+            case 'n':
+                take("\n");
+                break;
+            case 'r':
+                take("\r");
+                break;
+            case 't':
+                take("\t");
+                break;
+            case 'v':
+                take("\v");
+                break;
             case 'x': {
                 unsigned long cp = 0;
                 while (i + 1 < value.size() && hexValue(value[i + 1]) >= 0)
@@ -157,14 +171,31 @@ void appendEscaped(std::string &out, const std::string &text)
         }
         escapeNextIfHex = false;
         switch (c) {
-        case '\0': out += "\\0"; escapeNextIfHex = true; break;
-        case '\a': out += "\\a"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\v': out += "\\v"; break;
+        case '\0':
+            out += "\\0";
+            escapeNextIfHex = true;
+            break;
+        case '\a':
+            out += "\\a";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\v':
+            out += "\\v";
+            break;
         case '"':
         case '\\':
             out += '\\';
@@ -183,8 +214,7 @@ void appendEscaped(std::string &out, const std::string &text)
             }
         }
     }
-    if (needsQuotes ||
-        (out.size() > start && (out[start] == ' ' || out.back() == ' '))) {
+    if (needsQuotes || (out.size() > start && (out[start] == ' ' || out.back() == ' '))) {
         out.insert(start, 1, '"');
         out += '"';
     }
