@@ -80,6 +80,24 @@ int toleratingUnknownRoot(int ok, X509_STORE_CTX *ctx)
     }
 }
 
+std::string sha256(const std::string &content)
+{
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!EVP_Digest(content.data(), content.size(), md, &length, EVP_sha256(), nullptr))
+        failed("SHA-256");
+    return std::string(reinterpret_cast<const char *>(md), length);
+}
+
+// The envelope, and in digest the SHA-256 of the content it holds.
+std::string signWithDigest(const std::string &content, const SigningKey &key, std::string &digest);
+
+// verifyEnvelope, with the content's SHA-256 known: the content is not hashed again.
+EnvelopeCheck verifyKnownContent(const std::string &der,
+                                 const std::vector<X509 *> &trusted,
+                                 const std::string *expectedContent,
+                                 const std::string *expectedDigest);
+
 } // namespace
 
 std::string envelopePath(const std::string &file)
@@ -88,6 +106,14 @@ std::string envelopePath(const std::string &file)
 }
 
 std::string signContent(const std::string &content, const SigningKey &key)
+{
+    std::string digest;
+    return signWithDigest(content, key, digest);
+}
+
+namespace {
+
+std::string signWithDigest(const std::string &content, const SigningKey &key, std::string &digest)
 {
     const CertificateInfo info = CertificateInfo::of(key.certificate());
     if (!info.usable())
@@ -102,16 +128,28 @@ std::string signContent(const std::string &content, const SigningKey &key)
     CmsPtr cms(CMS_sign(nullptr, nullptr, nullptr, nullptr, flags | CMS_PARTIAL | CMS_DETACHED));
     if (!cms)
         failed("CMS_sign");
-    if (!CMS_add1_signer(
-            cms.get(), key.certificate(), key.privateKey(), EVP_sha256(), flags | CMS_PARTIAL))
+    // Adds the signing-certificate-v2 attribute.
+    CMS_SignerInfo *si = CMS_add1_signer(
+        cms.get(), key.certificate(), key.privateKey(), EVP_sha256(), flags | CMS_PARTIAL);
+    if (!si)
         failed("CMS_add1_signer");
     for (X509 *c : chainWithoutRoot(key.certificate(), key.otherCertificates()))
         if (!CMS_add1_cert(cms.get(), c))
             failed("CMS_add1_cert");
 
-    BioPtr in(BIO_new_mem_buf(content.data(), int(content.size())));
-    // Signing happens here, on the token for a token key.
-    if (!CMS_final(cms.get(), in.get(), nullptr, flags | CMS_DETACHED))
+    // The content is hashed once, here; the same digest serves the envelope's own
+    // check. The signature covers the signed attributes, the digest among them.
+    digest = sha256(content);
+    if (!CMS_signed_add1_attr_by_NID(
+            si, NID_pkcs9_messageDigest, V_ASN1_OCTET_STRING, digest.data(), int(digest.size())) ||
+        !CMS_signed_add1_attr_by_NID(si,
+                                     NID_pkcs9_contentType,
+                                     V_ASN1_OBJECT,
+                                     const_cast<ASN1_OBJECT *>(CMS_get0_eContentType(cms.get())),
+                                     -1))
+        failed("CMS_signed_add1_attr_by_NID");
+    // Adds the signing time and signs, on the token for a token key.
+    if (!CMS_SignerInfo_sign(si))
         failed("Подписването не е успешно");
     // The content is lent to the envelope only while it is encoded: copying a large
     // file costs more than signing it. The loan ends before the envelope is freed.
@@ -145,9 +183,24 @@ std::string signContent(const std::string &content, const SigningKey &key)
     return der;
 }
 
+} // namespace
+
 EnvelopeCheck verifyEnvelope(const std::string &der,
                              const std::vector<X509 *> &trusted,
                              const std::string *expectedContent)
+{
+    if (!expectedContent)
+        return verifyKnownContent(der, trusted, nullptr, nullptr);
+    const std::string digest = sha256(*expectedContent);
+    return verifyKnownContent(der, trusted, expectedContent, &digest);
+}
+
+namespace {
+
+EnvelopeCheck verifyKnownContent(const std::string &der,
+                                 const std::vector<X509 *> &trusted,
+                                 const std::string *expectedContent,
+                                 const std::string *expectedDigest)
 {
     EnvelopeCheck check;
     ERR_clear_error();
@@ -184,13 +237,29 @@ EnvelopeCheck verifyEnvelope(const std::string &der,
             check.signingTime = asn1Time(t->value.utctime);
     }
 
-    // Signature over the signed attributes and the content's digest.
-    if (CMS_verify(cms.get(),
-                   nullptr,
-                   nullptr,
-                   nullptr,
-                   nullptr,
-                   CMS_NO_SIGNER_CERT_VERIFY | CMS_BINARY) != 1) {
+    // Signature over the signed attributes and the content's digest. With the
+    // content and its SHA-256 known, the digest attribute is compared with it and the
+    // content with those bytes below, instead of hashing the content again.
+    if (expectedDigest && check.digest == "SHA256") {
+        const ASN1_OCTET_STRING *md =
+            static_cast<const ASN1_OCTET_STRING *>(CMS_signed_get0_data_by_OBJ(
+                si, OBJ_nid2obj(NID_pkcs9_messageDigest), -3, V_ASN1_OCTET_STRING));
+        if (CMS_SignerInfo_verify(si) != 1) {
+            check.problem = "Подписът не е валиден: " + takeOpenSslErrors();
+            return check;
+        }
+        if (!md || std::size_t(ASN1_STRING_length(md)) != expectedDigest->size() ||
+            std::memcmp(
+                ASN1_STRING_get0_data(md), expectedDigest->data(), expectedDigest->size())) {
+            check.problem = "Подписът не е валиден: хешът на съдържанието не съвпада.";
+            return check;
+        }
+    } else if (CMS_verify(cms.get(),
+                          nullptr,
+                          nullptr,
+                          nullptr,
+                          nullptr,
+                          CMS_NO_SIGNER_CERT_VERIFY | CMS_BINARY) != 1) {
         check.problem = "Подписът не е валиден: " + takeOpenSslErrors();
         return check;
     }
@@ -266,22 +335,21 @@ EnvelopeCheck verifyEnvelope(const std::string &der,
     return check;
 }
 
-namespace {
-
 // The envelope, made and checked in memory, in the encoding asked for.
 std::string checkedEnvelope(const std::string &content, const SigningKey &key, int encoding)
 {
     if (encoding != EncodeBinary && encoding != EncodeBase64)
         throw SigningError(SigningError::Kind::Failed,
                            "Непознато кодиране " + std::to_string(encoding) + ".");
-    const std::string der = signContent(content, key);
+    std::string digest;
+    const std::string der = signWithDigest(content, key, digest);
 
     // Nothing leaves memory before the envelope has passed its own check.
     std::vector<X509 *> roots;
     for (X509 *c : key.otherCertificates())
         if (selfSigned(c))
             roots.push_back(c);
-    const EnvelopeCheck check = verifyEnvelope(der, roots, &content);
+    const EnvelopeCheck check = verifyKnownContent(der, roots, &content, &digest);
     if (!check.valid || check.signerCertificate != x509ToDer(key.certificate()) ||
         check.digest != "SHA256")
         throw SigningError(SigningError::Kind::NotVerified,

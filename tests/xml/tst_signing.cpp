@@ -73,6 +73,7 @@ private slots:
     void anyBytesSurviveByteForByte();
     void base64EncodingIsTheSameEnvelope();
     void verifyRejectsTamperedEnvelope();
+    void contentSwappedUnderItsSignatureIsRejected();
     void wrongPinIsReportedAsSuch_data();
     void wrongPinIsReportedAsSuch();
     void unusableCertificatesAreRefused_data();
@@ -334,6 +335,31 @@ void tst_Signing::verifyRejectsTamperedEnvelope()
     QVERIFY(!check.problem.empty());
 
     QVERIFY(!verifyEnvelope(QByteArray("not an envelope")).readable);
+}
+
+// The check against the file's own bytes compares the signed digest with the file's
+// rather than hashing the envelope's content: content replaced by other bytes of the
+// same length, which the check is then given, must still fail on the digest.
+void tst_Signing::contentSwappedUnderItsSignatureIsRejected()
+{
+    const std::string signedBytes = "Подписаното съдържание.";
+    std::string swapped = signedBytes;
+    swapped.back() = '!';
+    std::string der = signContent(signedBytes, *key(QStringLiteral("p12")));
+    const std::size_t at = der.find(signedBytes);
+    QVERIFY(at != std::string::npos);
+    der.replace(at, swapped.size(), swapped);
+
+    const EnvelopeCheck check = kesp::xml::verifyEnvelope(der, {}, &swapped);
+    QVERIFY(check.readable);
+    QVERIFY(!check.valid);
+    QVERIFY2(qs(check.problem).contains(QStringLiteral("хешът на съдържанието не съвпада")),
+             check.problem.c_str());
+    // Without the bytes to compare with, the content is hashed and fails as well.
+    QVERIFY(!kesp::xml::verifyEnvelope(der).valid);
+    QVERIFY(
+        kesp::xml::verifyEnvelope(signContent(swapped, *key(QStringLiteral("p12"))), {}, &swapped)
+            .valid);
 }
 
 void tst_Signing::wrongPinIsReportedAsSuch_data()
