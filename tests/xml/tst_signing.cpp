@@ -85,6 +85,8 @@ private slots:
     void cliSignsAndVerifies_data();
     void cliSignsAndVerifies();
     void cliFailures();
+    void cliFindsItsPartsWhereInstalled_data();
+    void cliFindsItsPartsWhereInstalled();
     void settingsReadAndWrittenAsQSettingsDoes_data();
     void settingsReadAndWrittenAsQSettingsDoes();
 
@@ -618,6 +620,59 @@ void tst_Signing::cliFailures()
 
     // Both or neither source: usage.
     QCOMPARE(m_fx.run(cli, {QStringLiteral("sign"), file}, &out), 2);
+}
+
+void tst_Signing::cliFindsItsPartsWhereInstalled_data()
+{
+    QTest::addColumn<bool>("installed");
+    QTest::newRow("parts in libexec/kesp") << true;
+    QTest::newRow("parts missing") << false;
+}
+
+// kesp-cli loads its signing module and hands the database commands over, finding
+// both in ../libexec/kesp as installed; without them it says which part is missing.
+void tst_Signing::cliFindsItsPartsWhereInstalled()
+{
+    QFETCH(bool, installed);
+    const QString built = QFileInfo(QStringLiteral(KESP_CLI)).absolutePath();
+    QTemporaryDir prefix(m_fx.path(QStringLiteral("prefix-XXXXXX")));
+    QVERIFY(QDir().mkpath(prefix.filePath(QStringLiteral("bin"))));
+    QVERIFY(QDir().mkpath(prefix.filePath(QStringLiteral("libexec/kesp"))));
+    const QString cli = prefix.filePath(QStringLiteral("bin/kesp-cli"));
+    QVERIFY(QFile::copy(QStringLiteral(KESP_CLI), cli));
+    if (installed)
+        for (const char *part : {"kesp-cli-sign.so", "kesp-cli-data"})
+            QVERIFY(QFile::link(
+                built + QLatin1Char('/') + QLatin1String(part),
+                prefix.filePath(QStringLiteral("libexec/kesp/") + QLatin1String(part))));
+
+    const QString file = m_fx.path(QStringLiteral("installed.bin"));
+    writeFile(file, "installed");
+    writeFile(m_fx.path(QStringLiteral("pin.txt")), "1234\n");
+    QByteArray out;
+    const int signedRc = m_fx.run(cli,
+                                  {QStringLiteral("sign"),
+                                   file,
+                                   QStringLiteral("--p12"),
+                                   m_fx.signerP12(),
+                                   QStringLiteral("--pin-file"),
+                                   m_fx.path(QStringLiteral("pin.txt"))},
+                                  &out);
+    if (installed) {
+        QCOMPARE(signedRc, 0);
+        QVERIFY(verifyEnvelope(readAll(envelopePath(file))).valid);
+    } else {
+        QCOMPARE(signedRc, 2);
+        QVERIFY2(out.contains("kesp-cli-sign.so липсва"), out.constData());
+    }
+
+    const int checkRc = m_fx.run(
+        cli,
+        {QStringLiteral("check"), m_fx.path(QStringLiteral("none.ddb")), QStringLiteral("1")},
+        &out);
+    QCOMPARE(checkRc, 2);
+    QCOMPARE(out.contains("kesp-cli-data липсва"), !installed);
+    QFile::remove(envelopePath(file));
 }
 
 void tst_Signing::settingsReadAndWrittenAsQSettingsDoes_data()

@@ -1,15 +1,15 @@
-// Command-line companion of the program. Signing and checking signed files run here,
-// with no Qt loaded: these commands are meant for batches, where starting Qt would
-// cost about as much as signing a large file. The commands on database files run in
-// kesp-cli-data, printing in kesp-cli-pdf; both get the same arguments.
-#include "signcommands.h"
+// Command-line companion of the program. It starts nothing of its own but the C
+// library: signing and checking signed files run from kesp-cli-sign.so, loaded into
+// this process, with no Qt; the commands on database files run in kesp-cli-data and
+// printing in kesp-cli-pdf, which replace this process with the same arguments. So a
+// batch of signatures does not pay for Qt, and the other commands pay for no crypto.
 #include "usage.h"
 
 #include <cstdio>
 #include <cstring>
-#include <string>
-#include <vector>
 
+#include <dlfcn.h>
+#include <limits.h>
 #include <unistd.h>
 
 namespace {
@@ -20,23 +20,38 @@ int usage()
     return 2;
 }
 
-// Runs the program beside this one or, installed, in the libexec folder, in place of
-// this process; returns only when it cannot be started.
-int handOver(const char *name, char **argv)
+// Where a part of kesp-cli is: beside this program or, installed, in the libexec
+// folder. False when it is in neither place.
+bool findPart(const char *name, const char *argv0, char (&path)[PATH_MAX])
 {
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string dir = n > 0 ? std::string(self, std::size_t(n)) : std::string(argv[0]);
-    dir = dir.substr(0, dir.find_last_of('/') + 1);
-    for (const char *place : {"", "../libexec/kesp/"}) {
-        const std::string program = dir + place + name;
-        if (access(program.c_str(), X_OK) == 0) {
-            argv[0] = const_cast<char *>(program.c_str());
-            execv(program.c_str(), argv);
-            break;
-        }
+    char dir[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", dir, sizeof dir - 1);
+    if (n > 0)
+        dir[n] = '\0';
+    else
+        std::snprintf(dir, sizeof dir, "%s", argv0);
+    char *slash = std::strrchr(dir, '/');
+    if (slash)
+        slash[1] = '\0';
+    else
+        dir[0] = '\0';
+    static const char *const places[] = {"", "../libexec/kesp/"};
+    for (const char *place : places) {
+        const int len = std::snprintf(path, sizeof path, "%s%s%s", dir, place, name);
+        if (len > 0 && len < int(sizeof path) && access(path, R_OK) == 0)
+            return true;
     }
-    return -1;
+    return false;
+}
+
+// Runs the program in place of this process; returns only when it cannot.
+void handOver(const char *name, char **argv)
+{
+    char program[PATH_MAX];
+    if (findPart(name, argv[0], program) && access(program, X_OK) == 0) {
+        argv[0] = program;
+        execv(program, argv);
+    }
 }
 
 } // namespace
@@ -45,11 +60,23 @@ int main(int argc, char **argv)
 {
     if (argc < 2)
         return usage();
-    if (!std::strcmp(argv[1], "sign") || !std::strcmp(argv[1], "verify")) {
-        const std::vector<std::string> rest(argv + 2, argv + argc);
-        const bool signing = argv[1][0] == 's';
-        const int rc = signing ? kesp::cli::sign(rest) : kesp::cli::verify(rest);
-        return rc == 2 && (signing || rest.empty()) ? usage() : rc;
+    const bool signing = !std::strcmp(argv[1], "sign");
+    if (signing || !std::strcmp(argv[1], "verify")) {
+        char module[PATH_MAX];
+        void *handle = findPart("kesp-cli-sign.so", argv[0], module)
+                           ? dlopen(module, RTLD_NOW | RTLD_LOCAL)
+                           : nullptr;
+        using Command = int (*)(int, char **);
+        const auto run =
+            handle ? reinterpret_cast<Command>(dlsym(handle, "kesp_cli_sign_command")) : nullptr;
+        if (!run) {
+            std::fputs("Модулът за подписване kesp-cli-sign.so липсва или не може да бъде "
+                       "зареден. Инсталирайте програмата отново.\n",
+                       stderr);
+            return 2;
+        }
+        const int rc = run(argc, argv);
+        return rc == 2 && (signing || argc == 2) ? usage() : rc;
     }
     if (!std::strcmp(argv[1], "pdf")) {
         handOver("kesp-cli-pdf", argv);
