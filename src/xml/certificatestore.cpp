@@ -10,6 +10,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace kesp::xml {
 
 namespace {
@@ -68,6 +72,36 @@ void save(const IniFile &ini, const std::string &file)
                            "Настройките в „" + file + "“ не могат да бъдат записани.");
 }
 
+// Held while the settings are read, changed and written back, so that two copies of
+// the program changing them at once do not lose each other's change. The lock is on
+// the folder (made when missing), which leaves no lock file behind.
+class SettingsLock
+{
+public:
+    explicit SettingsLock(const std::string &file)
+    {
+        if (file.empty())
+            return;
+        const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+        std::error_code ec;
+        if (!folder.empty())
+            std::filesystem::create_directories(folder, ec);
+        m_fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd >= 0)
+            ::flock(m_fd, LOCK_EX);
+    }
+    ~SettingsLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // releases the lock
+    }
+    SettingsLock(const SettingsLock &) = delete;
+    SettingsLock &operator=(const SettingsLock &) = delete;
+
+private:
+    int m_fd = -1;
+};
+
 std::string absolutePath(const std::string &path)
 {
     std::error_code ec;
@@ -113,6 +147,7 @@ void CertificateStore::addModule(const std::string &path)
 {
     const std::string absolute = absolutePath(path);
     Pkcs11Module::loadFile(absolute); // throws when it is no module
+    const SettingsLock lock(m_settingsFile);
     IniFile ini = readSettings(m_settingsFile);
     std::vector<std::string> paths = ini.list(kTop, kModules);
     if (std::find(paths.begin(), paths.end(), absolute) == paths.end())
@@ -123,6 +158,7 @@ void CertificateStore::addModule(const std::string &path)
 
 void CertificateStore::removeModule(const std::string &path)
 {
+    const SettingsLock lock(m_settingsFile);
     IniFile ini = readSettings(m_settingsFile);
     std::vector<std::string> paths = ini.list(kTop, kModules);
     paths.erase(std::remove(paths.begin(), paths.end(), path), paths.end());
@@ -144,6 +180,7 @@ void CertificateStore::importPkcs12(const std::string &path, const std::string &
 {
     const std::string absolute = absolutePath(path);
     const auto key = openPkcs12(absolute, password);
+    const SettingsLock lock(m_settingsFile);
     IniFile ini = readSettings(m_settingsFile);
     std::vector<ImportedFile> files = readImported(ini);
     std::erase_if(files, [&](const ImportedFile &f) { return f.path == absolute; });
@@ -154,6 +191,7 @@ void CertificateStore::importPkcs12(const std::string &path, const std::string &
 
 void CertificateStore::removePkcs12(const std::string &path)
 {
+    const SettingsLock lock(m_settingsFile);
     IniFile ini = readSettings(m_settingsFile);
     std::vector<ImportedFile> files = readImported(ini);
     std::erase_if(files, [&](const ImportedFile &f) { return f.path == path; });
