@@ -62,6 +62,17 @@ IniFile readSettings(const std::string &file)
     return ini;
 }
 
+// The settings about to be changed: a file that is there but cannot be read is not
+// replaced by one holding only the change.
+IniFile settingsToChange(const std::string &file)
+{
+    IniFile ini;
+    if (!file.empty() && !ini.load(file))
+        throw SigningError(SigningError::Kind::Failed,
+                           "Настройките в „" + file + "“ не могат да бъдат прочетени.");
+    return ini;
+}
+
 void save(const IniFile &ini, const std::string &file)
 {
     if (file.empty())
@@ -148,7 +159,7 @@ void CertificateStore::addModule(const std::string &path)
     const std::string absolute = absolutePath(path);
     Pkcs11Module::loadFile(absolute); // throws when it is no module
     const SettingsLock lock(m_settingsFile);
-    IniFile ini = readSettings(m_settingsFile);
+    IniFile ini = settingsToChange(m_settingsFile);
     std::vector<std::string> paths = ini.list(kTop, kModules);
     if (std::find(paths.begin(), paths.end(), absolute) == paths.end())
         paths.push_back(absolute);
@@ -159,7 +170,7 @@ void CertificateStore::addModule(const std::string &path)
 void CertificateStore::removeModule(const std::string &path)
 {
     const SettingsLock lock(m_settingsFile);
-    IniFile ini = readSettings(m_settingsFile);
+    IniFile ini = settingsToChange(m_settingsFile);
     std::vector<std::string> paths = ini.list(kTop, kModules);
     paths.erase(std::remove(paths.begin(), paths.end(), path), paths.end());
     ini.setList(kTop, kModules, paths);
@@ -181,7 +192,7 @@ void CertificateStore::importPkcs12(const std::string &path, const std::string &
     const std::string absolute = absolutePath(path);
     const auto key = openPkcs12(absolute, password);
     const SettingsLock lock(m_settingsFile);
-    IniFile ini = readSettings(m_settingsFile);
+    IniFile ini = settingsToChange(m_settingsFile);
     std::vector<ImportedFile> files = readImported(ini);
     std::erase_if(files, [&](const ImportedFile &f) { return f.path == absolute; });
     files.push_back({absolute, x509ToDer(key->certificate())});
@@ -192,7 +203,7 @@ void CertificateStore::importPkcs12(const std::string &path, const std::string &
 void CertificateStore::removePkcs12(const std::string &path)
 {
     const SettingsLock lock(m_settingsFile);
-    IniFile ini = readSettings(m_settingsFile);
+    IniFile ini = settingsToChange(m_settingsFile);
     std::vector<ImportedFile> files = readImported(ini);
     std::erase_if(files, [&](const ImportedFile &f) { return f.path == path; });
     writeImported(ini, files);

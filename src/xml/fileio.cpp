@@ -72,7 +72,8 @@ bool readWholeFile(const std::string &path, std::string &bytes, std::string &err
         return false;
     }
     if (S_ISDIR(st.st_mode)) {
-        error = std::strerror(EISDIR);
+        errno = EISDIR;
+        error = systemError();
         return false;
     }
     // Sized once for a regular file; read on to the end whatever it is.

@@ -4,7 +4,8 @@
 
 namespace kesp::xml {
 
-// The whole file's bytes; false with the system's reason when it cannot be read.
+// The whole file's bytes; false with the system's reason when it cannot be read
+// (errno tells it too).
 bool readWholeFile(const std::string &path, std::string &bytes, std::string &error);
 
 // Writes the bytes to a temporary file beside the target, flushes it to the disk and

@@ -82,6 +82,7 @@ private slots:
     void failureLeavesEarlierEnvelope();
     void signingAgainReplacesEnvelope();
     void importedPkcs12IsRemembered();
+    void unreadableSettingsAreNotReplaced();
     void cliSignsAndVerifies_data();
     void cliSignsAndVerifies();
     void cliFailures();
@@ -527,6 +528,23 @@ void tst_Signing::importedPkcs12IsRemembered()
     store.removePkcs12(u8(m_fx.expiredP12()));
     store.refresh();
     QCOMPARE(store.entries().size(), std::size_t(1));
+}
+
+// A settings file that is there but cannot be read is left alone rather than replaced
+// by one holding only the new entry.
+void tst_Signing::unreadableSettingsAreNotReplaced()
+{
+    const QString ini = m_fx.path(QStringLiteral("unreadable.ini"));
+    QVERIFY(QDir().mkpath(ini + QStringLiteral("/inside")));
+    CertificateStore store(u8(ini), false);
+    try {
+        store.importPkcs12(u8(m_fx.signerP12()), SigningFixture::kPin);
+        QFAIL("the settings were written");
+    } catch (const SigningError &e) {
+        QVERIFY2(qs(e.message()).contains(QStringLiteral("не могат да бъдат прочетени")), e.what());
+    }
+    QVERIFY(QFileInfo(ini + QStringLiteral("/inside")).isDir());
+    QVERIFY(store.pkcs12Files().empty());
 }
 
 void tst_Signing::cliSignsAndVerifies_data()
