@@ -76,16 +76,16 @@ bool readWholeFile(const std::string &path, std::string &bytes, std::string &err
         error = systemError();
         return false;
     }
-    // Sized once for a regular file; read on to the end whatever it is.
+    // Sized once for a regular file, whose bytes are read straight into place; read on
+    // to the end whatever it is, through a small buffer, so that a file of the size
+    // it said is neither copied again nor grown.
     bytes.resize(S_ISREG(st.st_mode) ? std::size_t(st.st_size) : 0);
     std::size_t got = 0;
-    for (;;) {
-        if (got == bytes.size())
-            bytes.resize(got + 64 * 1024);
+    while (got < bytes.size()) {
         const ssize_t n = ::read(fd.get(), bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
             error = systemError();
             return false;
         }
@@ -94,6 +94,19 @@ bool readWholeFile(const std::string &path, std::string &bytes, std::string &err
         got += std::size_t(n);
     }
     bytes.resize(got);
+    char more[16 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), more, sizeof more);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = systemError();
+            return false;
+        }
+        if (n == 0)
+            break;
+        bytes.append(more, std::size_t(n));
+    }
     return true;
 }
 
