@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTest>
@@ -81,6 +82,7 @@ private slots:
     void failureLeavesEarlierEnvelope_data();
     void failureLeavesEarlierEnvelope();
     void signingAgainReplacesEnvelope();
+    void fileThatSaysNoSizeIsReadToItsEnd();
     void importedPkcs12IsRemembered();
     void unreadableSettingsAreNotReplaced();
     void cliSignsAndVerifies_data();
@@ -500,6 +502,29 @@ void tst_Signing::signingAgainReplacesEnvelope()
     const EnvelopeCheck check = verifyEnvelope(readAll(envelopePath(file)));
     QVERIFY(check.valid);
     QCOMPARE(qb(check.content), QByteArray("<second/>"));
+}
+
+// A file whose size is not known beforehand (a pipe) is read on to its end.
+void tst_Signing::fileThatSaysNoSizeIsReadToItsEnd()
+{
+    QByteArray bytes(300 * 1024, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 7919) >> 5);
+    const QString source = m_fx.path(QStringLiteral("piped.bin"));
+    writeFile(source, bytes);
+    const QString fifo = m_fx.path(QStringLiteral("pipe"));
+    QCOMPARE(m_fx.run(QStringLiteral("mkfifo"), {fifo}), 0);
+    QProcess writer;
+    writer.start(QStringLiteral("sh"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("cat \"$1\" > \"$2\""),
+                  QStringLiteral("sh"),
+                  source,
+                  fifo});
+    QVERIFY(writer.waitForStarted());
+    const std::string read = readFileToSign(u8(fifo));
+    QVERIFY(writer.waitForFinished());
+    QCOMPARE(qb(read), bytes);
 }
 
 void tst_Signing::importedPkcs12IsRemembered()
