@@ -11,8 +11,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QByteArray>
-
 namespace {
 
 using namespace kesp::xml;
@@ -58,7 +56,7 @@ public:
     }
     X509 *certificate() const override { return m_cert; }
     EVP_PKEY *privateKey() const override { return m_key; }
-    QList<X509 *> otherCertificates() const override { return {}; }
+    std::vector<X509 *> otherCertificates() const override { return {}; }
 
 private:
     EVP_PKEY *m_key = nullptr;
@@ -71,17 +69,17 @@ const MemoryKey &key()
     return k;
 }
 
-QByteArray content(qsizetype size)
+std::string content(std::size_t size)
 {
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (qsizetype i = 0; i < size; ++i)
-        bytes[i] = char("<DEKLARACIA>Тест</DEKLARACIA>\r\n"[i % 33]);
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = "<DEKLARACIA>Тест</DEKLARACIA>\r\n"[i % 33];
     return bytes;
 }
 
 void BM_SignContent(benchmark::State &state)
 {
-    const QByteArray bytes = content(state.range(0));
+    const std::string bytes = content(std::size_t(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(signContent(bytes, key()));
     state.SetBytesProcessed(state.iterations() * state.range(0));
@@ -90,7 +88,7 @@ BENCHMARK(BM_SignContent)->Arg(64 << 10)->Arg(1 << 20)->Arg(8 << 20)->Unit(bench
 
 void BM_VerifyEnvelope(benchmark::State &state)
 {
-    const QByteArray der = signContent(content(state.range(0)), key());
+    const std::string der = signContent(content(std::size_t(state.range(0))), key());
     for (auto _ : state) {
         const EnvelopeCheck check = verifyEnvelope(der);
         if (!check.readable)

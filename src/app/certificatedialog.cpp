@@ -5,6 +5,7 @@
 #include "dialogs.h"
 #include "signingerror.h"
 
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -15,15 +16,26 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kesp::app {
 
 using xml::SigningError;
 
 namespace {
 
-QString shortDate(const QDateTime &t)
+QString shortDate(const std::optional<std::time_t> &t)
 {
-    return t.toLocalTime().toString(QStringLiteral("dd.MM.yyyy"));
+    if (!t)
+        return {};
+    return QDateTime::fromSecsSinceEpoch(*t, Qt::UTC)
+        .toLocalTime()
+        .toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QString text(const std::string &utf8)
+{
+    return QString::fromStdString(utf8);
 }
 
 QString stateText(const xml::CertificateInfo &info)
@@ -164,23 +176,23 @@ void CertificateDialog::fill()
 {
     lvCertificates->clear();
     QTreeWidgetItem *firstUsable = nullptr;
-    const QList<xml::StoreEntry> &entries = m_store.entries();
-    for (int i = 0; i < entries.size(); ++i) {
-        const xml::StoreEntry &e = entries.at(i);
+    const std::vector<xml::StoreEntry> &entries = m_store.entries();
+    for (int i = 0; i < int(entries.size()); ++i) {
+        const xml::StoreEntry &e = entries.at(std::size_t(i));
         auto *item = new QTreeWidgetItem(lvCertificates);
-        item->setText(ColSubject, e.info.subject);
-        item->setText(ColIssuer, e.info.issuer);
+        item->setText(ColSubject, text(e.info.subject));
+        item->setText(ColIssuer, text(e.info.issuer));
         item->setText(ColFrom, shortDate(e.info.notBefore));
         item->setText(ColTo, shortDate(e.info.notAfter));
-        item->setText(ColContainer, e.container);
+        item->setText(ColContainer, text(e.container));
         item->setText(ColState, stateText(e.info));
         item->setData(0, Qt::UserRole, i);
-        item->setToolTip(ColSubject, e.info.subjectDn);
+        item->setToolTip(ColSubject, text(e.info.subjectDn));
         // Certificates that may not sign now are shown, with the reason, but not offered.
         if (!e.info.usable()) {
             item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable));
             for (int c = 0; c < ColumnCount; ++c)
-                item->setToolTip(c, e.info.refusal());
+                item->setToolTip(c, text(e.info.refusal()));
         } else if (!firstUsable) {
             firstUsable = item;
         }
@@ -198,7 +210,7 @@ void CertificateDialog::updateButtons()
     const QList<QTreeWidgetItem *> chosen = lvCertificates->selectedItems();
     btnOK->setEnabled(!chosen.isEmpty());
     const int index = chosen.isEmpty() ? -1 : chosen.first()->data(0, Qt::UserRole).toInt();
-    const bool pinPad = index >= 0 && m_store.entries().at(index).pinPad();
+    const bool pinPad = index >= 0 && m_store.entries().at(std::size_t(index)).pinPad();
     edtPin->setPlaceholderText(pinPad ? QStringLiteral("въвежда се на четеца") : QString());
 }
 
@@ -208,25 +220,27 @@ void CertificateDialog::accept()
     if (chosen.isEmpty())
         return;
     const xml::StoreEntry entry =
-        m_store.entries().at(chosen.first()->data(0, Qt::UserRole).toInt());
-    QByteArray pin = edtPin->text().toUtf8();
+        m_store.entries().at(std::size_t(chosen.first()->data(0, Qt::UserRole).toInt()));
+    std::string pin = edtPin->text().toStdString();
+    const auto forget = [&pin] { std::fill(pin.begin(), pin.end(), '\0'); };
     try {
         m_key = m_store.unlock(entry, pin);
     } catch (const SigningError &e) {
-        pin.fill('\0');
+        forget();
         edtPin->clear();
-        QString text = e.message();
+        QString message = text(e.message());
         if (e.kind() == SigningError::Kind::WrongPin)
-            text = entry.source == xml::StoreEntry::Source::Pkcs12
-                       ? QStringLiteral("Грешна парола на файла „%1“.").arg(entry.container)
-                       : QStringLiteral("Грешен ПИН код на „%1“. Внимание: след няколко грешни "
-                                        "опита картата се блокира.")
-                             .arg(entry.container);
-        dialogs().warning(text);
+            message =
+                entry.source == xml::StoreEntry::Source::Pkcs12
+                    ? QStringLiteral("Грешна парола на файла „%1“.").arg(text(entry.container))
+                    : QStringLiteral("Грешен ПИН код на „%1“. Внимание: след няколко грешни "
+                                     "опита картата се блокира.")
+                          .arg(text(entry.container));
+        dialogs().warning(message);
         edtPin->setFocus();
         return;
     }
-    pin.fill('\0');
+    forget();
     edtPin->clear();
     QDialog::accept();
 }
@@ -240,9 +254,9 @@ void CertificateDialog::addModuleClick()
     if (path.isEmpty())
         return;
     try {
-        m_store.addModule(path);
+        m_store.addModule(path.toStdString());
     } catch (const SigningError &e) {
-        dialogs().warning(e.message());
+        dialogs().warning(text(e.message()));
         return;
     }
     m_store.refresh();
@@ -261,11 +275,11 @@ void CertificateDialog::importP12Click()
     if (!password)
         return;
     try {
-        m_store.importPkcs12(path, password->toUtf8());
+        m_store.importPkcs12(path.toStdString(), password->toStdString());
     } catch (const SigningError &e) {
         dialogs().warning(e.kind() == SigningError::Kind::WrongPin
                               ? QStringLiteral("Грешна парола на файла „%1“.").arg(path)
-                              : e.message());
+                              : text(e.message()));
         return;
     }
     m_store.refresh();

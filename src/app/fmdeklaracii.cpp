@@ -429,11 +429,12 @@ void TfmDeklaracii::N2Click()
     // Read, choose the key, sign and check in memory; the envelope is written last,
     // so a failure at any step leaves no file and an earlier envelope as it was.
     try {
-        const QByteArray content = xml::readFileToSign(path);
+        const std::string file = path.toStdString();
+        const std::string content = xml::readFileToSign(file);
         const std::unique_ptr<xml::SigningKey> key = CertificateDialog::choose(this);
         if (!key)
             throw Error(QStringLiteral("no certificate chosen"));
-        xml::writeEnvelope(content, xml::envelopePath(path), *key);
+        xml::writeEnvelope(content, xml::envelopePath(file), *key);
     } catch (const std::exception &) {
         dialogs().error(QStringLiteral(
             "Файлът НЕ беше подписан успешно!\n\r\n\rНай-вероятната причина за това е, че на Вашия "

@@ -5,51 +5,49 @@
 #include <openssl/err.h>
 #include <openssl/x509v3.h>
 
-#include <QTimeZone>
-
-#include <ctime>
-
 namespace kesp::xml {
 
-X509Ptr x509FromDer(const QByteArray &der)
+X509Ptr x509FromDer(const std::string &der)
 {
-    const auto *p = reinterpret_cast<const unsigned char *>(der.constData());
-    return X509Ptr(d2i_X509(nullptr, &p, der.size()));
+    const auto *p = reinterpret_cast<const unsigned char *>(der.data());
+    return X509Ptr(d2i_X509(nullptr, &p, long(der.size())));
 }
 
-QByteArray x509ToDer(X509 *cert)
+std::string x509ToDer(X509 *cert)
 {
     unsigned char *buf = nullptr;
     const int len = i2d_X509(cert, &buf);
     if (len <= 0)
         return {};
-    QByteArray out(reinterpret_cast<const char *>(buf), len);
+    std::string out(reinterpret_cast<const char *>(buf), std::size_t(len));
     OPENSSL_free(buf);
     return out;
 }
 
-QString takeOpenSslErrors()
+std::string takeOpenSslErrors()
 {
-    QStringList parts;
+    std::string parts;
     char text[256];
     while (unsigned long e = ERR_get_error()) {
         ERR_error_string_n(e, text, sizeof text);
-        parts << QString::fromUtf8(text);
+        if (!parts.empty())
+            parts += "; ";
+        parts += text;
     }
-    return parts.join(QStringLiteral("; "));
+    return parts;
 }
 
-QString nameLine(X509_NAME *name)
+std::string nameLine(X509_NAME *name)
 {
     BioPtr bio(BIO_new(BIO_s_mem()));
     // RFC 2253 order and escaping, but Cyrillic left as UTF-8.
     X509_NAME_print_ex(bio.get(), name, 0, XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB);
     char *data = nullptr;
     const long len = BIO_get_mem_data(bio.get(), &data);
-    return QString::fromUtf8(data, len);
+    return len > 0 ? std::string(data, std::size_t(len)) : std::string();
 }
 
-QString nameText(X509_NAME *name)
+std::string nameText(X509_NAME *name)
 {
     const int i = X509_NAME_get_index_by_NID(name, NID_commonName, -1);
     if (i >= 0) {
@@ -57,7 +55,7 @@ QString nameText(X509_NAME *name)
         const int len =
             ASN1_STRING_to_UTF8(&utf8, X509_NAME_ENTRY_get_data(X509_NAME_get_entry(name, i)));
         if (len >= 0) {
-            QString cn = QString::fromUtf8(reinterpret_cast<const char *>(utf8), len);
+            std::string cn(reinterpret_cast<const char *>(utf8), std::size_t(len));
             OPENSSL_free(utf8);
             return cn;
         }
@@ -65,17 +63,24 @@ QString nameText(X509_NAME *name)
     return nameLine(name);
 }
 
-QDateTime asn1Time(const ASN1_TIME *time)
+std::optional<std::time_t> asn1Time(const ASN1_TIME *time)
 {
     std::tm tm{};
     if (!time || ASN1_TIME_to_tm(time, &tm) != 1)
-        return {};
-    return QDateTime(QDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday),
-                     QTime(tm.tm_hour, tm.tm_min, tm.tm_sec),
-                     Qt::UTC);
+        return std::nullopt;
+    return timegm(&tm);
 }
 
-CertificateInfo CertificateInfo::of(X509 *cert, const QDateTime &now)
+std::string localTimeText(std::time_t time, const char *format)
+{
+    std::tm tm{};
+    char text[64];
+    if (!localtime_r(&time, &tm) || !std::strftime(text, sizeof text, format, &tm))
+        return {};
+    return text;
+}
+
+CertificateInfo CertificateInfo::of(X509 *cert, std::time_t now)
 {
     CertificateInfo info;
     info.subject = nameText(X509_get_subject_name(cert));
@@ -90,26 +95,26 @@ CertificateInfo CertificateInfo::of(X509 *cert, const QDateTime &now)
     const bool signs = usage == UINT32_MAX || (usage & (KU_DIGITAL_SIGNATURE | KU_NON_REPUDIATION));
     if (X509_check_ca(cert) != 0 || !signs)
         info.usability = Usability::NotForSigning;
-    else if (!info.notAfter.isValid() || now > info.notAfter)
+    else if (!info.notAfter || now > *info.notAfter)
         info.usability = Usability::Expired;
-    else if (!info.notBefore.isValid() || now < info.notBefore)
+    else if (!info.notBefore || now < *info.notBefore)
         info.usability = Usability::NotYetValid;
     return info;
 }
 
-QString CertificateInfo::refusal() const
+std::string CertificateInfo::refusal() const
 {
     switch (usability) {
     case Usability::Usable:
         return {};
     case Usability::Expired:
-        return QStringLiteral("Сертификатът е с изтекъл срок на валидност (до %1).")
-            .arg(notAfter.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+        return "Сертификатът е с изтекъл срок на валидност (до " +
+               (notAfter ? localTimeText(*notAfter, "%d.%m.%Y %H:%M") : std::string()) + ").";
     case Usability::NotYetValid:
-        return QStringLiteral("Сертификатът все още не е валиден (от %1).")
-            .arg(notBefore.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+        return "Сертификатът все още не е валиден (от " +
+               (notBefore ? localTimeText(*notBefore, "%d.%m.%Y %H:%M") : std::string()) + ").";
     case Usability::NotForSigning:
-        return QStringLiteral("Сертификатът не е предназначен за електронен подпис.");
+        return "Сертификатът не е предназначен за електронен подпис.";
     }
     return {};
 }

@@ -1,69 +1,135 @@
 #include "certificatestore.h"
 
+#include "base64.h"
+#include "inifile.h"
 #include "opensslptr.h"
 #include "pkcs12file.h"
 #include "signingerror.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QSettings>
-#include <QStandardPaths>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace kesp::xml {
 
 namespace {
 
-const QString kModules = QStringLiteral("modules");
-const QString kPkcs12 = QStringLiteral("pkcs12");
-const QString kPath = QStringLiteral("path");
-const QString kCertificate = QStringLiteral("certificate");
+// The file keeps the layout QSettings gave it: the module list at the top level,
+// the imported files as an array (1\path, 1\certificate, ..., size).
+const std::string kTop;
+const std::string kModules = "modules";
+const std::string kPkcs12 = "pkcs12";
 
 struct ImportedFile
 {
-    QString path;
-    QByteArray der;
+    std::string path;
+    std::string der;
 };
 
-QList<ImportedFile> readImported(QSettings &s)
+std::vector<ImportedFile> readImported(const IniFile &ini)
 {
-    QList<ImportedFile> out;
-    const int n = s.beginReadArray(kPkcs12);
-    for (int i = 0; i < n; ++i) {
-        s.setArrayIndex(i);
-        out.append({s.value(kPath).toString(),
-                    QByteArray::fromBase64(s.value(kCertificate).toByteArray())});
+    std::vector<ImportedFile> out;
+    const int n = std::atoi(ini.text(kPkcs12, "size").value_or("0").c_str());
+    for (int i = 1; i <= n; ++i) {
+        const std::string index = std::to_string(i) + "\\";
+        out.push_back({ini.text(kPkcs12, index + "path").value_or(std::string()),
+                       fromBase64(ini.text(kPkcs12, index + "certificate").value_or(""))
+                           .value_or(std::string())});
     }
-    s.endArray();
     return out;
 }
 
-void writeImported(QSettings &s, const QList<ImportedFile> &files)
+void writeImported(IniFile &ini, const std::vector<ImportedFile> &files)
 {
-    s.remove(kPkcs12);
-    s.beginWriteArray(kPkcs12, int(files.size()));
-    for (int i = 0; i < files.size(); ++i) {
-        s.setArrayIndex(i);
-        s.setValue(kPath, files.at(i).path);
-        s.setValue(kCertificate, files.at(i).der.toBase64());
+    ini.removeSection(kPkcs12);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string index = std::to_string(i + 1) + "\\";
+        ini.setText(kPkcs12, index + "path", files[i].path);
+        ini.setBytes(kPkcs12, index + "certificate", toBase64(files[i].der));
     }
-    s.endArray();
+    ini.setText(kPkcs12, "size", std::to_string(files.size()));
 }
 
-void sync(QSettings &s)
+IniFile readSettings(const std::string &file)
 {
-    if (s.fileName().isEmpty())
+    IniFile ini;
+    if (!file.empty())
+        ini.load(file);
+    return ini;
+}
+
+// The settings about to be changed: a file that is there but cannot be read is not
+// replaced by one holding only the change.
+IniFile settingsToChange(const std::string &file)
+{
+    IniFile ini;
+    if (!file.empty() && !ini.load(file))
         throw SigningError(SigningError::Kind::Failed,
-                           QStringLiteral("Това хранилище не помни модули и файлове."));
-    s.sync();
-    if (s.status() != QSettings::NoError)
-        throw SigningError(
-            SigningError::Kind::Failed,
-            QStringLiteral("Настройките в „%1“ не могат да бъдат записани.").arg(s.fileName()));
+                           "Настройките в „" + file + "“ не могат да бъдат прочетени.");
+    return ini;
+}
+
+void save(const IniFile &ini, const std::string &file)
+{
+    if (file.empty())
+        throw SigningError(SigningError::Kind::Failed, "Това хранилище не помни модули и файлове.");
+    std::string why;
+    if (!ini.save(file, why))
+        throw SigningError(SigningError::Kind::Failed,
+                           "Настройките в „" + file + "“ не могат да бъдат записани.");
+}
+
+// Held while the settings are read, changed and written back, so that two copies of
+// the program changing them at once do not lose each other's change. The lock is on
+// the folder (made when missing), which leaves no lock file behind.
+class SettingsLock
+{
+public:
+    explicit SettingsLock(const std::string &file)
+    {
+        if (file.empty())
+            return;
+        const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+        std::error_code ec;
+        if (!folder.empty())
+            std::filesystem::create_directories(folder, ec);
+        m_fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd >= 0)
+            ::flock(m_fd, LOCK_EX);
+    }
+    ~SettingsLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // releases the lock
+    }
+    SettingsLock(const SettingsLock &) = delete;
+    SettingsLock &operator=(const SettingsLock &) = delete;
+
+private:
+    int m_fd = -1;
+};
+
+std::string absolutePath(const std::string &path)
+{
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::absolute(path, ec);
+    return ec ? path : p.lexically_normal().string();
+}
+
+std::string canonicalPath(const std::string &path)
+{
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::canonical(path, ec);
+    return ec ? std::string() : p.string();
 }
 
 } // namespace
 
-CertificateStore::CertificateStore(QString settingsFile, bool registeredModules)
+CertificateStore::CertificateStore(std::string settingsFile, bool registeredModules)
     : m_settingsFile(std::move(settingsFile))
     , m_registeredModules(registeredModules)
 {
@@ -71,71 +137,77 @@ CertificateStore::CertificateStore(QString settingsFile, bool registeredModules)
 
 CertificateStore::~CertificateStore() = default;
 
-QString CertificateStore::defaultSettingsFile()
+std::string CertificateStore::defaultSettingsFile()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/KESP/signing.ini");
+    std::string folder;
+    if (const char *config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/')
+        folder = config;
+    else if (const char *home = std::getenv("HOME"))
+        folder = std::string(home) + "/.config";
+    return folder + "/KESP/signing.ini";
 }
 
-QStringList CertificateStore::modulePaths() const
+std::vector<std::string> CertificateStore::modulePaths() const
 {
-    if (m_settingsFile.isEmpty())
+    if (m_settingsFile.empty())
         return {};
-    QSettings s(m_settingsFile, QSettings::IniFormat);
-    return s.value(kModules).toStringList();
+    return readSettings(m_settingsFile).list(kTop, kModules);
 }
 
-void CertificateStore::addModule(const QString &path)
+void CertificateStore::addModule(const std::string &path)
 {
-    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const std::string absolute = absolutePath(path);
     Pkcs11Module::loadFile(absolute); // throws when it is no module
-    QSettings s(m_settingsFile, QSettings::IniFormat);
-    QStringList paths = s.value(kModules).toStringList();
-    if (!paths.contains(absolute))
-        paths << absolute;
-    s.setValue(kModules, paths);
-    sync(s);
+    const SettingsLock lock(m_settingsFile);
+    IniFile ini = settingsToChange(m_settingsFile);
+    std::vector<std::string> paths = ini.list(kTop, kModules);
+    if (std::find(paths.begin(), paths.end(), absolute) == paths.end())
+        paths.push_back(absolute);
+    ini.setList(kTop, kModules, paths);
+    save(ini, m_settingsFile);
 }
 
-void CertificateStore::removeModule(const QString &path)
+void CertificateStore::removeModule(const std::string &path)
 {
-    QSettings s(m_settingsFile, QSettings::IniFormat);
-    QStringList paths = s.value(kModules).toStringList();
-    paths.removeAll(path);
-    s.setValue(kModules, paths);
-    sync(s);
+    const SettingsLock lock(m_settingsFile);
+    IniFile ini = settingsToChange(m_settingsFile);
+    std::vector<std::string> paths = ini.list(kTop, kModules);
+    paths.erase(std::remove(paths.begin(), paths.end(), path), paths.end());
+    ini.setList(kTop, kModules, paths);
+    save(ini, m_settingsFile);
 }
 
-QStringList CertificateStore::pkcs12Files() const
+std::vector<std::string> CertificateStore::pkcs12Files() const
 {
-    if (m_settingsFile.isEmpty())
-        return {};
-    QSettings s(m_settingsFile, QSettings::IniFormat);
-    QStringList out;
-    for (const ImportedFile &f : readImported(s))
-        out << f.path;
+    std::vector<std::string> out;
+    if (m_settingsFile.empty())
+        return out;
+    for (const ImportedFile &f : readImported(readSettings(m_settingsFile)))
+        out.push_back(f.path);
     return out;
 }
 
-void CertificateStore::importPkcs12(const QString &path, const QByteArray &password)
+void CertificateStore::importPkcs12(const std::string &path, const std::string &password)
 {
-    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const std::string absolute = absolutePath(path);
     const auto key = openPkcs12(absolute, password);
-    QSettings s(m_settingsFile, QSettings::IniFormat);
-    QList<ImportedFile> files = readImported(s);
-    files.removeIf([&](const ImportedFile &f) { return f.path == absolute; });
-    files.append({absolute, x509ToDer(key->certificate())});
-    writeImported(s, files);
-    sync(s);
+    const SettingsLock lock(m_settingsFile);
+    IniFile ini = settingsToChange(m_settingsFile);
+    std::vector<ImportedFile> files = readImported(ini);
+    std::erase_if(files, [&](const ImportedFile &f) { return f.path == absolute; });
+    files.push_back({absolute, x509ToDer(key->certificate())});
+    writeImported(ini, files);
+    save(ini, m_settingsFile);
 }
 
-void CertificateStore::removePkcs12(const QString &path)
+void CertificateStore::removePkcs12(const std::string &path)
 {
-    QSettings s(m_settingsFile, QSettings::IniFormat);
-    QList<ImportedFile> files = readImported(s);
-    files.removeIf([&](const ImportedFile &f) { return f.path == path; });
-    writeImported(s, files);
-    sync(s);
+    const SettingsLock lock(m_settingsFile);
+    IniFile ini = settingsToChange(m_settingsFile);
+    std::vector<ImportedFile> files = readImported(ini);
+    std::erase_if(files, [&](const ImportedFile &f) { return f.path == path; });
+    writeImported(ini, files);
+    save(ini, m_settingsFile);
 }
 
 void CertificateStore::addEntry(StoreEntry entry)
@@ -145,12 +217,12 @@ void CertificateStore::addEntry(StoreEntry entry)
     if (!cert || X509_check_ca(cert.get()) != 0)
         return;
     // The same token may be reached through p11-kit and through its module file.
-    for (const StoreEntry &e : std::as_const(m_entries))
+    for (const StoreEntry &e : m_entries)
         if (e.source == entry.source && e.der == entry.der && e.container == entry.container &&
             e.token.tokenSerial == entry.token.tokenSerial && e.pkcs12Path == entry.pkcs12Path)
             return;
     entry.info = CertificateInfo::of(cert.get());
-    m_entries << entry;
+    m_entries.push_back(std::move(entry));
 }
 
 void CertificateStore::refresh()
@@ -162,24 +234,28 @@ void CertificateStore::refresh()
 
     if (m_registeredModules)
         m_modules = Pkcs11Module::loadRegistered();
-    QStringList loaded;
+    std::vector<std::string> loaded;
     for (const auto &module : m_modules)
-        loaded << QFileInfo(module->fileName()).canonicalFilePath();
-    for (const QString &path : modulePaths() + m_transientModules) {
+        loaded.push_back(canonicalPath(module->fileName()));
+    std::vector<std::string> paths = modulePaths();
+    paths.insert(paths.end(), m_transientModules.begin(), m_transientModules.end());
+    for (const std::string &path : paths) {
         // A module p11-kit already gave is not loaded twice.
-        const QString canonical = QFileInfo(path).canonicalFilePath();
-        if (!canonical.isEmpty() && loaded.contains(canonical))
+        const std::string canonical = canonicalPath(path);
+        if (!canonical.empty() &&
+            std::find(loaded.begin(), loaded.end(), canonical) != loaded.end())
             continue;
-        loaded << canonical;
+        loaded.push_back(canonical);
         try {
             m_modules.push_back(Pkcs11Module::loadFile(path));
         } catch (const SigningError &e) {
-            m_problems << e.message();
+            m_problems.push_back(e.message());
         }
     }
     for (const auto &module : m_modules) {
-        const QList<TokenCertificate> certificates = module->certificates();
-        m_tokenCertificates += certificates;
+        const std::vector<TokenCertificate> certificates = module->certificates();
+        m_tokenCertificates.insert(
+            m_tokenCertificates.end(), certificates.begin(), certificates.end());
         for (const TokenCertificate &c : certificates) {
             if (!c.keyExpected)
                 continue;
@@ -188,41 +264,39 @@ void CertificateStore::refresh()
             e.container = c.tokenLabel;
             e.der = c.der;
             e.token = c;
-            addEntry(e);
+            addEntry(std::move(e));
         }
     }
 
-    if (m_settingsFile.isEmpty())
+    if (m_settingsFile.empty())
         return;
-    QSettings s(m_settingsFile, QSettings::IniFormat);
-    for (const ImportedFile &f : readImported(s)) {
+    for (const ImportedFile &f : readImported(readSettings(m_settingsFile))) {
         StoreEntry e;
         e.source = StoreEntry::Source::Pkcs12;
-        e.container = QFileInfo(f.path).fileName();
+        e.container = std::filesystem::path(f.path).filename().string();
         e.der = f.der;
         e.pkcs12Path = f.path;
-        addEntry(e);
+        addEntry(std::move(e));
     }
 }
 
 std::unique_ptr<SigningKey> CertificateStore::unlock(const StoreEntry &entry,
-                                                     const QByteArray &pin) const
+                                                     const std::string &pin) const
 {
     if (!entry.info.usable())
         throw SigningError(SigningError::Kind::Unusable, entry.info.refusal());
     if (entry.source == StoreEntry::Source::Pkcs12) {
         auto key = openPkcs12(entry.pkcs12Path, pin);
         if (x509ToDer(key->certificate()) != entry.der)
-            throw SigningError(
-                SigningError::Kind::NoKey,
-                QStringLiteral("Файлът „%1“ вече съдържа друг сертификат.").arg(entry.pkcs12Path));
+            throw SigningError(SigningError::Kind::NoKey,
+                               "Файлът „" + entry.pkcs12Path + "“ вече съдържа друг сертификат.");
         return key;
     }
     for (const auto &module : m_modules)
         if (module->fileName() == entry.token.moduleFile)
             return module->openKey(entry.token, pin, m_tokenCertificates);
     throw SigningError(SigningError::Kind::Failed,
-                       QStringLiteral("Токенът „%1“ вече не е достъпен.").arg(entry.container));
+                       "Токенът „" + entry.container + "“ вече не е достъпен.");
 }
 
 } // namespace kesp::xml

@@ -4,26 +4,23 @@
 #include "pkcs11module.h"
 #include "signingkey.h"
 
-#include <QList>
-#include <QString>
-#include <QStringList>
-
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace kesp::xml {
 
-// A certificate of the personal store, with a key beside it.
+// A certificate of the personal store, with a key beside it. Texts and paths are UTF-8.
 struct StoreEntry
 {
     enum class Source { Token, Pkcs12 };
     Source source = Source::Token;
     // Where the key lives, as the user knows it: the token's label or the file's name.
-    QString container;
-    QByteArray der;
+    std::string container;
+    std::string der;
     CertificateInfo info;
     TokenCertificate token; // for a token
-    QString pkcs12Path;     // for a PKCS#12 file
+    std::string pkcs12Path; // for a PKCS#12 file
     bool pinPad() const { return source == Source::Token && token.pinPad; }
 };
 
@@ -37,46 +34,46 @@ public:
     // settingsFile: where the added modules and imported files are kept (none
     // when empty: nothing is remembered);
     // registeredModules: whether p11-kit's registered modules are searched too.
-    explicit CertificateStore(QString settingsFile = defaultSettingsFile(),
+    explicit CertificateStore(std::string settingsFile = defaultSettingsFile(),
                               bool registeredModules = true);
     ~CertificateStore();
 
     // $XDG_CONFIG_HOME/KESP/signing.ini
-    static QString defaultSettingsFile();
+    static std::string defaultSettingsFile();
 
-    QStringList modulePaths() const;
+    std::vector<std::string> modulePaths() const;
     // Loads the module to be sure it is one, then remembers it. Throws SigningError.
-    void addModule(const QString &path);
-    void removeModule(const QString &path);
+    void addModule(const std::string &path);
+    void removeModule(const std::string &path);
     // A module searched until this store goes, not remembered.
-    void addTransientModule(const QString &path) { m_transientModules << path; }
+    void addTransientModule(const std::string &path) { m_transientModules.push_back(path); }
 
-    QStringList pkcs12Files() const;
+    std::vector<std::string> pkcs12Files() const;
     // Opens the file with its password to read its certificate, then remembers
     // both; the password is not kept. Throws SigningError.
-    void importPkcs12(const QString &path, const QByteArray &password);
-    void removePkcs12(const QString &path);
+    void importPkcs12(const std::string &path, const std::string &password);
+    void removePkcs12(const std::string &path);
 
     // Reads every token and file again.
     void refresh();
-    const QList<StoreEntry> &entries() const { return m_entries; }
+    const std::vector<StoreEntry> &entries() const { return m_entries; }
     // Modules that could not be loaded, one line each.
-    const QStringList &problems() const { return m_problems; }
+    const std::vector<std::string> &problems() const { return m_problems; }
 
     // The key of an entry, unlocked with its PIN or password. Throws SigningError:
     // Unusable for a certificate that may not sign now, WrongPin, PinLocked, NoKey.
-    std::unique_ptr<SigningKey> unlock(const StoreEntry &entry, const QByteArray &pin) const;
+    std::unique_ptr<SigningKey> unlock(const StoreEntry &entry, const std::string &pin) const;
 
 private:
     void addEntry(StoreEntry entry);
 
-    QString m_settingsFile;
+    std::string m_settingsFile;
     bool m_registeredModules;
-    QStringList m_transientModules;
+    std::vector<std::string> m_transientModules;
     std::vector<std::unique_ptr<Pkcs11Module>> m_modules;
-    QList<StoreEntry> m_entries;
-    QList<TokenCertificate> m_tokenCertificates; // all of them, the issuers' too
-    QStringList m_problems;
+    std::vector<StoreEntry> m_entries;
+    std::vector<TokenCertificate> m_tokenCertificates; // all of them, the issuers' too
+    std::vector<std::string> m_problems;
 };
 
 } // namespace kesp::xml

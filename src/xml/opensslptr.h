@@ -5,10 +5,8 @@
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
-#include <QByteArray>
-#include <QString>
-
 #include <memory>
+#include <string>
 
 namespace kesp::xml {
 
@@ -33,9 +31,9 @@ inline void freeX509Stack(STACK_OF(X509) * s)
 using X509StackPtr = OsslPtr<STACK_OF(X509), freeX509Stack>;
 
 // The certificate in DER, or null when the bytes are none.
-X509Ptr x509FromDer(const QByteArray &der);
-QByteArray x509ToDer(X509 *cert);
+X509Ptr x509FromDer(const std::string &der);
+std::string x509ToDer(X509 *cert);
 // The text of the last OpenSSL errors, and the queue emptied.
-QString takeOpenSslErrors();
+std::string takeOpenSslErrors();
 
 } // namespace kesp::xml

@@ -15,11 +15,11 @@
 #include <p11-kit/p11-kit.h>
 #include <p11-kit/pkcs11.h>
 
-#include <QFile>
-#include <QFileInfo>
-
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace kesp::xml {
 
@@ -27,19 +27,29 @@ namespace {
 
 using Functions = CK_FUNCTION_LIST;
 
-QString padded(const unsigned char *text, size_t size)
+// A fixed-size PKCS#11 text without the blanks around it.
+std::string padded(const unsigned char *text, size_t size)
 {
-    return QString::fromUtf8(reinterpret_cast<const char *>(text), qsizetype(size)).trimmed();
+    std::string s(reinterpret_cast<const char *>(text), size);
+    const auto blank = [](char c) { return c == ' ' || c == '\0' || (c >= '\t' && c <= '\r'); };
+    while (!s.empty() && blank(s.back()))
+        s.pop_back();
+    std::size_t from = 0;
+    while (from < s.size() && blank(s[from]))
+        ++from;
+    return s.substr(from);
 }
 
-QString rvText(CK_RV rv)
+std::string rvText(CK_RV rv)
 {
-    return QStringLiteral("PKCS#11 0x%1").arg(qulonglong(rv), 8, 16, QLatin1Char('0'));
+    char text[32];
+    std::snprintf(text, sizeof text, "PKCS#11 0x%08lx", static_cast<unsigned long>(rv));
+    return text;
 }
 
-[[noreturn]] void fail(const QString &what, CK_RV rv)
+[[noreturn]] void fail(const std::string &what, CK_RV rv)
 {
-    throw SigningError(SigningError::Kind::Failed, what + QStringLiteral(": ") + rvText(rv));
+    throw SigningError(SigningError::Kind::Failed, what + ": " + rvText(rv));
 }
 
 // An open session, closed when it goes.
@@ -51,19 +61,19 @@ public:
     {
         const CK_RV rv = f->C_OpenSession(slot, CKF_SERIAL_SESSION, nullptr, nullptr, &m_handle);
         if (rv != CKR_OK)
-            fail(QStringLiteral("C_OpenSession"), rv);
+            fail("C_OpenSession", rv);
     }
     ~Session() { m_f->C_CloseSession(m_handle); }
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
     CK_SESSION_HANDLE handle() const { return m_handle; }
 
-    std::vector<CK_OBJECT_HANDLE> find(CK_OBJECT_CLASS cls, const QByteArray *id = nullptr) const
+    std::vector<CK_OBJECT_HANDLE> find(CK_OBJECT_CLASS cls, const std::string *id = nullptr) const
     {
         CK_ATTRIBUTE tmpl[2] = {{CKA_CLASS, &cls, sizeof cls}, {CKA_ID, nullptr, 0}};
         CK_ULONG count = 1;
         if (id) {
-            tmpl[1].pValue = const_cast<char *>(id->constData());
+            tmpl[1].pValue = const_cast<char *>(id->data());
             tmpl[1].ulValueLen = CK_ULONG(id->size());
             count = 2;
         }
@@ -79,17 +89,17 @@ public:
     }
 
     // One attribute's bytes; empty when the object has none or hides it.
-    QByteArray attribute(CK_OBJECT_HANDLE object, CK_ATTRIBUTE_TYPE type) const
+    std::string attribute(CK_OBJECT_HANDLE object, CK_ATTRIBUTE_TYPE type) const
     {
         CK_ATTRIBUTE a{type, nullptr, 0};
         if (m_f->C_GetAttributeValue(m_handle, object, &a, 1) != CKR_OK ||
             a.ulValueLen == CK_UNAVAILABLE_INFORMATION)
             return {};
-        QByteArray value(qsizetype(a.ulValueLen), Qt::Uninitialized);
+        std::string value(std::size_t(a.ulValueLen), '\0');
         a.pValue = value.data();
         if (m_f->C_GetAttributeValue(m_handle, object, &a, 1) != CKR_OK)
             return {};
-        value.truncate(qsizetype(a.ulValueLen));
+        value.resize(std::size_t(a.ulValueLen));
         return value;
     }
 
@@ -104,15 +114,15 @@ bool tokenInfo(Functions *f, CK_SLOT_ID slot, CK_TOKEN_INFO &info)
 }
 
 // The PKCS#1 DigestInfo prefixes of the digests a signature may use here.
-QByteArray digestInfoPrefix(int nid)
+std::string digestInfoPrefix(int nid)
 {
     switch (nid) {
     case NID_sha256:
-        return QByteArray::fromHex("3031300d060960864801650304020105000420");
+        return {"\x30\x31\x30\x0d\x06\x09\x60\x86\x48\x01\x65\x03\x04\x02\x01\x05\x00\x04\x20", 19};
     case NID_sha384:
-        return QByteArray::fromHex("3041300d060960864801650304020205000430");
+        return {"\x30\x41\x30\x0d\x06\x09\x60\x86\x48\x01\x65\x03\x04\x02\x02\x05\x00\x04\x30", 19};
     case NID_sha512:
-        return QByteArray::fromHex("3051300d060960864801650304020305000440");
+        return {"\x30\x51\x30\x0d\x06\x09\x60\x86\x48\x01\x65\x03\x04\x02\x03\x05\x00\x04\x40", 19};
     default:
         return {};
     }
@@ -130,16 +140,16 @@ public:
     }
     ~TokenKey() override
     {
-        m_pin.fill('\0');
+        std::fill(m_pin.begin(), m_pin.end(), '\0');
         m_pkey.reset();
         if (m_loggedIn)
             m_f->C_Logout(m_session.handle());
     }
 
-    void login(const QByteArray &pin, bool pinPad)
+    void login(const std::string &pin, bool pinPad)
     {
         CK_RV rv =
-            pinPad && pin.isEmpty()
+            pinPad && pin.empty()
                 ? m_f->C_Login(m_session.handle(), CKU_USER, nullptr, 0)
                 : m_f->C_Login(m_session.handle(),
                                CKU_USER,
@@ -156,12 +166,11 @@ public:
         case CKR_PIN_INCORRECT:
         case CKR_PIN_INVALID:
         case CKR_PIN_LEN_RANGE:
-            throw SigningError(SigningError::Kind::WrongPin, QStringLiteral("Грешен ПИН код."));
+            throw SigningError(SigningError::Kind::WrongPin, "Грешен ПИН код.");
         case CKR_PIN_LOCKED:
-            throw SigningError(SigningError::Kind::PinLocked,
-                               QStringLiteral("ПИН кодът е блокиран."));
+            throw SigningError(SigningError::Kind::PinLocked, "ПИН кодът е блокиран.");
         default:
-            fail(QStringLiteral("C_Login"), rv);
+            fail("C_Login", rv);
         }
     }
 
@@ -170,30 +179,30 @@ public:
         m_cert = x509FromDer(cert.der);
         if (!m_cert)
             throw SigningError(SigningError::Kind::Failed,
-                               QStringLiteral("Сертификатът на токена не може да бъде прочетен."));
+                               "Сертификатът на токена не може да бъде прочетен.");
         const auto keys = m_session.find(CKO_PRIVATE_KEY, &cert.id);
         if (keys.empty())
             throw SigningError(SigningError::Kind::NoKey,
-                               QStringLiteral("Няма частен ключ към избрания сертификат."));
+                               "Няма частен ключ към избрания сертификат.");
         m_key = keys.front();
-        const QByteArray always = m_session.attribute(m_key, CKA_ALWAYS_AUTHENTICATE);
-        m_alwaysAuthenticate = !always.isEmpty() && always.at(0) != 0;
+        const std::string always = m_session.attribute(m_key, CKA_ALWAYS_AUTHENTICATE);
+        m_alwaysAuthenticate = !always.empty() && always[0] != 0;
         m_pkey = makePkey();
     }
 
     X509 *certificate() const override { return m_cert.get(); }
     EVP_PKEY *privateKey() const override { return m_pkey.get(); }
-    QList<X509 *> otherCertificates() const override
+    std::vector<X509 *> otherCertificates() const override
     {
-        QList<X509 *> out;
+        std::vector<X509 *> out;
         for (const auto &c : m_others)
-            out << c.get();
+            out.push_back(c.get());
         return out;
     }
     void addOther(X509Ptr cert) { m_others.push_back(std::move(cert)); }
 
     // Signs on the token; the output is the mechanism's raw result.
-    bool sign(CK_MECHANISM_TYPE mechanism, const QByteArray &input, QByteArray &signature) const
+    bool sign(CK_MECHANISM_TYPE mechanism, const std::string &input, std::string &signature) const
     {
         CK_MECHANISM mech{mechanism, nullptr, 0};
         if (m_f->C_SignInit(m_session.handle(), &mech, m_key) != CKR_OK)
@@ -209,14 +218,14 @@ public:
         CK_ULONG len = 0;
         if (m_f->C_Sign(m_session.handle(), in, CK_ULONG(input.size()), nullptr, &len) != CKR_OK)
             return false;
-        signature.resize(qsizetype(len));
+        signature.resize(std::size_t(len));
         if (m_f->C_Sign(m_session.handle(),
                         in,
                         CK_ULONG(input.size()),
                         reinterpret_cast<CK_BYTE *>(signature.data()),
                         &len) != CKR_OK)
             return false;
-        signature.truncate(qsizetype(len));
+        signature.resize(std::size_t(len));
         return true;
     }
 
@@ -240,14 +249,15 @@ private:
                        const RSA *rsa)
     {
         const auto *self = static_cast<const TokenKey *>(RSA_get_ex_data(rsa, rsaIndex()));
-        const QByteArray prefix = digestInfoPrefix(type);
-        if (!self || prefix.isEmpty())
+        const std::string prefix = digestInfoPrefix(type);
+        if (!self || prefix.empty())
             return 0;
-        QByteArray signature;
-        const QByteArray input = prefix + QByteArray(reinterpret_cast<const char *>(m), mLength);
-        if (!self->sign(CKM_RSA_PKCS, input, signature) || signature.size() > RSA_size(rsa))
+        std::string signature;
+        const std::string input = prefix + std::string(reinterpret_cast<const char *>(m), mLength);
+        if (!self->sign(CKM_RSA_PKCS, input, signature) ||
+            signature.size() > std::size_t(RSA_size(rsa)))
             return 0;
-        std::memcpy(sigret, signature.constData(), size_t(signature.size()));
+        std::memcpy(sigret, signature.data(), signature.size());
         *siglen = unsigned(signature.size());
         return 1;
     }
@@ -256,14 +266,16 @@ private:
     ecSignSig(const unsigned char *dgst, int dlen, const BIGNUM *, const BIGNUM *, EC_KEY *ec)
     {
         const auto *self = static_cast<const TokenKey *>(EC_KEY_get_ex_data(ec, ecIndex()));
-        QByteArray raw;
+        std::string raw;
         if (!self ||
-            !self->sign(CKM_ECDSA, QByteArray(reinterpret_cast<const char *>(dgst), dlen), raw) ||
-            raw.isEmpty() || raw.size() % 2)
+            !self->sign(CKM_ECDSA,
+                        std::string(reinterpret_cast<const char *>(dgst), std::size_t(dlen)),
+                        raw) ||
+            raw.empty() || raw.size() % 2)
             return nullptr;
         // The token gives r and s side by side.
         const int half = int(raw.size() / 2);
-        const auto *bytes = reinterpret_cast<const unsigned char *>(raw.constData());
+        const auto *bytes = reinterpret_cast<const unsigned char *>(raw.data());
         ECDSA_SIG *sig = ECDSA_SIG_new();
         BIGNUM *r = BN_bin2bn(bytes, half, nullptr);
         BIGNUM *s = BN_bin2bn(bytes + half, half, nullptr);
@@ -336,14 +348,14 @@ private:
             EC_KEY_free(ec);
         }
         throw SigningError(SigningError::Kind::Failed,
-                           QStringLiteral("Видът на ключа не се поддържа (само RSA и EC)."));
+                           "Видът на ключа не се поддържа (само RSA и EC).");
     }
 
     std::shared_ptr<void> m_owner;
     Session m_session;
     Functions *m_f;
     bool m_loggedIn = false;
-    QByteArray m_pin;
+    std::string m_pin;
     CK_OBJECT_HANDLE m_key = 0;
     bool m_alwaysAuthenticate = false;
     X509Ptr m_cert;
@@ -374,7 +386,7 @@ struct Pkcs11Module::Owner
 
 Pkcs11Module::Pkcs11Module(std::shared_ptr<Owner> owner,
                            _CK_FUNCTION_LIST *functions,
-                           QString fileName)
+                           std::string fileName)
     : m_owner(std::move(owner))
     , m_functions(functions)
     , m_fileName(std::move(fileName))
@@ -400,35 +412,36 @@ std::vector<std::unique_ptr<Pkcs11Module>> Pkcs11Module::loadRegistered()
     p11_kit_modules_initialize(owner->searched.data(), nullptr);
     for (CK_FUNCTION_LIST **m = owner->searched.data(); *m; ++m) {
         char *file = p11_kit_module_get_filename(*m);
-        QString name = file ? QString::fromLocal8Bit(file) : QString();
+        std::string name = file ? std::string(file) : std::string();
         std::free(file);
         out.emplace_back(new Pkcs11Module(owner, *m, name));
     }
     return out;
 }
 
-std::unique_ptr<Pkcs11Module> Pkcs11Module::loadFile(const QString &path)
+std::unique_ptr<Pkcs11Module> Pkcs11Module::loadFile(const std::string &path)
 {
     auto owner = std::make_shared<Owner>();
-    owner->single = p11_kit_module_load(QFile::encodeName(path).constData(), 0);
+    owner->single = p11_kit_module_load(path.c_str(), 0);
     if (!owner->single)
-        throw SigningError(SigningError::Kind::Failed,
-                           QStringLiteral("Файлът „%1“ не е PKCS#11 модул.").arg(path));
+        throw SigningError(SigningError::Kind::Failed, "Файлът „" + path + "“ не е PKCS#11 модул.");
     const CK_RV rv = p11_kit_module_initialize(owner->single);
     if (rv != CKR_OK) {
         p11_kit_module_release(owner->single);
         owner->single = nullptr;
         throw SigningError(SigningError::Kind::Failed,
-                           QStringLiteral("PKCS#11 модулът „%1“ не може да бъде стартиран (%2).")
-                               .arg(path, rvText(rv)));
+                           "PKCS#11 модулът „" + path + "“ не може да бъде стартиран (" +
+                               rvText(rv) + ").");
     }
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(path, ec);
     return std::unique_ptr<Pkcs11Module>(
-        new Pkcs11Module(owner, owner->single, QFileInfo(path).absoluteFilePath()));
+        new Pkcs11Module(owner, owner->single, ec ? path : absolute.lexically_normal().string()));
 }
 
-QList<TokenCertificate> Pkcs11Module::certificates() const
+std::vector<TokenCertificate> Pkcs11Module::certificates() const
 {
-    QList<TokenCertificate> out;
+    std::vector<TokenCertificate> out;
     Functions *f = m_functions;
     CK_ULONG count = 0;
     if (f->C_GetSlotList(CK_TRUE, nullptr, &count) != CKR_OK || count == 0)
@@ -444,27 +457,28 @@ QList<TokenCertificate> Pkcs11Module::certificates() const
             continue;
         try {
             Session session(f, slot);
-            QList<QByteArray> keyIds;
+            std::vector<std::string> keyIds;
             for (CK_OBJECT_CLASS cls : {CKO_PRIVATE_KEY, CKO_PUBLIC_KEY})
                 for (CK_OBJECT_HANDLE h : session.find(cls))
-                    keyIds << session.attribute(h, CKA_ID);
+                    keyIds.push_back(session.attribute(h, CKA_ID));
             // A token with no key and no login holds nothing of the user's.
-            if (keyIds.isEmpty() && !(token.flags & CKF_LOGIN_REQUIRED))
+            if (keyIds.empty() && !(token.flags & CKF_LOGIN_REQUIRED))
                 continue;
             for (CK_OBJECT_HANDLE h : session.find(CKO_CERTIFICATE)) {
                 TokenCertificate c;
                 c.der = session.attribute(h, CKA_VALUE);
-                if (c.der.isEmpty() || !x509FromDer(c.der))
+                if (c.der.empty() || !x509FromDer(c.der))
                     continue;
                 c.moduleFile = m_fileName;
                 c.slotId = slot;
                 c.tokenLabel = padded(token.label, sizeof token.label);
                 c.tokenSerial = padded(token.serialNumber, sizeof token.serialNumber);
                 c.id = session.attribute(h, CKA_ID);
-                c.label = QString::fromUtf8(session.attribute(h, CKA_LABEL));
-                c.keyExpected = keyIds.contains(c.id) || (token.flags & CKF_LOGIN_REQUIRED);
+                c.label = session.attribute(h, CKA_LABEL);
+                c.keyExpected = std::find(keyIds.begin(), keyIds.end(), c.id) != keyIds.end() ||
+                                (token.flags & CKF_LOGIN_REQUIRED);
                 c.pinPad = token.flags & CKF_PROTECTED_AUTHENTICATION_PATH;
-                out << c;
+                out.push_back(std::move(c));
             }
         } catch (const SigningError &) {
             // A token that will not open a session is not offered.
@@ -475,8 +489,8 @@ QList<TokenCertificate> Pkcs11Module::certificates() const
 
 std::unique_ptr<SigningKey>
 Pkcs11Module::openKey(const TokenCertificate &cert,
-                      const QByteArray &pin,
-                      const QList<TokenCertificate> &tokenCertificates) const
+                      const std::string &pin,
+                      const std::vector<TokenCertificate> &tokenCertificates) const
 {
     auto key = std::make_unique<TokenKey>(m_owner, m_functions, cert.slotId);
     key->login(pin, cert.pinPad);

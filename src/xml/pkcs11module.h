@@ -2,11 +2,8 @@
 
 #include "signingkey.h"
 
-#include <QByteArray>
-#include <QList>
-#include <QString>
-
 #include <memory>
+#include <string>
 #include <vector>
 
 // CK_FUNCTION_LIST of p11-kit's pkcs11.h.
@@ -17,13 +14,13 @@ namespace kesp::xml {
 // A certificate found on a token, and where its key should be.
 struct TokenCertificate
 {
-    QString moduleFile;
+    std::string moduleFile;
     unsigned long slotId = 0;
-    QString tokenLabel;
-    QString tokenSerial;
-    QByteArray id; // CKA_ID, shared by the certificate and its key
-    QString label;
-    QByteArray der;
+    std::string tokenLabel; // UTF-8, as every text here
+    std::string tokenSerial;
+    std::string id; // CKA_ID, shared by the certificate and its key
+    std::string label;
+    std::string der;
     // A key with the same id is visible, or hidden until login as private
     // objects are on most smart cards.
     bool keyExpected = false;
@@ -43,29 +40,30 @@ public:
     // The modules registered with p11-kit; one that fails to start is left out.
     static std::vector<std::unique_ptr<Pkcs11Module>> loadRegistered();
     // A module file the user chose; throws SigningError when it is none.
-    static std::unique_ptr<Pkcs11Module> loadFile(const QString &path);
+    static std::unique_ptr<Pkcs11Module> loadFile(const std::string &path);
 
-    QString fileName() const { return m_fileName; }
+    std::string fileName() const { return m_fileName; }
 
     // Every X.509 certificate on every token present. A token that cannot be read
     // is skipped.
-    QList<TokenCertificate> certificates() const;
+    std::vector<TokenCertificate> certificates() const;
 
     // Logs in and finds the certificate's private key; the key signs on the token
     // for as long as the returned object lives. The token's other certificates
     // (as certificates() gave them) may complete the chain. Throws SigningError
     // (WrongPin, PinLocked, NoKey, Failed).
-    std::unique_ptr<SigningKey> openKey(const TokenCertificate &cert,
-                                        const QByteArray &pin,
-                                        const QList<TokenCertificate> &tokenCertificates) const;
+    std::unique_ptr<SigningKey>
+    openKey(const TokenCertificate &cert,
+            const std::string &pin,
+            const std::vector<TokenCertificate> &tokenCertificates) const;
 
 private:
     struct Owner;
-    Pkcs11Module(std::shared_ptr<Owner> owner, _CK_FUNCTION_LIST *functions, QString fileName);
+    Pkcs11Module(std::shared_ptr<Owner> owner, _CK_FUNCTION_LIST *functions, std::string fileName);
 
     std::shared_ptr<Owner> m_owner;
     _CK_FUNCTION_LIST *m_functions;
-    QString m_fileName;
+    std::string m_fileName;
 };
 
 } // namespace kesp::xml

@@ -1,12 +1,11 @@
 #include "pkcs12file.h"
 
+#include "fileio.h"
 #include "opensslptr.h"
 #include "signingerror.h"
 
 #include <openssl/pkcs12.h>
 #include <openssl/provider.h>
-
-#include <QFile>
 
 #include <vector>
 
@@ -21,11 +20,11 @@ class FileKey : public SigningKey
 public:
     X509 *certificate() const override { return cert.get(); }
     EVP_PKEY *privateKey() const override { return key.get(); }
-    QList<X509 *> otherCertificates() const override
+    std::vector<X509 *> otherCertificates() const override
     {
-        QList<X509 *> out;
+        std::vector<X509 *> out;
         for (const auto &c : others)
-            out << c.get();
+            out.push_back(c.get());
         return out;
     }
 
@@ -47,30 +46,30 @@ void loadLegacyProvider()
 
 } // namespace
 
-std::unique_ptr<SigningKey> openPkcs12(const QString &path, const QByteArray &password)
+std::unique_ptr<SigningKey> openPkcs12(const std::string &path, const std::string &password)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    std::string bytes;
+    std::string why;
+    if (!readWholeFile(path, bytes, why))
         throw SigningError(SigningError::Kind::Unreadable,
-                           QStringLiteral("Файлът „%1“ не може да бъде прочетен.").arg(path));
-    const QByteArray bytes = file.readAll();
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
-    Pkcs12Ptr p12(d2i_PKCS12(nullptr, &p, bytes.size()));
+                           "Файлът „" + path + "“ не може да бъде прочетен.");
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    Pkcs12Ptr p12(d2i_PKCS12(nullptr, &p, long(bytes.size())));
     if (!p12)
         throw SigningError(SigningError::Kind::Unreadable,
-                           QStringLiteral("Файлът „%1“ не е PKCS#12 файл.").arg(path));
+                           "Файлът „" + path + "“ не е PKCS#12 файл.");
     loadLegacyProvider();
 
     // An empty password may be stored either as nothing or as an empty string.
-    const char *pass = password.constData();
+    const char *pass = password.c_str();
     const bool macOk =
         !PKCS12_mac_present(p12.get()) || PKCS12_verify_mac(p12.get(), pass, int(password.size()));
     if (!macOk) {
-        if (password.isEmpty() && PKCS12_verify_mac(p12.get(), nullptr, 0)) {
+        if (password.empty() && PKCS12_verify_mac(p12.get(), nullptr, 0)) {
             pass = nullptr;
         } else {
             takeOpenSslErrors();
-            throw SigningError(SigningError::Kind::WrongPin, QStringLiteral("Грешна парола."));
+            throw SigningError(SigningError::Kind::WrongPin, "Грешна парола.");
         }
     }
 
@@ -79,9 +78,8 @@ std::unique_ptr<SigningKey> openPkcs12(const QString &path, const QByteArray &pa
     X509 *cert = nullptr;
     STACK_OF(X509) *ca = nullptr;
     if (!PKCS12_parse(p12.get(), pass, &pkey, &cert, &ca)) {
-        const QString why = takeOpenSslErrors();
         throw SigningError(SigningError::Kind::Failed,
-                           QStringLiteral("PKCS#12 файлът не може да бъде отворен: %1").arg(why));
+                           "PKCS#12 файлът не може да бъде отворен: " + takeOpenSslErrors());
     }
     key->key.reset(pkey);
     key->cert.reset(cert);
@@ -90,7 +88,7 @@ std::unique_ptr<SigningKey> openPkcs12(const QString &path, const QByteArray &pa
     sk_X509_free(ca);
     if (!key->key || !key->cert)
         throw SigningError(SigningError::Kind::NoKey,
-                           QStringLiteral("PKCS#12 файлът не съдържа ключ и сертификат."));
+                           "PKCS#12 файлът не съдържа ключ и сертификат.");
     return key;
 }
 

@@ -1,6 +1,8 @@
 #include "signing.h"
 
+#include "base64.h"
 #include "certificateinfo.h"
+#include "fileio.h"
 #include "opensslptr.h"
 #include "signingerror.h"
 
@@ -9,11 +11,12 @@
 #include <openssl/ess.h>
 #include <openssl/x509v3.h>
 
-#include <QFile>
-#include <QSaveFile>
-
+#include <algorithm>
 #include <cstring>
+#include <istream>
+#include <iterator>
 #include <limits>
+#include <ostream>
 
 namespace kesp::xml {
 
@@ -21,11 +24,10 @@ namespace {
 
 using EssV2Ptr = OsslPtr<ESS_SIGNING_CERT_V2, ESS_SIGNING_CERT_V2_free>;
 
-[[noreturn]] void failed(const QString &what)
+[[noreturn]] void failed(const std::string &what)
 {
-    const QString why = takeOpenSslErrors();
-    throw SigningError(SigningError::Kind::Failed,
-                       why.isEmpty() ? what : what + QStringLiteral(": ") + why);
+    const std::string why = takeOpenSslErrors();
+    throw SigningError(SigningError::Kind::Failed, why.empty() ? what : what + ": " + why);
 }
 
 bool selfSigned(X509 *cert)
@@ -35,9 +37,9 @@ bool selfSigned(X509 *cert)
 
 // The signer's issuers among the certificates beside the key, up to but without
 // the root.
-QList<X509 *> chainWithoutRoot(X509 *signer, const QList<X509 *> &others)
+std::vector<X509 *> chainWithoutRoot(X509 *signer, const std::vector<X509 *> &others)
 {
-    QList<X509 *> chain;
+    std::vector<X509 *> chain;
     X509 *current = signer;
     while (!selfSigned(current) && chain.size() < 10) {
         X509 *issuer = nullptr;
@@ -45,9 +47,10 @@ QList<X509 *> chainWithoutRoot(X509 *signer, const QList<X509 *> &others)
             if (c != current && X509_cmp(c, current) != 0 &&
                 X509_check_issued(c, current) == X509_V_OK)
                 issuer = c;
-        if (!issuer || selfSigned(issuer) || chain.contains(issuer))
+        if (!issuer || selfSigned(issuer) ||
+            std::find(chain.begin(), chain.end(), issuer) != chain.end())
             break;
-        chain << issuer;
+        chain.push_back(issuer);
         current = issuer;
     }
     return chain;
@@ -77,40 +80,77 @@ int toleratingUnknownRoot(int ok, X509_STORE_CTX *ctx)
     }
 }
 
-} // namespace
-
-QString envelopePath(const QString &file)
+std::string sha256(const std::string &content)
 {
-    return file + QStringLiteral(".p7m");
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!EVP_Digest(content.data(), content.size(), md, &length, EVP_sha256(), nullptr))
+        failed("SHA-256");
+    return std::string(reinterpret_cast<const char *>(md), length);
 }
 
-QByteArray signContent(const QByteArray &content, const SigningKey &key)
+// The envelope, and in digest the SHA-256 of the content it holds.
+std::string signWithDigest(const std::string &content, const SigningKey &key, std::string &digest);
+
+// verifyEnvelope, with the content's SHA-256 known: the content is not hashed again.
+EnvelopeCheck verifyKnownContent(const std::string &der,
+                                 const std::vector<X509 *> &trusted,
+                                 const std::string *expectedContent,
+                                 const std::string *expectedDigest);
+
+} // namespace
+
+std::string envelopePath(const std::string &file)
+{
+    return file + ".p7m";
+}
+
+std::string signContent(const std::string &content, const SigningKey &key)
+{
+    std::string digest;
+    return signWithDigest(content, key, digest);
+}
+
+namespace {
+
+std::string signWithDigest(const std::string &content, const SigningKey &key, std::string &digest)
 {
     const CertificateInfo info = CertificateInfo::of(key.certificate());
     if (!info.usable())
         throw SigningError(SigningError::Kind::Unusable, info.refusal());
     // OpenSSL counts the content's length in an int.
-    if (content.size() > std::numeric_limits<int>::max() / 2)
-        throw SigningError(SigningError::Kind::Unreadable,
-                           QStringLiteral("Файлът е твърде голям за подписване."));
+    if (content.size() > std::size_t(std::numeric_limits<int>::max() / 2))
+        throw SigningError(SigningError::Kind::Unreadable, "Файлът е твърде голям за подписване.");
 
     const unsigned flags = CMS_BINARY | CMS_NOSMIMECAP | CMS_CADES;
     // Signed as detached and the content attached afterwards: the signature is the
     // same, and OpenSSL does not grow a copy of a large file chunk by chunk.
     CmsPtr cms(CMS_sign(nullptr, nullptr, nullptr, nullptr, flags | CMS_PARTIAL | CMS_DETACHED));
     if (!cms)
-        failed(QStringLiteral("CMS_sign"));
-    if (!CMS_add1_signer(
-            cms.get(), key.certificate(), key.privateKey(), EVP_sha256(), flags | CMS_PARTIAL))
-        failed(QStringLiteral("CMS_add1_signer"));
+        failed("CMS_sign");
+    // Adds the signing-certificate-v2 attribute.
+    CMS_SignerInfo *si = CMS_add1_signer(
+        cms.get(), key.certificate(), key.privateKey(), EVP_sha256(), flags | CMS_PARTIAL);
+    if (!si)
+        failed("CMS_add1_signer");
     for (X509 *c : chainWithoutRoot(key.certificate(), key.otherCertificates()))
         if (!CMS_add1_cert(cms.get(), c))
-            failed(QStringLiteral("CMS_add1_cert"));
+            failed("CMS_add1_cert");
 
-    BioPtr in(BIO_new_mem_buf(content.constData(), int(content.size())));
-    // Signing happens here, on the token for a token key.
-    if (!CMS_final(cms.get(), in.get(), nullptr, flags | CMS_DETACHED))
-        failed(QStringLiteral("Подписването не е успешно"));
+    // The content is hashed once, here; the same digest serves the envelope's own
+    // check. The signature covers the signed attributes, the digest among them.
+    digest = sha256(content);
+    if (!CMS_signed_add1_attr_by_NID(
+            si, NID_pkcs9_messageDigest, V_ASN1_OCTET_STRING, digest.data(), int(digest.size())) ||
+        !CMS_signed_add1_attr_by_NID(si,
+                                     NID_pkcs9_contentType,
+                                     V_ASN1_OBJECT,
+                                     const_cast<ASN1_OBJECT *>(CMS_get0_eContentType(cms.get())),
+                                     -1))
+        failed("CMS_signed_add1_attr_by_NID");
+    // Adds the signing time and signs, on the token for a token key.
+    if (!CMS_SignerInfo_sign(si))
+        failed("Подписването не е успешно");
     // The content is lent to the envelope only while it is encoded: copying a large
     // file costs more than signing it. The loan ends before the envelope is freed.
     struct Loan
@@ -126,33 +166,48 @@ QByteArray signContent(const QByteArray &content, const SigningKey &key)
     } loan;
     ASN1_OCTET_STRING **attached = nullptr;
     if (!CMS_set_detached(cms.get(), 0) || !(attached = CMS_get0_content(cms.get())) || !*attached)
-        failed(QStringLiteral("CMS_set_detached"));
+        failed("CMS_set_detached");
     ASN1_STRING_set0(*attached,
-                     reinterpret_cast<unsigned char *>(const_cast<char *>(content.constData())),
+                     reinterpret_cast<unsigned char *>(const_cast<char *>(content.data())),
                      int(content.size()));
     loan.string = *attached;
 
     // Encoded straight into its buffer: the envelope is as large as the file.
     const int size = i2d_CMS_ContentInfo(cms.get(), nullptr);
     if (size <= 0)
-        failed(QStringLiteral("i2d_CMS_ContentInfo"));
-    QByteArray der(size, Qt::Uninitialized);
+        failed("i2d_CMS_ContentInfo");
+    std::string der(std::size_t(size), '\0');
     auto *p = reinterpret_cast<unsigned char *>(der.data());
     if (i2d_CMS_ContentInfo(cms.get(), &p) != size)
-        failed(QStringLiteral("i2d_CMS_ContentInfo"));
+        failed("i2d_CMS_ContentInfo");
     return der;
 }
 
-EnvelopeCheck verifyEnvelope(const QByteArray &der,
-                             const QList<X509 *> &trusted,
-                             const QByteArray *expectedContent)
+} // namespace
+
+EnvelopeCheck verifyEnvelope(const std::string &der,
+                             const std::vector<X509 *> &trusted,
+                             const std::string *expectedContent)
+{
+    if (!expectedContent)
+        return verifyKnownContent(der, trusted, nullptr, nullptr);
+    const std::string digest = sha256(*expectedContent);
+    return verifyKnownContent(der, trusted, expectedContent, &digest);
+}
+
+namespace {
+
+EnvelopeCheck verifyKnownContent(const std::string &der,
+                                 const std::vector<X509 *> &trusted,
+                                 const std::string *expectedContent,
+                                 const std::string *expectedDigest)
 {
     EnvelopeCheck check;
     ERR_clear_error();
-    const auto *p = reinterpret_cast<const unsigned char *>(der.constData());
-    CmsPtr cms(d2i_CMS_ContentInfo(nullptr, &p, der.size()));
+    const auto *p = reinterpret_cast<const unsigned char *>(der.data());
+    CmsPtr cms(d2i_CMS_ContentInfo(nullptr, &p, long(der.size())));
     if (!cms || OBJ_obj2nid(CMS_get0_type(cms.get())) != NID_pkcs7_signed) {
-        check.problem = QStringLiteral("Файлът не е подписан документ (CMS/PKCS#7 signed-data).");
+        check.problem = "Файлът не е подписан документ (CMS/PKCS#7 signed-data).";
         takeOpenSslErrors();
         return check;
     }
@@ -165,8 +220,7 @@ EnvelopeCheck verifyEnvelope(const QByteArray &der,
     if (si)
         CMS_SignerInfo_get0_algs(si, nullptr, &signer, &digest, nullptr);
     if (!si || !signer) {
-        check.problem =
-            QStringLiteral("Подписаният документ не съдържа сертификата на подписващия.");
+        check.problem = "Подписаният документ не съдържа сертификата на подписващия.";
         takeOpenSslErrors();
         return check;
     }
@@ -176,36 +230,52 @@ EnvelopeCheck verifyEnvelope(const QByteArray &der,
     check.signerCertificate = x509ToDer(signer);
     const ASN1_OBJECT *digestOid = nullptr;
     X509_ALGOR_get0(&digestOid, nullptr, nullptr, digest);
-    check.digest = QString::fromLatin1(OBJ_nid2sn(OBJ_obj2nid(digestOid)));
+    check.digest = OBJ_nid2sn(OBJ_obj2nid(digestOid));
     if (X509_ATTRIBUTE *time = signedAttribute(si, NID_pkcs9_signingTime)) {
         ASN1_TYPE *t = X509_ATTRIBUTE_get0_type(time, 0);
         if (t && (t->type == V_ASN1_UTCTIME || t->type == V_ASN1_GENERALIZEDTIME))
             check.signingTime = asn1Time(t->value.utctime);
     }
 
-    // Signature over the signed attributes and the content's digest.
-    if (CMS_verify(cms.get(),
-                   nullptr,
-                   nullptr,
-                   nullptr,
-                   nullptr,
-                   CMS_NO_SIGNER_CERT_VERIFY | CMS_BINARY) != 1) {
-        check.problem = QStringLiteral("Подписът не е валиден: ") + takeOpenSslErrors();
+    // Signature over the signed attributes and the content's digest. With the
+    // content and its SHA-256 known, the digest attribute is compared with it and the
+    // content with those bytes below, instead of hashing the content again.
+    if (expectedDigest && check.digest == "SHA256") {
+        const ASN1_OCTET_STRING *md =
+            static_cast<const ASN1_OCTET_STRING *>(CMS_signed_get0_data_by_OBJ(
+                si, OBJ_nid2obj(NID_pkcs9_messageDigest), -3, V_ASN1_OCTET_STRING));
+        if (CMS_SignerInfo_verify(si) != 1) {
+            check.problem = "Подписът не е валиден: " + takeOpenSslErrors();
+            return check;
+        }
+        if (!md || std::size_t(ASN1_STRING_length(md)) != expectedDigest->size() ||
+            std::memcmp(
+                ASN1_STRING_get0_data(md), expectedDigest->data(), expectedDigest->size())) {
+            check.problem = "Подписът не е валиден: хешът на съдържанието не съвпада.";
+            return check;
+        }
+    } else if (CMS_verify(cms.get(),
+                          nullptr,
+                          nullptr,
+                          nullptr,
+                          nullptr,
+                          CMS_NO_SIGNER_CERT_VERIFY | CMS_BINARY) != 1) {
+        check.problem = "Подписът не е валиден: " + takeOpenSslErrors();
         return check;
     }
     ASN1_OCTET_STRING **content = CMS_get0_content(cms.get());
     const auto *bytes = content && *content
                             ? reinterpret_cast<const char *>(ASN1_STRING_get0_data(*content))
                             : nullptr;
-    const qsizetype length = bytes ? ASN1_STRING_length(*content) : 0;
+    const std::size_t length = bytes ? std::size_t(ASN1_STRING_length(*content)) : 0;
     if (expectedContent) {
         if (length != expectedContent->size() ||
-            (length && std::memcmp(bytes, expectedContent->constData(), size_t(length)))) {
-            check.problem = QStringLiteral("Подписаното съдържание не съвпада с файла.");
+            (length && std::memcmp(bytes, expectedContent->data(), length))) {
+            check.problem = "Подписаното съдържание не съвпада с файла.";
             return check;
         }
     } else if (bytes) {
-        check.content = QByteArray(bytes, length);
+        check.content.assign(bytes, length);
     }
 
     for (int nid : {NID_pkcs9_contentType,
@@ -213,8 +283,7 @@ EnvelopeCheck verifyEnvelope(const QByteArray &der,
                     NID_pkcs9_messageDigest,
                     NID_id_smime_aa_signingCertificateV2}) {
         if (!signedAttribute(si, nid)) {
-            check.problem = QStringLiteral("Липсва подписаният атрибут %1.")
-                                .arg(QString::fromLatin1(OBJ_nid2ln(nid)));
+            check.problem = std::string("Липсва подписаният атрибут ") + OBJ_nid2ln(nid) + ".";
             return check;
         }
     }
@@ -233,8 +302,8 @@ EnvelopeCheck verifyEnvelope(const QByteArray &der,
             ess.reset(d2i_ESS_SIGNING_CERT_V2(nullptr, &q, t->value.sequence->length));
         }
         if (!ess || OSSL_ESS_check_signing_certs(nullptr, ess.get(), signerFirst.get(), 1) != 1) {
-            check.problem = QStringLiteral("Атрибутът signing-certificate-v2 не отговаря на "
-                                           "сертификата на подписващия.");
+            check.problem = "Атрибутът signing-certificate-v2 не отговаря на "
+                            "сертификата на подписващия.";
             takeOpenSslErrors();
             return check;
         }
@@ -252,12 +321,11 @@ EnvelopeCheck verifyEnvelope(const QByteArray &der,
     X509_STORE_CTX_init(ctx.get(), store.get(), signer, certs.get());
     X509_STORE_CTX_set_app_data(ctx.get(), &unknownRoot);
     X509_STORE_CTX_set_verify_cb(ctx.get(), toleratingUnknownRoot);
-    if (check.signingTime.isValid())
-        X509_STORE_CTX_set_time(ctx.get(), 0, time_t(check.signingTime.toSecsSinceEpoch()));
+    if (check.signingTime)
+        X509_STORE_CTX_set_time(ctx.get(), 0, *check.signingTime);
     if (X509_verify_cert(ctx.get()) != 1) {
-        check.problem =
-            QStringLiteral("Веригата на сертификата не е валидна: ") +
-            QString::fromUtf8(X509_verify_cert_error_string(X509_STORE_CTX_get_error(ctx.get())));
+        check.problem = std::string("Веригата на сертификата не е валидна: ") +
+                        X509_verify_cert_error_string(X509_STORE_CTX_get_error(ctx.get()));
         takeOpenSslErrors();
         return check;
     }
@@ -267,82 +335,73 @@ EnvelopeCheck verifyEnvelope(const QByteArray &der,
     return check;
 }
 
-namespace {
-
 // The envelope, made and checked in memory, in the encoding asked for.
-QByteArray checkedEnvelope(const QByteArray &content, const SigningKey &key, int encoding)
+std::string checkedEnvelope(const std::string &content, const SigningKey &key, int encoding)
 {
     if (encoding != EncodeBinary && encoding != EncodeBase64)
         throw SigningError(SigningError::Kind::Failed,
-                           QStringLiteral("Непознато кодиране %1.").arg(encoding));
-    const QByteArray der = signContent(content, key);
+                           "Непознато кодиране " + std::to_string(encoding) + ".");
+    std::string digest;
+    const std::string der = signWithDigest(content, key, digest);
 
     // Nothing leaves memory before the envelope has passed its own check.
-    QList<X509 *> roots;
+    std::vector<X509 *> roots;
     for (X509 *c : key.otherCertificates())
         if (selfSigned(c))
-            roots << c;
-    const EnvelopeCheck check = verifyEnvelope(der, roots, &content);
+            roots.push_back(c);
+    const EnvelopeCheck check = verifyKnownContent(der, roots, &content, &digest);
     if (!check.valid || check.signerCertificate != x509ToDer(key.certificate()) ||
-        check.digest != QLatin1String("SHA256"))
+        check.digest != "SHA256")
         throw SigningError(SigningError::Kind::NotVerified,
-                           QStringLiteral("Създаденият подпис не премина проверката: ") +
-                               check.problem);
+                           "Създаденият подпис не премина проверката: " + check.problem);
     if (encoding == EncodeBinary)
         return der;
-    const QByteArray text = der.toBase64();
-    QByteArray lines;
-    for (qsizetype i = 0; i < text.size(); i += 64)
-        lines += text.mid(i, 64) + "\r\n";
+    const std::string text = toBase64(der);
+    std::string lines;
+    for (std::size_t i = 0; i < text.size(); i += 64)
+        lines += text.substr(i, 64) + "\r\n";
     return lines;
 }
 
 } // namespace
 
-void SignStreamToP7M(QIODevice &input, QIODevice &output, int encoding, const SigningKey &key)
+void SignStreamToP7M(std::istream &input, std::ostream &output, int encoding, const SigningKey &key)
 {
-    if (!input.isReadable())
+    if (!input)
         throw SigningError(SigningError::Kind::Unreadable,
-                           QStringLiteral("Файлът за подписване не може да бъде прочетен."));
-    const QByteArray content = input.readAll();
-    if (!input.atEnd())
+                           "Файлът за подписване не може да бъде прочетен.");
+    const std::string content{std::istreambuf_iterator<char>(input),
+                              std::istreambuf_iterator<char>()};
+    if (input.bad())
         throw SigningError(SigningError::Kind::Unreadable,
-                           QStringLiteral("Файлът за подписване не може да бъде прочетен докрай."));
-    const QByteArray bytes = checkedEnvelope(content, key, encoding);
-    if (output.write(bytes) != bytes.size())
+                           "Файлът за подписване не може да бъде прочетен докрай.");
+    const std::string bytes = checkedEnvelope(content, key, encoding);
+    if (!output.write(bytes.data(), std::streamsize(bytes.size())) || !output.flush())
         throw SigningError(SigningError::Kind::Unwritable,
-                           QStringLiteral("Подписаният файл не може да бъде записан: ") +
-                               output.errorString());
+                           "Подписаният файл не може да бъде записан.");
 }
 
-QByteArray readFileToSign(const QString &path)
+std::string readFileToSign(const std::string &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    std::string bytes;
+    std::string why;
+    if (!readWholeFile(path, bytes, why))
         throw SigningError(SigningError::Kind::Unreadable,
-                           QStringLiteral("Файлът „%1“ не може да бъде прочетен: %2")
-                               .arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw SigningError(SigningError::Kind::Unreadable,
-                           QStringLiteral("Файлът „%1“ не може да бъде прочетен: %2")
-                               .arg(path, file.errorString()));
+                           "Файлът „" + path + "“ не може да бъде прочетен: " + why);
     return bytes;
 }
 
-void writeEnvelope(const QByteArray &content,
-                   const QString &target,
+void writeEnvelope(const std::string &content,
+                   const std::string &target,
                    const SigningKey &key,
                    int encoding)
 {
     // Signed in memory first: a failed signing must not even create the file.
-    const QByteArray envelope = checkedEnvelope(content, key, encoding);
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly) || file.write(envelope) != envelope.size() ||
-        !file.commit())
+    const std::string envelope = checkedEnvelope(content, key, encoding);
+    std::string why;
+    if (!replaceFile(target, envelope, why))
         throw SigningError(SigningError::Kind::Unwritable,
-                           QStringLiteral("Файлът „%1“ не може да бъде записан: %2")
-                               .arg(target, file.errorString()));
+                           "Файлът „" + target + "“ не може да бъде записан: " + why);
 }
 
 } // namespace kesp::xml

@@ -2,61 +2,65 @@
 
 #include "signingkey.h"
 
-#include <QByteArray>
-#include <QDateTime>
-#include <QList>
-#include <QString>
-
-class QIODevice;
+#include <ctime>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace kesp::xml {
+
+// Bytes are held in std::string; texts and paths are UTF-8.
 
 // How the envelope is written: binary DER, or its Base64 text.
 enum EnvelopeEncoding { EncodeBase64 = 0, EncodeBinary = 1 };
 
 // The envelope of a signed file: the file's name with ".p7m" appended.
-QString envelopePath(const QString &file);
+std::string envelopePath(const std::string &file);
 
 // A CAdES-BES CMS signed-data envelope of the content in DER: content attached,
 // SHA-256, signed attributes content type, signing time, message digest and
 // signing certificate v2, the signer's certificate and its chain without the
 // root. Throws SigningError.
-QByteArray signContent(const QByteArray &content, const SigningKey &key);
+std::string signContent(const std::string &content, const SigningKey &key);
 
 // What an envelope says and whether it holds.
 struct EnvelopeCheck
 {
     bool readable = false; // a CMS signed-data envelope with a signer
     bool valid = false;    // signature, digest, attributes and the known chain hold
-    QString problem;       // why it is not valid
-    QString signer;
-    QString issuer;
-    QDateTime signingTime;
-    QString digest; // "SHA256"
+    std::string problem;   // why it is not valid
+    std::string signer;
+    std::string issuer;
+    std::optional<std::time_t> signingTime;
+    std::string digest; // "SHA256"
     bool trustedRoot = false;
-    QByteArray content;
-    QByteArray signerCertificate; // DER
+    std::string content;
+    std::string signerCertificate; // DER
 };
 
 // Checks an envelope in DER. The chain is followed as far as it is known: to the
 // system's trusted roots and the given ones; an unknown root is no failure. With
 // expectedContent, the envelope must hold exactly those bytes, and content is left
 // empty rather than copied.
-EnvelopeCheck verifyEnvelope(const QByteArray &der,
-                             const QList<X509 *> &trusted = {},
-                             const QByteArray *expectedContent = nullptr);
+EnvelopeCheck verifyEnvelope(const std::string &der,
+                             const std::vector<X509 *> &trusted = {},
+                             const std::string *expectedContent = nullptr);
 
 // Reads the whole input, signs it in memory, checks the envelope and only then
 // writes all of it to the output. Throws SigningError.
-void SignStreamToP7M(QIODevice &input, QIODevice &output, int encoding, const SigningKey &key);
+void SignStreamToP7M(std::istream &input,
+                     std::ostream &output,
+                     int encoding,
+                     const SigningKey &key);
 
 // The bytes of the file to sign; throws SigningError (Unreadable).
-QByteArray readFileToSign(const QString &path);
+std::string readFileToSign(const std::string &path);
 
 // Signs the content and writes the envelope through a temporary file renamed over
 // the target, so a failure leaves no file and an earlier envelope as it was.
-void writeEnvelope(const QByteArray &content,
-                   const QString &target,
+void writeEnvelope(const std::string &content,
+                   const std::string &target,
                    const SigningKey &key,
                    int encoding = EncodeBinary);
 

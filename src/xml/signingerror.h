@@ -1,12 +1,14 @@
 #pragma once
 
-#include "errors.h"
+#include <stdexcept>
+#include <string>
 
 namespace kesp::xml {
 
 // A signing that cannot go on. The window shows its one failure text whatever the
 // kind; the kind lets the certificate dialog and the command-line tool say more.
-class SigningError : public Error
+// The message is UTF-8.
+class SigningError : public std::runtime_error
 {
 public:
     enum class Kind {
@@ -20,12 +22,13 @@ public:
         NotVerified, // the envelope made does not pass its own check
     };
 
-    SigningError(Kind kind, const QString &message)
-        : Error(message)
+    SigningError(Kind kind, const std::string &message)
+        : std::runtime_error(message)
         , m_kind(kind)
     {
     }
     Kind kind() const { return m_kind; }
+    std::string message() const { return what(); }
 
 private:
     Kind m_kind;

@@ -2,7 +2,7 @@
 
 #include <openssl/types.h>
 
-#include <QList>
+#include <vector>
 
 namespace kesp::xml {
 
@@ -16,7 +16,7 @@ public:
     // Operations on this key run where the key lives (the token, or memory).
     virtual EVP_PKEY *privateKey() const = 0;
     // Other certificates found beside the key: intermediates, perhaps the root.
-    virtual QList<X509 *> otherCertificates() const = 0;
+    virtual std::vector<X509 *> otherCertificates() const = 0;
 };
 
 } // namespace kesp::xml

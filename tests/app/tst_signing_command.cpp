@@ -93,8 +93,9 @@ private slots:
         // The user's configuration folder, where the store keeps its module list.
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_fx.path(QStringLiteral("config"))));
         xml::CertificateStore(xml::CertificateStore::defaultSettingsFile(), false)
-            .addModule(m_fx.softhsmModule());
-        QVERIFY(xml::CertificateStore::defaultSettingsFile().startsWith(m_fx.dir()));
+            .addModule(m_fx.softhsmModule().toStdString());
+        QVERIFY(QString::fromStdString(xml::CertificateStore::defaultSettingsFile())
+                    .startsWith(m_fx.dir()));
 
         setDialogs(&m_boxes);
         m_startup = std::make_unique<app::Startup>();
@@ -117,7 +118,7 @@ private slots:
     // those that may not sign greyed with their reason.
     void dialogListsTokenAddedByPath()
     {
-        xml::CertificateStore store(m_fx.path(QStringLiteral("dialog.ini")), false);
+        xml::CertificateStore store(m_fx.path(QStringLiteral("dialog.ini")).toStdString(), false);
         store.refresh();
         CertificateDialog d(store);
         d.show();
@@ -158,7 +159,7 @@ private slots:
                  QStringLiteral("Не е за подпис"));
 
         // Remembered for the next time.
-        QCOMPARE(store.modulePaths(), QStringList{m_fx.softhsmModule()});
+        QCOMPARE(store.modulePaths(), std::vector<std::string>{m_fx.softhsmModule().toStdString()});
 
         const QString shots = qEnvironmentVariable("KESP_SHOTS");
         if (!shots.isEmpty()) {
@@ -171,7 +172,8 @@ private slots:
 
     void dialogListsTokenRegisteredWithP11Kit()
     {
-        xml::CertificateStore store(m_fx.path(QStringLiteral("registered.ini")), true);
+        xml::CertificateStore store(m_fx.path(QStringLiteral("registered.ini")).toStdString(),
+                                    true);
         store.refresh();
         CertificateDialog d(store);
         if (!row(&d, signer))
@@ -184,7 +186,7 @@ private slots:
     // A wrong PIN is said to be one; the dialog stays for another try.
     void wrongPinThenRightPin()
     {
-        xml::CertificateStore store(m_fx.path(QStringLiteral("dialog.ini")), false);
+        xml::CertificateStore store(m_fx.path(QStringLiteral("dialog.ini")).toStdString(), false);
         store.refresh();
         CertificateDialog d(store);
         d.show();
@@ -207,7 +209,7 @@ private slots:
 
     void importsPkcs12File()
     {
-        xml::CertificateStore store(m_fx.path(QStringLiteral("import.ini")), false);
+        xml::CertificateStore store(m_fx.path(QStringLiteral("import.ini")).toStdString(), false);
         store.refresh();
         CertificateDialog d(store);
         d.askPassword = [](const QString &) {
@@ -244,9 +246,9 @@ private slots:
         QCOMPARE(m_boxes.texts(), QStringList{kSigned});
         QCOMPARE(m_boxes.shown.first().icon, Dialogs::Icon::Information);
         const xml::EnvelopeCheck check =
-            xml::verifyEnvelope(readAll(file + QStringLiteral(".p7m")));
-        QVERIFY2(check.valid, qPrintable(check.problem));
-        QCOMPARE(check.content, readAll(file));
+            xml::verifyEnvelope(readAll(file + QStringLiteral(".p7m")).toStdString());
+        QVERIFY2(check.valid, check.problem.c_str());
+        QCOMPARE(QByteArray::fromStdString(check.content), readAll(file));
     }
 
     void cancellingTheOpenDialogDoesNothing()

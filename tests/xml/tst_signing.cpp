@@ -7,15 +7,57 @@
 #include "signingerror.h"
 #include "signingfixture.h"
 
-#include <QBuffer>
+#include "inifile.h"
+
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTest>
+
+#include <sstream>
 
 #include <unistd.h>
 
 using namespace kesp::xml;
+
+namespace {
+
+// The signing code takes and gives UTF-8 std::string; these tests speak Qt.
+std::string u8(const QString &s)
+{
+    return s.toStdString();
+}
+std::string u8(const QByteArray &bytes)
+{
+    return bytes.toStdString();
+}
+QString qs(const std::string &s)
+{
+    return QString::fromStdString(s);
+}
+QByteArray qb(const std::string &s)
+{
+    return QByteArray::fromStdString(s);
+}
+QStringList qsl(const std::vector<std::string> &list)
+{
+    QStringList out;
+    for (const std::string &s : list)
+        out << qs(s);
+    return out;
+}
+QString envelopePath(const QString &file)
+{
+    return qs(kesp::xml::envelopePath(u8(file)));
+}
+EnvelopeCheck verifyEnvelope(const QByteArray &der)
+{
+    return kesp::xml::verifyEnvelope(der.toStdString());
+}
+
+} // namespace
 
 class tst_Signing : public QObject
 {
@@ -32,6 +74,7 @@ private slots:
     void anyBytesSurviveByteForByte();
     void base64EncodingIsTheSameEnvelope();
     void verifyRejectsTamperedEnvelope();
+    void contentSwappedUnderItsSignatureIsRejected();
     void wrongPinIsReportedAsSuch_data();
     void wrongPinIsReportedAsSuch();
     void unusableCertificatesAreRefused_data();
@@ -39,10 +82,16 @@ private slots:
     void failureLeavesEarlierEnvelope_data();
     void failureLeavesEarlierEnvelope();
     void signingAgainReplacesEnvelope();
+    void fileThatSaysNoSizeIsReadToItsEnd();
     void importedPkcs12IsRemembered();
+    void unreadableSettingsAreNotReplaced();
     void cliSignsAndVerifies_data();
     void cliSignsAndVerifies();
     void cliFailures();
+    void cliFindsItsPartsWhereInstalled_data();
+    void cliFindsItsPartsWhereInstalled();
+    void settingsReadAndWrittenAsQSettingsDoes_data();
+    void settingsReadAndWrittenAsQSettingsDoes();
 
 private:
     std::unique_ptr<SigningKey> key(const QString &source);
@@ -56,15 +105,15 @@ private:
 void tst_Signing::initTestCase()
 {
     QVERIFY2(m_fx.setUp(), qPrintable(m_fx.error()));
-    m_store = std::make_unique<CertificateStore>(settings(), false);
-    m_store->addModule(m_fx.softhsmModule());
+    m_store = std::make_unique<CertificateStore>(u8(settings()), false);
+    m_store->addModule(u8(m_fx.softhsmModule()));
     m_store->refresh();
 }
 
 StoreEntry tst_Signing::tokenEntry(CertificateStore &store, const QString &subject)
 {
     for (const StoreEntry &e : store.entries())
-        if (e.source == StoreEntry::Source::Token && e.info.subject == subject)
+        if (e.source == StoreEntry::Source::Token && qs(e.info.subject) == subject)
             return e;
     return {};
 }
@@ -72,7 +121,7 @@ StoreEntry tst_Signing::tokenEntry(CertificateStore &store, const QString &subje
 std::unique_ptr<SigningKey> tst_Signing::key(const QString &source)
 {
     if (source == QLatin1String("p12"))
-        return openPkcs12(m_fx.signerP12(), SigningFixture::kPin);
+        return openPkcs12(u8(m_fx.signerP12()), SigningFixture::kPin);
     const QMap<QString, const char *> subjects{
         {QStringLiteral("token"), SigningFixture::kSignerName},
         {QStringLiteral("ectoken"), SigningFixture::kEcSignerName},
@@ -94,15 +143,15 @@ void tst_Signing::storeListsTokenCertificates_data()
 void tst_Signing::storeListsTokenCertificates()
 {
     QFETCH(bool, registered);
-    CertificateStore store(m_fx.path(QStringLiteral("listing.ini")), registered);
+    CertificateStore store(u8(m_fx.path(QStringLiteral("listing.ini"))), registered);
     if (!registered)
-        store.addModule(m_fx.softhsmModule());
+        store.addModule(u8(m_fx.softhsmModule()));
     store.refresh();
 
     QMap<QString, CertificateInfo::Usability> seen;
     for (const StoreEntry &e : store.entries())
         if (e.source == StoreEntry::Source::Token && e.container == SigningFixture::kTokenLabel)
-            seen.insert(e.info.subject, e.info.usability);
+            seen.insert(qs(e.info.subject), e.info.usability);
     if (registered && seen.isEmpty())
         QSKIP("SoftHSM2 is not registered with p11-kit here");
 
@@ -113,8 +162,8 @@ void tst_Signing::storeListsTokenCertificates()
     };
     QCOMPARE(seen, expected);
     const StoreEntry signer = tokenEntry(store, QString::fromUtf8(SigningFixture::kSignerName));
-    QCOMPARE(signer.info.issuer, QStringLiteral("KESP Test Issuing CA"));
-    QVERIFY(signer.info.notAfter > QDateTime::currentDateTimeUtc());
+    QCOMPARE(qs(signer.info.issuer), QStringLiteral("KESP Test Issuing CA"));
+    QVERIFY(signer.info.notAfter && *signer.info.notAfter > QDateTime::currentSecsSinceEpoch());
 }
 
 void tst_Signing::envelopeAcceptedByOpenSslAndGnuTls_data()
@@ -140,7 +189,7 @@ void tst_Signing::envelopeAcceptedByOpenSslAndGnuTls()
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<DEKLARACIA>Тест</DEKLARACIA>\r\n";
     writeFile(file, xml);
 
-    writeEnvelope(readFileToSign(file), envelopePath(file), *key(source));
+    writeEnvelope(readFileToSign(u8(file)), u8(envelopePath(file)), *key(source));
     QVERIFY(QFile::exists(file + QStringLiteral(".p7m")));
 
     // OpenSSL: signature and chain to the root, content byte for byte.
@@ -214,12 +263,13 @@ void tst_Signing::envelopeAcceptedByOpenSslAndGnuTls()
 
     // And our own check.
     const EnvelopeCheck check = verifyEnvelope(readAll(envelopePath(file)));
-    QVERIFY2(check.valid, qPrintable(check.problem));
-    QCOMPARE(check.signer, signer);
-    QCOMPARE(check.issuer, QStringLiteral("KESP Test Issuing CA"));
-    QCOMPARE(check.digest, QStringLiteral("SHA256"));
-    QVERIFY(qAbs(check.signingTime.secsTo(QDateTime::currentDateTimeUtc())) < 600);
-    QCOMPARE(check.content, xml);
+    QVERIFY2(check.valid, check.problem.c_str());
+    QCOMPARE(qs(check.signer), signer);
+    QCOMPARE(qs(check.issuer), QStringLiteral("KESP Test Issuing CA"));
+    QCOMPARE(qs(check.digest), QStringLiteral("SHA256"));
+    QVERIFY(check.signingTime &&
+            qAbs(*check.signingTime - QDateTime::currentSecsSinceEpoch()) < 600);
+    QCOMPARE(qb(check.content), xml);
 }
 
 void tst_Signing::anyBytesSurviveByteForByte_data()
@@ -238,10 +288,10 @@ void tst_Signing::anyBytesSurviveByteForByte_data()
 void tst_Signing::anyBytesSurviveByteForByte()
 {
     QFETCH(QByteArray, bytes);
-    const QByteArray der = signContent(bytes, *key(QStringLiteral("token")));
-    const EnvelopeCheck check = verifyEnvelope(der);
-    QVERIFY2(check.valid, qPrintable(check.problem));
-    QCOMPARE(check.content, bytes);
+    const std::string der = signContent(u8(bytes), *key(QStringLiteral("token")));
+    const EnvelopeCheck check = kesp::xml::verifyEnvelope(der);
+    QVERIFY2(check.valid, check.problem.c_str());
+    QCOMPARE(qb(check.content), bytes);
 }
 
 // The command passes the binary encoding; the Base64 one is the same envelope.
@@ -249,17 +299,14 @@ void tst_Signing::base64EncodingIsTheSameEnvelope()
 {
     const QByteArray content = "any content";
     const auto k = key(QStringLiteral("p12"));
-    QBuffer in;
-    in.setData(content);
-    in.open(QIODevice::ReadOnly);
-    QBuffer out;
-    out.open(QIODevice::WriteOnly);
+    std::istringstream in(u8(content));
+    std::ostringstream out;
     SignStreamToP7M(in, out, EncodeBase64, *k);
-    const QByteArray text = out.data();
+    const QByteArray text = qb(out.str());
     QVERIFY(text.contains("\r\n"));
     const EnvelopeCheck check = verifyEnvelope(QByteArray::fromBase64(text));
-    QVERIFY2(check.valid, qPrintable(check.problem));
-    QCOMPARE(check.content, content);
+    QVERIFY2(check.valid, check.problem.c_str());
+    QCOMPARE(qb(check.content), content);
 
     // kesp-cli verify reads it as well.
     const QString path = m_fx.path(QStringLiteral("base64.p7m"));
@@ -268,23 +315,21 @@ void tst_Signing::base64EncodingIsTheSameEnvelope()
     QCOMPARE(m_fx.run(QStringLiteral(KESP_CLI), {QStringLiteral("verify"), path}, &printed), 0);
     QVERIFY2(printed.contains("Подпис: валиден"), printed.constData());
 
-    QBuffer in2;
-    in2.setData(content);
-    in2.open(QIODevice::ReadOnly);
-    QBuffer out2;
-    out2.open(QIODevice::WriteOnly);
+    std::istringstream in2(u8(content));
+    std::ostringstream out2;
     QVERIFY_THROWS_EXCEPTION(SigningError, SignStreamToP7M(in2, out2, 7, *k));
-    QVERIFY(out2.data().isEmpty());
+    QVERIFY(out2.str().empty());
 }
 
 void tst_Signing::verifyRejectsTamperedEnvelope()
 {
     const QByteArray content = "Съдържание, което ще бъде подправено.";
-    QByteArray der = signContent(content, *key(QStringLiteral("token")));
+    QByteArray der = qb(signContent(u8(content), *key(QStringLiteral("token"))));
     QVERIFY(verifyEnvelope(der).valid);
-    QVERIFY(verifyEnvelope(der, {}, &content).valid);
-    const QByteArray other = "Друго съдържание.";
-    QVERIFY(!verifyEnvelope(der, {}, &other).valid);
+    const std::string same = u8(content);
+    QVERIFY(kesp::xml::verifyEnvelope(u8(der), {}, &same).valid);
+    const std::string other = "Друго съдържание.";
+    QVERIFY(!kesp::xml::verifyEnvelope(u8(der), {}, &other).valid);
 
     const qsizetype at = der.indexOf(content);
     QVERIFY(at > 0);
@@ -292,9 +337,34 @@ void tst_Signing::verifyRejectsTamperedEnvelope()
     const EnvelopeCheck check = verifyEnvelope(der);
     QVERIFY(check.readable);
     QVERIFY(!check.valid);
-    QVERIFY(!check.problem.isEmpty());
+    QVERIFY(!check.problem.empty());
 
-    QVERIFY(!verifyEnvelope("not an envelope").readable);
+    QVERIFY(!verifyEnvelope(QByteArray("not an envelope")).readable);
+}
+
+// The check against the file's own bytes compares the signed digest with the file's
+// rather than hashing the envelope's content: content replaced by other bytes of the
+// same length, which the check is then given, must still fail on the digest.
+void tst_Signing::contentSwappedUnderItsSignatureIsRejected()
+{
+    const std::string signedBytes = "Подписаното съдържание.";
+    std::string swapped = signedBytes;
+    swapped.back() = '!';
+    std::string der = signContent(signedBytes, *key(QStringLiteral("p12")));
+    const std::size_t at = der.find(signedBytes);
+    QVERIFY(at != std::string::npos);
+    der.replace(at, swapped.size(), swapped);
+
+    const EnvelopeCheck check = kesp::xml::verifyEnvelope(der, {}, &swapped);
+    QVERIFY(check.readable);
+    QVERIFY(!check.valid);
+    QVERIFY2(qs(check.problem).contains(QStringLiteral("хешът на съдържанието не съвпада")),
+             check.problem.c_str());
+    // Without the bytes to compare with, the content is hashed and fails as well.
+    QVERIFY(!kesp::xml::verifyEnvelope(der).valid);
+    QVERIFY(
+        kesp::xml::verifyEnvelope(signContent(swapped, *key(QStringLiteral("p12"))), {}, &swapped)
+            .valid);
 }
 
 void tst_Signing::wrongPinIsReportedAsSuch_data()
@@ -312,7 +382,7 @@ void tst_Signing::wrongPinIsReportedAsSuch()
             m_store->unlock(tokenEntry(*m_store, QString::fromUtf8(SigningFixture::kSignerName)),
                             "0000");
         else
-            openPkcs12(m_fx.signerP12(), "0000");
+            openPkcs12(u8(m_fx.signerP12()), "0000");
         QFAIL("a wrong PIN was accepted");
     } catch (const SigningError &e) {
         QCOMPARE(e.kind(), SigningError::Kind::WrongPin);
@@ -336,13 +406,13 @@ void tst_Signing::unusableCertificatesAreRefused()
     QFETCH(QString, subject);
     QFETCH(QString, refusal);
     const StoreEntry entry = tokenEntry(*m_store, subject);
-    QVERIFY(!entry.der.isEmpty());
+    QVERIFY(!entry.der.empty());
     try {
         m_store->unlock(entry, SigningFixture::kPin);
         QFAIL("an unusable certificate was unlocked");
     } catch (const SigningError &e) {
         QCOMPARE(e.kind(), SigningError::Kind::Unusable);
-        QVERIFY2(e.message().contains(refusal), qPrintable(e.message()));
+        QVERIFY2(qs(e.message()).contains(refusal), e.what());
     }
 }
 
@@ -378,13 +448,14 @@ void tst_Signing::failureLeavesEarlierEnvelope()
         QSKIP("root writes into any folder");
     try {
         if (failure == QLatin1String("wrong PIN")) {
-            openPkcs12(m_fx.signerP12(), "bad");
+            openPkcs12(u8(m_fx.signerP12()), "bad");
         } else if (failure == QLatin1String("expired certificate")) {
-            writeEnvelope(readFileToSign(file),
-                          envelopePath(file),
-                          *openPkcs12(m_fx.expiredP12(), SigningFixture::kPin));
+            writeEnvelope(readFileToSign(u8(file)),
+                          u8(envelopePath(file)),
+                          *openPkcs12(u8(m_fx.expiredP12()), SigningFixture::kPin));
         } else if (failure == QLatin1String("unreadable input")) {
-            writeEnvelope(readFileToSign(file), envelopePath(file), *key(QStringLiteral("p12")));
+            writeEnvelope(
+                readFileToSign(u8(file)), u8(envelopePath(file)), *key(QStringLiteral("p12")));
         } else {
             // A folder that cannot be written (for root: one that cannot exist).
             QString target = envelopePath(file);
@@ -394,7 +465,7 @@ void tst_Signing::failureLeavesEarlierEnvelope()
                 QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
             const auto k = key(QStringLiteral("token"));
             try {
-                writeEnvelope(readFileToSign(file), target, *k);
+                writeEnvelope(readFileToSign(u8(file)), u8(target), *k);
             } catch (...) {
                 QFile::setPermissions(dir.path(),
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -423,42 +494,82 @@ void tst_Signing::signingAgainReplacesEnvelope()
     writeFile(file, "<first/>");
     writeFile(envelopePath(file), "old junk");
     const auto k = key(QStringLiteral("token"));
-    writeEnvelope(readFileToSign(file), envelopePath(file), *k);
-    QCOMPARE(verifyEnvelope(readAll(envelopePath(file))).content, QByteArray("<first/>"));
+    writeEnvelope(readFileToSign(u8(file)), u8(envelopePath(file)), *k);
+    QCOMPARE(qb(verifyEnvelope(readAll(envelopePath(file))).content), QByteArray("<first/>"));
 
     writeFile(file, "<second/>");
-    writeEnvelope(readFileToSign(file), envelopePath(file), *k);
+    writeEnvelope(readFileToSign(u8(file)), u8(envelopePath(file)), *k);
     const EnvelopeCheck check = verifyEnvelope(readAll(envelopePath(file)));
     QVERIFY(check.valid);
-    QCOMPARE(check.content, QByteArray("<second/>"));
+    QCOMPARE(qb(check.content), QByteArray("<second/>"));
+}
+
+// A file whose size is not known beforehand (a pipe) is read on to its end.
+void tst_Signing::fileThatSaysNoSizeIsReadToItsEnd()
+{
+    QByteArray bytes(300 * 1024, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 7919) >> 5);
+    const QString source = m_fx.path(QStringLiteral("piped.bin"));
+    writeFile(source, bytes);
+    const QString fifo = m_fx.path(QStringLiteral("pipe"));
+    QCOMPARE(m_fx.run(QStringLiteral("mkfifo"), {fifo}), 0);
+    QProcess writer;
+    writer.start(QStringLiteral("sh"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("cat \"$1\" > \"$2\""),
+                  QStringLiteral("sh"),
+                  source,
+                  fifo});
+    QVERIFY(writer.waitForStarted());
+    const std::string read = readFileToSign(u8(fifo));
+    QVERIFY(writer.waitForFinished());
+    QCOMPARE(qb(read), bytes);
 }
 
 void tst_Signing::importedPkcs12IsRemembered()
 {
     const QString ini = m_fx.path(QStringLiteral("imported.ini"));
     {
-        CertificateStore store(ini, false);
-        QVERIFY_THROWS_EXCEPTION(SigningError, store.importPkcs12(m_fx.signerP12(), "wrong"));
-        QVERIFY(store.pkcs12Files().isEmpty());
-        store.importPkcs12(m_fx.signerP12(), SigningFixture::kPin);
-        store.importPkcs12(m_fx.expiredP12(), SigningFixture::kPin);
+        CertificateStore store(u8(ini), false);
+        QVERIFY_THROWS_EXCEPTION(SigningError, store.importPkcs12(u8(m_fx.signerP12()), "wrong"));
+        QVERIFY(store.pkcs12Files().empty());
+        store.importPkcs12(u8(m_fx.signerP12()), SigningFixture::kPin);
+        store.importPkcs12(u8(m_fx.expiredP12()), SigningFixture::kPin);
     }
     // A new store, as at the next start, lists them without asking a password.
-    CertificateStore store(ini, false);
+    CertificateStore store(u8(ini), false);
     store.refresh();
-    QCOMPARE(store.pkcs12Files(), QStringList({m_fx.signerP12(), m_fx.expiredP12()}));
-    QCOMPARE(store.entries().size(), 2);
+    QCOMPARE(qsl(store.pkcs12Files()), QStringList({m_fx.signerP12(), m_fx.expiredP12()}));
+    QCOMPARE(store.entries().size(), std::size_t(2));
     const StoreEntry &signer = store.entries().at(0);
     QCOMPARE(signer.source, StoreEntry::Source::Pkcs12);
-    QCOMPARE(signer.container, QStringLiteral("signer.p12"));
-    QCOMPARE(signer.info.subject, QString::fromUtf8(SigningFixture::kSignerName));
+    QCOMPARE(qs(signer.container), QStringLiteral("signer.p12"));
+    QCOMPARE(qs(signer.info.subject), QString::fromUtf8(SigningFixture::kSignerName));
     QVERIFY(signer.info.usable());
     QCOMPARE(store.entries().at(1).info.usability, CertificateInfo::Usability::Expired);
     QVERIFY(store.unlock(signer, SigningFixture::kPin)->privateKey());
 
-    store.removePkcs12(m_fx.expiredP12());
+    store.removePkcs12(u8(m_fx.expiredP12()));
     store.refresh();
-    QCOMPARE(store.entries().size(), 1);
+    QCOMPARE(store.entries().size(), std::size_t(1));
+}
+
+// A settings file that is there but cannot be read is left alone rather than replaced
+// by one holding only the new entry.
+void tst_Signing::unreadableSettingsAreNotReplaced()
+{
+    const QString ini = m_fx.path(QStringLiteral("unreadable.ini"));
+    QVERIFY(QDir().mkpath(ini + QStringLiteral("/inside")));
+    CertificateStore store(u8(ini), false);
+    try {
+        store.importPkcs12(u8(m_fx.signerP12()), SigningFixture::kPin);
+        QFAIL("the settings were written");
+    } catch (const SigningError &e) {
+        QVERIFY2(qs(e.message()).contains(QStringLiteral("не могат да бъдат прочетени")), e.what());
+    }
+    QVERIFY(QFileInfo(ini + QStringLiteral("/inside")).isDir());
+    QVERIFY(store.pkcs12Files().empty());
 }
 
 void tst_Signing::cliSignsAndVerifies_data()
@@ -542,7 +653,7 @@ void tst_Signing::cliFailures()
     writeFile(m_fx.path(QStringLiteral("junk.p7m")), "junk");
     QCOMPARE(m_fx.run(cli, {QStringLiteral("verify"), m_fx.path(QStringLiteral("junk.p7m"))}, &out),
              2);
-    QByteArray der = signContent("original", *key(QStringLiteral("p12")));
+    QByteArray der = qb(signContent("original", *key(QStringLiteral("p12"))));
     der.replace("original", "forgery!");
     writeFile(m_fx.path(QStringLiteral("forged.p7m")), der);
     QCOMPARE(
@@ -552,6 +663,138 @@ void tst_Signing::cliFailures()
 
     // Both or neither source: usage.
     QCOMPARE(m_fx.run(cli, {QStringLiteral("sign"), file}, &out), 2);
+}
+
+void tst_Signing::cliFindsItsPartsWhereInstalled_data()
+{
+    QTest::addColumn<bool>("installed");
+    QTest::newRow("parts in libexec/kesp") << true;
+    QTest::newRow("parts missing") << false;
+}
+
+// kesp-cli loads its signing module and hands the database commands over, finding
+// both in ../libexec/kesp as installed; without them it says which part is missing.
+void tst_Signing::cliFindsItsPartsWhereInstalled()
+{
+    QFETCH(bool, installed);
+    const QString built = QFileInfo(QStringLiteral(KESP_CLI)).absolutePath();
+    QTemporaryDir prefix(m_fx.path(QStringLiteral("prefix-XXXXXX")));
+    QVERIFY(QDir().mkpath(prefix.filePath(QStringLiteral("bin"))));
+    QVERIFY(QDir().mkpath(prefix.filePath(QStringLiteral("libexec/kesp"))));
+    const QString cli = prefix.filePath(QStringLiteral("bin/kesp-cli"));
+    QVERIFY(QFile::copy(QStringLiteral(KESP_CLI), cli));
+    if (installed)
+        for (const char *part : {"kesp-cli-sign.so", "kesp-cli-data"})
+            QVERIFY(QFile::link(
+                built + QLatin1Char('/') + QLatin1String(part),
+                prefix.filePath(QStringLiteral("libexec/kesp/") + QLatin1String(part))));
+
+    const QString file = m_fx.path(QStringLiteral("installed.bin"));
+    writeFile(file, "installed");
+    writeFile(m_fx.path(QStringLiteral("pin.txt")), "1234\n");
+    QByteArray out;
+    const int signedRc = m_fx.run(cli,
+                                  {QStringLiteral("sign"),
+                                   file,
+                                   QStringLiteral("--p12"),
+                                   m_fx.signerP12(),
+                                   QStringLiteral("--pin-file"),
+                                   m_fx.path(QStringLiteral("pin.txt"))},
+                                  &out);
+    if (installed) {
+        QCOMPARE(signedRc, 0);
+        QVERIFY(verifyEnvelope(readAll(envelopePath(file))).valid);
+    } else {
+        QCOMPARE(signedRc, 2);
+        QVERIFY2(out.contains("kesp-cli-sign.so липсва"), out.constData());
+    }
+
+    const int checkRc = m_fx.run(
+        cli,
+        {QStringLiteral("check"), m_fx.path(QStringLiteral("none.ddb")), QStringLiteral("1")},
+        &out);
+    QCOMPARE(checkRc, 2);
+    QCOMPARE(out.contains("kesp-cli-data липсва"), !installed);
+    QFile::remove(envelopePath(file));
+}
+
+void tst_Signing::settingsReadAndWrittenAsQSettingsDoes_data()
+{
+    QTest::addColumn<QStringList>("paths");
+    QTest::newRow("none") << QStringList();
+    QTest::newRow("one") << QStringList{
+        QStringLiteral("/usr/lib/x86_64-linux-gnu/opensc-pkcs11.so")};
+    QTest::newRow("odd characters") << QStringList{QStringLiteral("/home/иван/Токени/модул.so"),
+                                                   QStringLiteral("/opt/a, b; c=d/lib.so"),
+                                                   QStringLiteral("@at the start"),
+                                                   QStringLiteral(" blank around "),
+                                                   QStringLiteral("/quote\"and\\backslash"),
+                                                   QStringLiteral("tab\there")};
+}
+
+// Users' files written by the earlier, Qt-based store must still be read, and Qt
+// must read what the store writes now: the module list and the imported files.
+void tst_Signing::settingsReadAndWrittenAsQSettingsDoes()
+{
+    QFETCH(QStringList, paths);
+    const QString derFile = m_fx.path(QStringLiteral("signer.der"));
+    QCOMPARE(m_fx.run(QStringLiteral("openssl"),
+                      {QStringLiteral("x509"),
+                       QStringLiteral("-in"),
+                       m_fx.path(QStringLiteral("signer.pem")),
+                       QStringLiteral("-outform"),
+                       QStringLiteral("DER"),
+                       QStringLiteral("-out"),
+                       derFile}),
+             0);
+    const QByteArray der = readAll(derFile);
+    QVERIFY(!der.isEmpty());
+
+    const QString byQt = m_fx.path(QStringLiteral("by-qt-%1.ini").arg(QTest::currentDataTag()));
+    {
+        QSettings s(byQt, QSettings::IniFormat);
+        s.setValue(QStringLiteral("modules"), paths);
+        s.beginWriteArray(QStringLiteral("pkcs12"), int(paths.size()));
+        for (int i = 0; i < paths.size(); ++i) {
+            s.setArrayIndex(i);
+            s.setValue(QStringLiteral("path"), paths.at(i));
+            s.setValue(QStringLiteral("certificate"), der.toBase64());
+        }
+        s.endArray();
+        s.sync();
+        QCOMPARE(s.status(), QSettings::NoError);
+    }
+    CertificateStore read(u8(byQt), false);
+    QCOMPARE(qsl(read.modulePaths()), paths);
+    QCOMPARE(qsl(read.pkcs12Files()), paths);
+    read.refresh();
+    for (const StoreEntry &e : read.entries()) {
+        QCOMPARE(qb(e.der), der);
+        QCOMPARE(qs(e.info.subject), QString::fromUtf8(SigningFixture::kSignerName));
+    }
+
+    const QString byStore =
+        m_fx.path(QStringLiteral("by-store-%1/KESP/signing.ini").arg(QTest::currentDataTag()));
+    IniFile ini;
+    QVERIFY(ini.load(u8(byStore))); // a missing file is an empty one
+    std::vector<std::string> list;
+    for (const QString &p : paths)
+        list.push_back(u8(p));
+    ini.setList({}, "modules", list);
+    std::string why;
+    QVERIFY2(ini.save(u8(byStore), why), why.c_str());
+    {
+        CertificateStore store(u8(byStore), false);
+        store.importPkcs12(u8(m_fx.signerP12()), SigningFixture::kPin);
+    }
+    QSettings s(byStore, QSettings::IniFormat);
+    QCOMPARE(s.status(), QSettings::NoError);
+    QCOMPARE(s.value(QStringLiteral("modules")).toStringList(), paths);
+    QCOMPARE(s.beginReadArray(QStringLiteral("pkcs12")), 1);
+    s.setArrayIndex(0);
+    QCOMPARE(s.value(QStringLiteral("path")).toString(), m_fx.signerP12());
+    QCOMPARE(QByteArray::fromBase64(s.value(QStringLiteral("certificate")).toByteArray()), der);
+    s.endArray();
 }
 
 QTEST_GUILESS_MAIN(tst_Signing)

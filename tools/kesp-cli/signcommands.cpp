@@ -1,6 +1,8 @@
 #include "signcommands.h"
 
+#include "base64.h"
 #include "certificatestore.h"
+#include "fileio.h"
 #include "opensslptr.h"
 #include "pkcs12file.h"
 #include "signing.h"
@@ -8,10 +10,9 @@
 
 #include <openssl/pem.h>
 
-#include <QFile>
-#include <QTextStream>
-
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <termios.h>
 #include <unistd.h>
 
@@ -21,30 +22,40 @@ using namespace kesp::xml;
 
 namespace {
 
-QTextStream &err()
+// One line on standard error, as the messages are already UTF-8.
+void err(const std::string &line)
 {
-    static QTextStream s(stderr);
-    return s;
+    std::fputs((line + "\n").c_str(), stderr);
 }
 
-QString option(const QStringList &args, const QString &name)
+void out(const std::string &line)
 {
-    const qsizetype i = args.indexOf(name);
-    return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : QString();
+    std::fputs((line + "\n").c_str(), stdout);
+}
+
+std::string option(const std::vector<std::string> &args, const std::string &name)
+{
+    const auto it = std::find(args.begin(), args.end(), name);
+    return it != args.end() && it + 1 != args.end() ? *(it + 1) : std::string();
+}
+
+void chopLineEnd(std::string &line)
+{
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
 }
 
 // The first line of the file, or one typed without echo.
-QByteArray readPin(const QString &pinFile)
+std::string readPin(const std::string &pinFile)
 {
-    if (!pinFile.isEmpty()) {
-        QFile f(pinFile);
-        if (!f.open(QIODevice::ReadOnly))
-            throw SigningError(
-                SigningError::Kind::Unreadable,
-                QStringLiteral("Файлът с ПИН кода „%1“ не може да бъде прочетен.").arg(pinFile));
-        QByteArray line = f.readLine();
-        while (line.endsWith('\n') || line.endsWith('\r'))
-            line.chop(1);
+    if (!pinFile.empty()) {
+        std::ifstream f(pinFile, std::ios::binary);
+        if (!f)
+            throw SigningError(SigningError::Kind::Unreadable,
+                               "Файлът с ПИН кода „" + pinFile + "“ не може да бъде прочетен.");
+        std::string line;
+        std::getline(f, line);
+        chopLineEnd(line);
         return line;
     }
     const bool tty = isatty(STDIN_FILENO);
@@ -62,99 +73,105 @@ QByteArray readPin(const QString &pinFile)
         tcsetattr(STDIN_FILENO, TCSANOW, &saved);
         std::fputs("\n", stderr);
     }
-    QByteArray pin = got ? QByteArray(buf) : QByteArray();
-    while (pin.endsWith('\n') || pin.endsWith('\r'))
-        pin.chop(1);
+    std::string pin = got ? std::string(buf) : std::string();
+    std::fill(std::begin(buf), std::end(buf), '\0');
+    chopLineEnd(pin);
     return pin;
 }
 
 std::unique_ptr<SigningKey>
-tokenKey(CertificateStore &store, const QString &label, const QString &pinFile)
+tokenKey(CertificateStore &store, const std::string &label, const std::string &pinFile)
 {
     store.refresh();
-    QList<StoreEntry> found;
-    QStringList refused;
+    std::vector<const StoreEntry *> found;
+    std::vector<std::string> refused;
     for (const StoreEntry &e : store.entries()) {
         if (e.source != StoreEntry::Source::Token || e.container != label)
             continue;
         if (e.info.usable())
-            found << e;
+            found.push_back(&e);
         else
-            refused << e.info.subject + QStringLiteral(": ") + e.info.refusal();
+            refused.push_back(e.info.subject + ": " + e.info.refusal());
     }
-    if (found.isEmpty()) {
-        QString text =
-            QStringLiteral("На токена „%1“ няма сертификат, годен за подписване.").arg(label);
-        for (const QString &r : refused)
-            text += QStringLiteral("\n  ") + r;
-        for (const QString &p : store.problems())
-            text += QStringLiteral("\n  ") + p;
+    if (found.empty()) {
+        std::string text = "На токена „" + label + "“ няма сертификат, годен за подписване.";
+        for (const std::string &r : refused)
+            text += "\n  " + r;
+        for (const std::string &p : store.problems())
+            text += "\n  " + p;
         throw SigningError(
-            refused.isEmpty() ? SigningError::Kind::NoKey : SigningError::Kind::Unusable, text);
+            refused.empty() ? SigningError::Kind::NoKey : SigningError::Kind::Unusable, text);
     }
     if (found.size() > 1)
         throw SigningError(SigningError::Kind::Failed,
-                           QStringLiteral("На токена „%1“ има повече от един сертификат за "
-                                          "подписване; изберете в програмата.")
-                               .arg(label));
-    return store.unlock(found.first(), readPin(pinFile));
+                           "На токена „" + label +
+                               "“ има повече от един сертификат за подписване; изберете в "
+                               "програмата.");
+    return store.unlock(*found.front(), readPin(pinFile));
+}
+
+std::string isoTime(std::time_t t)
+{
+    std::tm tm{};
+    char text[32];
+    if (!gmtime_r(&t, &tm) || !std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm))
+        return {};
+    return text;
 }
 
 } // namespace
 
-int sign(const QStringList &args)
+int sign(const std::vector<std::string> &args)
 {
-    if (args.isEmpty())
+    if (args.empty())
         return 2;
-    const QString file = args.first();
-    const QString p12 = option(args, QStringLiteral("--p12"));
-    const QString token = option(args, QStringLiteral("--token"));
-    const QString pinFile = option(args, QStringLiteral("--pin-file"));
-    if (p12.isEmpty() == token.isEmpty()) {
-        err() << "Посочете точно едно от --p12 ФАЙЛ и --token ЕТИКЕТ." << Qt::endl;
+    const std::string &file = args.front();
+    const std::string p12 = option(args, "--p12");
+    const std::string token = option(args, "--token");
+    const std::string pinFile = option(args, "--pin-file");
+    if (p12.empty() == token.empty()) {
+        err("Посочете точно едно от --p12 ФАЙЛ и --token ЕТИКЕТ.");
         return 2;
     }
     try {
-        const QByteArray content = readFileToSign(file);
+        const std::string content = readFileToSign(file);
         std::unique_ptr<SigningKey> key;
-        if (!p12.isEmpty()) {
+        if (!p12.empty()) {
             key = openPkcs12(p12, readPin(pinFile));
         } else {
             // Module files given here are the only ones searched, for this run only;
             // without them, the modules p11-kit knows and those added in the program.
-            const bool given = args.contains(QStringLiteral("--module"));
-            CertificateStore store(given ? QString() : CertificateStore::defaultSettingsFile(),
+            const bool given = std::find(args.begin(), args.end(), "--module") != args.end();
+            CertificateStore store(given ? std::string() : CertificateStore::defaultSettingsFile(),
                                    !given);
-            for (qsizetype i = args.indexOf(QStringLiteral("--module"));
-                 i >= 0 && i + 1 < args.size();
-                 i = args.indexOf(QStringLiteral("--module"), i + 1))
-                store.addTransientModule(args.at(i + 1));
+            for (std::size_t i = 0; i + 1 < args.size(); ++i)
+                if (args[i] == "--module")
+                    store.addTransientModule(args[++i]);
             key = tokenKey(store, token, pinFile);
         }
         writeEnvelope(content, envelopePath(file), *key);
-        QTextStream(stdout) << envelopePath(file) << Qt::endl;
+        out(envelopePath(file));
         return 0;
     } catch (const SigningError &e) {
-        err() << e.message() << Qt::endl;
+        err(e.message());
         return 1;
     }
 }
 
-int verify(const QStringList &args)
+int verify(const std::vector<std::string> &args)
 {
-    if (args.isEmpty())
+    if (args.empty())
         return 2;
-    QFile f(args.first());
-    if (!f.open(QIODevice::ReadOnly)) {
-        err() << "Файлът „" << args.first() << "“ не може да бъде прочетен." << Qt::endl;
+    std::string der, why;
+    if (!readWholeFile(args.front(), der, why)) {
+        err("Файлът „" + args.front() + "“ не може да бъде прочетен.");
         return 2;
     }
-    const QByteArray der = f.readAll();
 
     std::vector<X509Ptr> roots;
-    const QString caFile = option(args, QStringLiteral("--CAfile"));
-    if (!caFile.isEmpty()) {
-        BioPtr bio(BIO_new_file(QFile::encodeName(caFile).constData(), "r"));
+    const std::string caFile = option(args, "--CAfile");
+    if (!caFile.empty()) {
+        BioPtr bio(BIO_new_file(caFile.c_str(), "r"));
         while (bio) {
             X509 *c = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr);
             if (!c)
@@ -163,38 +180,32 @@ int verify(const QStringList &args)
         }
         takeOpenSslErrors();
     }
-    QList<X509 *> trusted;
+    std::vector<X509 *> trusted;
     for (const auto &r : roots)
-        trusted << r.get();
+        trusted.push_back(r.get());
 
     EnvelopeCheck check = verifyEnvelope(der, trusted);
     // Envelopes kept as Base64 text (the other encoding of the signing routine).
     if (!check.readable) {
-        const auto decoded =
-            QByteArray::fromBase64Encoding(QByteArray(der).replace("\r", "").replace("\n", ""),
-                                           QByteArray::AbortOnBase64DecodingErrors);
-        if (decoded)
+        std::string text = der;
+        std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
+        if (const std::optional<std::string> decoded = fromBase64(text))
             check = verifyEnvelope(*decoded, trusted);
     }
-    QTextStream out(stdout);
     if (!check.readable) {
-        err() << check.problem << Qt::endl;
+        err(check.problem);
         return 2;
     }
-    out << "Подписал: " << check.signer << Qt::endl
-        << "Издател: " << check.issuer << Qt::endl
-        << "Време на подписване: "
-        << (check.signingTime.isValid() ? check.signingTime.toString(Qt::ISODate)
-                                        : QStringLiteral("няма"))
-        << Qt::endl
-        << "Алгоритъм на хеша: " << check.digest << Qt::endl
-        << "Подпис: " << (check.valid ? "валиден" : "НЕВАЛИДЕН") << Qt::endl;
+    out("Подписал: " + check.signer);
+    out("Издател: " + check.issuer);
+    out("Време на подписване: " + (check.signingTime ? isoTime(*check.signingTime) : "няма"));
+    out("Алгоритъм на хеша: " + check.digest);
+    out(std::string("Подпис: ") + (check.valid ? "валиден" : "НЕВАЛИДЕН"));
     if (check.valid)
-        out << "Верига: "
-            << (check.trustedRoot ? "до доверен корен" : "коренът на веригата не е известен")
-            << Qt::endl;
+        out(std::string("Верига: ") +
+            (check.trustedRoot ? "до доверен корен" : "коренът на веригата не е известен"));
     else
-        out << "Причина: " << check.problem << Qt::endl;
+        out("Причина: " + check.problem);
     return check.valid ? 0 : 1;
 }
 

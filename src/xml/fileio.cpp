@@ -1,0 +1,142 @@
+#include "fileio.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kesp::xml {
+
+namespace {
+
+std::string systemError()
+{
+    return std::strerror(errno);
+}
+
+class Fd
+{
+public:
+    explicit Fd(int fd)
+        : m_fd(fd)
+    {
+    }
+    ~Fd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    int get() const { return m_fd; }
+    // Closes now, so that a late write error is seen.
+    bool close()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+bool writeAll(int fd, const char *data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
+} // namespace
+
+bool readWholeFile(const std::string &path, std::string &bytes, std::string &error)
+{
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st
+    {
+    };
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) {
+        error = systemError();
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        error = systemError();
+        return false;
+    }
+    // Sized once for a regular file, whose bytes are read straight into place; read on
+    // to the end whatever it is, through a small buffer, so that a file of the size
+    // it said is neither copied again nor grown.
+    bytes.resize(S_ISREG(st.st_mode) ? std::size_t(st.st_size) : 0);
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd.get(), bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = systemError();
+            return false;
+        }
+        if (n == 0)
+            break;
+        got += std::size_t(n);
+    }
+    bytes.resize(got);
+    char more[16 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), more, sizeof more);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = systemError();
+            return false;
+        }
+        if (n == 0)
+            break;
+        bytes.append(more, std::size_t(n));
+    }
+    return true;
+}
+
+bool replaceFile(const std::string &path, const std::string &bytes, std::string &error)
+{
+    std::string temporary = path + ".XXXXXX";
+    Fd fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (fd.get() < 0) {
+        error = systemError();
+        return false;
+    }
+    struct stat st
+    {
+    };
+    mode_t mode = 0;
+    if (::stat(path.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    const bool ok = ::fchmod(fd.get(), mode) == 0 &&
+                    writeAll(fd.get(), bytes.data(), bytes.size()) && ::fsync(fd.get()) == 0 &&
+                    fd.close() && ::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        error = systemError();
+        ::unlink(temporary.c_str());
+    }
+    return ok;
+}
+
+} // namespace kesp::xml

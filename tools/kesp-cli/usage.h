@@ -1,0 +1,21 @@
+#pragma once
+
+namespace kesp::cli {
+
+// The usage text of kesp-cli, shared by the program and the one it hands commands to.
+inline constexpr const char kUsage[] =
+    "Употреба:\n"
+    "  kesp-cli db build ФАЙЛ [--data ПАПКА]   нов файл с доставяните данни\n"
+    "  kesp-cli db upgrade ФАЙЛ                обновяване на съществуващ файл\n"
+    "  kesp-cli check ФАЙЛ КОД                 нарушените правила на декларацията\n"
+    "                                          (за уведомление: неизпълнените проверки)\n"
+    "  kesp-cli db backup ФАЙЛ КОПИЕ           копие, докато програмата работи\n"
+    "  kesp-cli sign ФАЙЛ (--p12 P12 | --token ЕТИКЕТ) [--pin-file Ф] [--module SO]\n"
+    "                                          подписване с УЕП в ФАЙЛ.p7m\n"
+    "  kesp-cli verify ФАЙЛ.p7m [--CAfile PEM]  проверка на подписан файл\n"
+
+    "  kesp-cli xml export|import …            XML файл на документ\n"
+    "  kesp-cli pdf ФАЙЛ КОД ИЗХОД.pdf [--working]\n"
+    "  kesp-cli pdf --blank declaration|notification ИЗХОД.pdf\n";
+
+} // namespace kesp::cli
