@@ -115,8 +115,6 @@ bool Startup::run(const QString &databasePath)
         // The database first, with the upgrade's boxes, before any window exists.
         m_dmMain = std::make_unique<storage::TdmMain>(databasePath);
         created(QStringLiteral("TdmMain"), m_dmMain.get());
-        // The register's list is read on the second core while the windows are made.
-        RegisterList::prefetch(m_dmMain->database());
 
         {
             // Gone when this block is left, also when a creation fails.
@@ -126,6 +124,9 @@ bool Startup::run(const QString &databasePath)
             // Let the window system map it before the long work starts.
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             created(temporarySplashName(), splash.get());
+            // The register's list is read on the second core while the windows are made;
+            // not before the splash is up, which needs that core for the window system.
+            RegisterList::prefetch(m_dmMain->database());
 
             // Message boxes and the task bar name the program by this title.
             QCoreApplication::setApplicationName(QStringLiteral("КЕСП+"));
