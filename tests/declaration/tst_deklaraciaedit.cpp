@@ -6,11 +6,9 @@
 #include "fmdeklaraciaedit.h"
 #include "listmodel.h"
 #include "pagebuilder.h"
+#include "pagetest.h"
 #include "rowsource.h"
 #include "tablewriter.h"
-#include "tdmmain.h"
-#include "tdmvalidacii.h"
-#include "testdb.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,13 +21,11 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStyleFactory>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
-#include <QTimer>
 #include <QToolButton>
 
 using namespace kesp;
@@ -79,43 +75,12 @@ const QStringList kPanelColumns = {
 
 } // namespace
 
-class TestDeklaraciaEdit : public QObject
+class TestDeklaraciaEdit : public test::PageTest
 {
     Q_OBJECT
 
-    test::TestFiles m_files;
-    int m_fileNo = 0;
-    RecordingDialogs m_dialogs;
-    std::unique_ptr<TdmMain> m_dm;
-    std::unique_ptr<rules::TdmValidacii> m_engine;
-    std::unique_ptr<TfmDeklaraciaEdit> m_form;
     QList<int> m_editedKeys;
 
-    TfmDeklaraciaEdit &form() { return *m_form; }
-    QSqlDatabase db() const { return m_dm->database(); }
-    template<typename T = QWidget> T *w(const char *name)
-    {
-        T *found = m_form->findChild<T *>(QLatin1String(name));
-        if (!found)
-            qWarning("no control %s", name);
-        return found;
-    }
-
-    int count(const QString &table, int code)
-    {
-        return scalar(
-                   db(),
-                   QStringLiteral("select count(*) from %1 where DEKLARACIA_CODE = ?").arg(table),
-                   {code})
-            .toInt();
-    }
-    QVariant stored(const QString &table, const QString &column, int code)
-    {
-        return scalar(
-            db(),
-            QStringLiteral("select %1 from %2 where DEKLARACIA_CODE = ?").arg(column, table),
-            {code});
-    }
     // A declaration written as an earlier session would have left it.
     void
     insertDeclaration(int code, const QVariantMap &values1 = {}, const QVariantMap &values2 = {})
@@ -136,58 +101,6 @@ class TestDeklaraciaEdit : public QObject
                                  QStringLiteral("P2_4_CAS"),
                                  QStringLiteral("P2_11_CAS")})
             insertRow(db(), t, {{QStringLiteral("DEKLARACIA_CODE"), code}});
-    }
-
-    // AddItem and EditItem show the window modally: the script runs once it is up and
-    // active; a window the script left open is closed after it.
-    void whenShown(std::function<void()> script)
-    {
-        QTimer::singleShot(0, this, [this, script] { poll(script, 0); });
-    }
-    void poll(const std::function<void()> &script, int attempt)
-    {
-        if (!m_form->isVisible()) {
-            if (attempt < 400)
-                QTimer::singleShot(5, this, [this, script, attempt] { poll(script, attempt + 1); });
-            return;
-        }
-        m_form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-        script();
-        if (m_form->isVisible())
-            m_form->hide();
-    }
-
-    void focusOn(QWidget *widget)
-    {
-        widget->setFocus(Qt::MouseFocusReason);
-        QCOMPARE(QApplication::focusWidget(), widget);
-    }
-    // Key presses carrying any character, Cyrillic too.
-    static void type(QWidget *widget, const QString &text)
-    {
-        for (const QChar ch : text) {
-            const Qt::Key key =
-                ch.isDigit() ? Qt::Key(Qt::Key_0 + ch.digitValue()) : Qt::Key_unknown;
-            QTest::sendKeyEvent(QTest::Click, widget, key, QString(ch), Qt::NoModifier);
-        }
-    }
-    // Types into a control and leaves it with Tab, as a person fills a field.
-    void fill(QWidget *widget, const QString &text)
-    {
-        focusOn(widget);
-        if (auto *e = qobject_cast<QLineEdit *>(widget))
-            e->selectAll();
-        type(widget, text);
-        QTest::keyClick(widget, Qt::Key_Tab);
-    }
-    // Empties an edit with the keyboard and leaves it.
-    void erase(QLineEdit *edit)
-    {
-        focusOn(edit);
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClick(edit, Qt::Key_Tab);
     }
 
     static QColor colourOf(const QTextBlock &block)
@@ -263,18 +176,11 @@ class TestDeklaraciaEdit : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        // Fusion honours palettes, which the marking relies on.
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    }
+    void initTestCase() { useFusion(); }
 
     void init()
     {
-        m_dialogs = RecordingDialogs();
-        setDialogs(&m_dialogs);
-        m_dm = std::make_unique<TdmMain>(
-            m_files.delivered(QStringLiteral("KESP%1.ddb").arg(++m_fileNo)));
+        openFile();
         // The links and texts of rules 21 and 23 as the examples below use them, alone on
         // the fields of items 25 to 28.
         exec(db(),
@@ -289,21 +195,13 @@ private slots:
         exec(db(),
              QStringLiteral("update PRAVILA set INFO_TEXT = ? where PRAVILO_CODE = 23"),
              {kText23});
-        m_engine = std::make_unique<rules::TdmValidacii>(db());
-        m_engine->UpdatePravila();
-        m_engine->UpdatePoletaPravila();
-        m_form = std::make_unique<TfmDeklaraciaEdit>();
+        openRules();
+        openEditor();
         buildTestPages();
         m_editedKeys.clear();
     }
 
-    void cleanup()
-    {
-        m_form.reset();
-        m_engine.reset();
-        m_dm.reset();
-        setDialogs(nullptr);
-    }
+    void cleanup() { closeAll(); }
 
     void frame()
     {

@@ -114,6 +114,24 @@ protected:
                 {code}));
     }
 
+    // A column as the file holds it, unconverted.
+    QVariant stored(const QString &table, const QString &column, int code)
+    {
+        return storage::scalar(
+            db(),
+            QStringLiteral("select %1 from %2 where DEKLARACIA_CODE = ?").arg(column, table),
+            {code});
+    }
+    // How many rows of a table belong to a declaration.
+    int count(const QString &table, int code)
+    {
+        return storage::scalar(
+                   db(),
+                   QStringLiteral("select count(*) from %1 where DEKLARACIA_CODE = ?").arg(table),
+                   {code})
+            .toInt();
+    }
+
     // --- What the editor holds and shows ----------------------------------------------------
 
     template<typename T = QWidget> T *w(const QString &name)
@@ -229,25 +247,40 @@ protected:
     void choose(const QString &group, const QString &caption) { press(choice(group, caption)); }
     void answer(const QString &group, const QString &caption) { click(choice(group, caption)); }
     void answer(const QString &group, int value) { click(choice(group, value)); }
+    // Key presses carrying any character, Cyrillic too; the field is not left.
+    static void type(QWidget *widget, const QString &text)
+    {
+        for (const QChar ch : text) {
+            const Qt::Key key =
+                ch.isDigit() ? Qt::Key(Qt::Key_0 + ch.digitValue()) : Qt::Key_unknown;
+            QTest::sendKeyEvent(QTest::Click, widget, key, QString(ch), Qt::NoModifier);
+        }
+    }
     // Types into a field key by key and leaves it with Tab, as a person fills it in; what
     // the field held is typed over.
-    void fill(const QString &name, const QString &text)
+    void fill(QWidget *field, const QString &text)
     {
-        QWidget *field = w(name);
         QVERIFY(field);
-        QVERIFY2(field->isEnabled(), qPrintable(name));
+        QVERIFY2(field->isEnabled(), qPrintable(field->objectName()));
         focusOn(field);
         if (auto *edit = qobject_cast<QLineEdit *>(field))
             edit->selectAll();
         else if (auto *memo = qobject_cast<QPlainTextEdit *>(field))
             memo->selectAll();
-        for (const QChar ch : text) {
-            const Qt::Key key =
-                ch.isDigit() ? Qt::Key(Qt::Key_0 + ch.digitValue()) : Qt::Key_unknown;
-            QTest::sendKeyEvent(QTest::Click, field, key, QString(ch), Qt::NoModifier);
-        }
+        type(field, text);
         QTest::keyClick(field, Qt::Key_Tab);
     }
+    void fill(const QString &name, const QString &text) { fill(w(name), text); }
+    // Empties an edit with the keyboard and leaves it.
+    void erase(QLineEdit *edit)
+    {
+        QVERIFY(edit);
+        focusOn(edit);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClick(edit, Qt::Key_Tab);
+    }
+    void erase(const QString &name) { erase(w<QLineEdit>(name)); }
 
 private:
     void whenVisible(QWidget *window, std::function<void()> run)
