@@ -9,12 +9,11 @@
 #include "identifiers.h"
 #include "listmodel.h"
 #include "pagecaptions.h"
+#include "pagetest.h"
 #include "rowdialogdriver.h"
 #include "rowsource.h"
 #include "tablewriter.h"
-#include "tdmmain.h"
 #include "tdmvalidacii.h"
-#include "testdb.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,14 +25,11 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStyleFactory>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
-#include <functional>
 #include <memory>
 #include <set>
 
@@ -80,55 +76,20 @@ QString validEik()
 
 } // namespace
 
-class TestPageSectionsIAndII : public QObject
+class TestPageSectionsIAndII : public test::PageTest
 {
     Q_OBJECT
 
-    test::TestFiles m_files;
-    int m_fileNo = 0;
-    RecordingDialogs m_dialogs;
-    std::unique_ptr<TdmMain> m_dm;
-    std::unique_ptr<rules::TdmValidacii> m_engine;
     std::unique_ptr<TfmUpravlavashtEdit> m_managers;
     std::unique_ptr<TfmKidEdit> m_activities;
     std::unique_ptr<TfmPodrazdelenia> m_subdivisions;
-    std::unique_ptr<TfmDeklaraciaEdit> m_form;
 
-    TfmDeklaraciaEdit &form() { return *m_form; }
-    QSqlDatabase db() const { return m_dm->database(); }
     RowSource *rows() { return m_form->qryDataEdit(); }
 
-    template<typename T = QWidget> T *w(const QString &name)
-    {
-        T *found = m_form->findChild<T *>(name);
-        if (!found)
-            qWarning("no control %s", qPrintable(name));
-        return found;
-    }
-
+    // The columns of these pages as the file holds them.
     QVariant stored(const QString &column, int code)
     {
-        return scalar(
-            db(),
-            QStringLiteral("select %1 from DEKLARACIA where DEKLARACIA_CODE = ?").arg(column),
-            {code});
-    }
-    int count(const QString &table, int code)
-    {
-        return scalar(
-                   db(),
-                   QStringLiteral("select count(*) from %1 where DEKLARACIA_CODE = ?").arg(table),
-                   {code})
-            .toInt();
-    }
-    void insertDeclaration(int code, const QVariantMap &values = {})
-    {
-        QVariantMap v1 = values;
-        v1.insert(QStringLiteral("DEKLARACIA_CODE"), code);
-        v1.insert(QStringLiteral("DOCUMENT_TYPE"), 1);
-        v1.insert(QStringLiteral("GODINA"), 2010);
-        insertRow(db(), QStringLiteral("DEKLARACIA"), v1);
-        insertRow(db(), QStringLiteral("DEKLARACIA2"), {{QStringLiteral("DEKLARACIA_CODE"), code}});
+        return PageTest::stored(QStringLiteral("DEKLARACIA"), column, code);
     }
     void insertSubdivision(int code, const QString &name)
     {
@@ -155,64 +116,6 @@ class TestPageSectionsIAndII : public QObject
         return out;
     }
 
-    // The editor shows modally: the script runs once it is up; a window the script left
-    // open is closed after it.
-    void whenShown(QWidget *window, std::function<void()> script)
-    {
-        QTimer::singleShot(0, this, [this, window, script] { poll(window, script, 0); });
-    }
-    void poll(QWidget *window, const std::function<void()> &script, int attempt)
-    {
-        if (!window->isVisible()) {
-            if (attempt < 400)
-                QTimer::singleShot(5, this, [this, window, script, attempt] {
-                    poll(window, script, attempt + 1);
-                });
-            return;
-        }
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window));
-        script();
-        if (window->isVisible()) {
-            if (auto *d = qobject_cast<QDialog *>(window); d && window != m_form.get())
-                d->reject();
-            else
-                window->hide();
-        }
-    }
-
-    void focusOn(QWidget *widget)
-    {
-        widget->setFocus(Qt::MouseFocusReason);
-        QCOMPARE(QApplication::focusWidget(), widget);
-    }
-    static void type(QWidget *widget, const QString &text)
-    {
-        for (const QChar ch : text) {
-            const Qt::Key key =
-                ch.isDigit() ? Qt::Key(Qt::Key_0 + ch.digitValue()) : Qt::Key_unknown;
-            QTest::sendKeyEvent(QTest::Click, widget, key, QString(ch), Qt::NoModifier);
-        }
-    }
-    // Types into a control and leaves it with Tab, as a person fills a field.
-    void fill(const QString &name, const QString &text)
-    {
-        QWidget *widget = w(name);
-        QVERIFY(widget);
-        focusOn(widget);
-        if (auto *e = qobject_cast<QLineEdit *>(widget))
-            e->selectAll();
-        type(widget, text);
-        QTest::keyClick(widget, Qt::Key_Tab);
-    }
-    void erase(const QString &name)
-    {
-        auto *edit = w<QLineEdit>(name);
-        focusOn(edit);
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClick(edit, Qt::Key_Tab);
-    }
     // Chooses a register entry from the list's pop-up, then leaves the list.
     void choose(const QString &name, const QString &entry)
     {
@@ -239,18 +142,6 @@ class TestPageSectionsIAndII : public QObject
         m_form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
     }
-    void click(const QString &name)
-    {
-        auto *b = w<QAbstractButton>(name);
-        QVERIFY(b);
-        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
-    }
-    void showPage(int page)
-    {
-        form().pcRazdeli()->setCurrentIndex(page);
-        QApplication::processEvents();
-    }
-
     // How a control shows that its field is marked.
     static bool markedOnScreen(const QWidget *control)
     {
@@ -293,7 +184,7 @@ class TestPageSectionsIAndII : public QObject
             test::clickBox(d->findChild<QAbstractButton *>(QStringLiteral("chkIsPodavasht")));
             test::clickOK(*d);
         });
-        click(QStringLiteral("btnAddUpravliavasht"));
+        press(QStringLiteral("btnAddUpravliavasht"));
         backToEditor();
     }
     void addActivityByDialog(const QString &kod)
@@ -303,30 +194,21 @@ class TestPageSectionsIAndII : public QObject
             QVERIFY(test::pick(test::combo(*d, "lcbKod"), kod, kod));
             test::clickOK(*d);
         });
-        click(QStringLiteral("btnAddKID"));
+        press(QStringLiteral("btnAddKID"));
         backToEditor();
     }
 
 private slots:
-    void initTestCase()
-    {
-        // Fusion honours palettes, which the marking relies on.
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    }
+    void initTestCase() { useFusion(); }
 
     void init()
     {
-        m_dialogs = RecordingDialogs();
-        setDialogs(&m_dialogs);
-        m_dm = std::make_unique<TdmMain>(
-            m_files.delivered(QStringLiteral("KESP%1.ddb").arg(++m_fileNo)));
-        m_engine = std::make_unique<rules::TdmValidacii>(db());
-        m_engine->UpdatePravila();
-        m_engine->UpdatePoletaPravila();
+        openFile();
+        openRules();
         m_managers = std::make_unique<TfmUpravlavashtEdit>();
         m_activities = std::make_unique<TfmKidEdit>();
         m_subdivisions = std::make_unique<TfmPodrazdelenia>();
-        m_form = std::make_unique<TfmDeklaraciaEdit>();
+        openEditor();
     }
 
     void cleanup()
@@ -335,9 +217,7 @@ private slots:
         m_subdivisions.reset();
         m_activities.reset();
         m_managers.reset();
-        m_engine.reset();
-        m_dm.reset();
-        setDialogs(nullptr);
+        closeAll();
     }
 
     // Every field of sections I and II that the catalogue knows has its control on its
@@ -439,7 +319,7 @@ private slots:
             // A new declaration has no places until a region is chosen.
             QCOMPARE(w<QComboBox>(QStringLiteral("lcb_I_OBSHTINA"))->count(), 0);
 
-            click(QStringLiteral("ChkISamostoiatelnoNaemane"));
+            press(QStringLiteral("ChkISamostoiatelnoNaemane"));
             fill(QStringLiteral("edtIImeUL"), QStringLiteral("Строител ООД"));
             fill(QStringLiteral("edtI_EIK"), eik);
             choose(QStringLiteral("cbIOblast"), QStringLiteral("Бургас"));
@@ -771,7 +651,7 @@ private slots:
             // The enterprise takes the person's name, once.
             QCOMPARE(rows()->value(QStringLiteral("II_NAIMENOVANIE")).toString(),
                      QStringLiteral("Джон Смит"));
-            click(QStringLiteral("chkIS_CHUJDENEC"));
+            press(QStringLiteral("chkIS_CHUJDENEC"));
             QVERIFY(rows()->value(QStringLiteral("IS_CHUJDENEC")).toBool());
             fill(QStringLiteral("edtIImenaFL"), QStringLiteral("Джон Смит-Браун"));
             QCOMPARE(rows()->value(QStringLiteral("II_NAIMENOVANIE")).toString(),
@@ -804,9 +684,9 @@ private slots:
         whenShown(m_form.get(), [&] {
             auto *id = w(QStringLiteral("edtI_EIK"));
             QVERIFY(!markedOnScreen(id));
-            click(QStringLiteral("chkIS_CHUJDENEC"));
+            press(QStringLiteral("chkIS_CHUJDENEC"));
             QVERIFY(markedOnScreen(id));
-            click(QStringLiteral("chkIS_CHUJDENEC"));
+            press(QStringLiteral("chkIS_CHUJDENEC"));
             QVERIFY(!markedOnScreen(id));
             QTest::mouseClick(form().btnCancel(), Qt::LeftButton);
         });
@@ -861,7 +741,7 @@ private slots:
             QCOMPARE(grid->model()->rowCount(), subdivisions);
 
             m_dialogs.answers = {Dialogs::Button(answer)};
-            click(QStringLiteral("cbIIPoddelenia_2"));
+            press(QStringLiteral("cbIIPoddelenia_2"));
             QCOMPARE(m_dialogs.texts(), asked);
             if (!asked.isEmpty())
                 QCOMPARE(m_dialogs.shown.first().buttons, int(Dialogs::Yes | Dialogs::No));
