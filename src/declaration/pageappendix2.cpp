@@ -105,7 +105,6 @@ void PageAppendix2::build()
 {
     PageBuilder b(m_editor, Page);
     b.setCaptionWidth(0);
-    const QList<RadioBinding::Choice> yesNo{{1, QStringLiteral("Да")}, {2, QStringLiteral("Не")}};
 
     b.beginRow();
     b.check(QStringLiteral("chkPrilojenie2"),
@@ -148,7 +147,7 @@ void PageAppendix2::build()
                       const char *column,
                       const QString &caption) {
         b.beginItem(item(part, number), caption);
-        b.radio(control, QLatin1String(column), QString(), yesNo);
+        b.radio(control, QLatin1String(column));
         b.end();
     };
     auto list = [&](int part,
@@ -187,7 +186,7 @@ void PageAppendix2::build()
                             const char *count,
                             const QString &countCaption) {
         b.beginItem(item(part, number), caption);
-        b.radio(group, QLatin1String(column), QString(), yesNo);
+        b.radio(group, QLatin1String(column));
         b.beginRow();
         b.count(QStringLiteral("edt") + QLatin1String(count), QLatin1String(count), countCaption);
         b.stretch();
@@ -317,10 +316,7 @@ void PageAppendix2::build()
                                "извършване на дейностите по разрушаване и/или демонтаж на азбест "
                                "и азбестосъдържащи продукти"),
                 31);
-    b.radio(QStringLiteral("rdpnlP2_A_RAZRESH_DEMONTAJ"),
-            QStringLiteral("P2_A_RAZRESH_DEMONTAJ"),
-            QString(),
-            yesNo);
+    b.radio(QStringLiteral("rdpnlP2_A_RAZRESH_DEMONTAJ"), QStringLiteral("P2_A_RAZRESH_DEMONTAJ"));
     b.end();
     answer(3,
            18,
@@ -343,10 +339,7 @@ void PageAppendix2::build()
                 QStringLiteral("20. Предприети са мерки при превишаване на граничната стойност на "
                                "концентрация на азбестови влакна във въздуха на работната среда."));
     b.note(QStringLiteral("(Ако отговорът е “да” се посочват предприетите мерки) "));
-    b.radio(QStringLiteral("rdpnlP2_A_PREDPR_MERKI"),
-            QStringLiteral("P2_A_PREDPR_MERKI"),
-            QString(),
-            yesNo);
+    b.radio(QStringLiteral("rdpnlP2_A_PREDPR_MERKI"), QStringLiteral("P2_A_PREDPR_MERKI"));
     b.memo(QStringLiteral("edtP2_A_PREDPR_MERKI_TEKST"),
            QStringLiteral("P2_A_PREDPR_MERKI_TEKST"),
            QString(),
