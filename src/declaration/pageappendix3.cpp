@@ -26,27 +26,6 @@ constexpr char kCompetent[] = "P3_KOMP_LICA";
 const QString kPermitsCount = QStringLiteral("pnlPr3T4Broi");
 const QString kCompetentCount = QStringLiteral("pnlPr3T5Broi");
 
-// The items' captions, by item.
-const char *const kItemCaptions[] = {
-    "",
-    "1. Извършена е оценка на специфичните рискове, пораждани от експлозивна атмосфера",
-    "2. Разработени са и се подържат в актуално състояние в предприятието „Правила за "
-    "предпазване от експлозия”, които съответстват на най-големия потенциален риск",
-    "3. Осигурено е на работещите в места, където може да възникне експлозивна атмосфера, "
-    "обучение за предпазване от експлозии",
-    "4. При извършване на дейности, които могат да доведат до опасност от експлозия или които "
-    "при взаимодействие с друг вид работа могат да породят такава опасност, се прилага система "
-    "за разрешения за работа",
-    "5. Определени са компетентни лица, които да изпълняват функциите по издаване на "
-    "разрешения за работа",
-    "6. Класифицирани са по зони местата, където може да възникне експлозивна атмосфера",
-    "7. Категорията на използваното оборудване в местата, където може да възникне "
-    "експлозивна атмосфера, съответства на класификацията на зоните",
-    "8. Разработени са мерки за намаляване на опасността от възникване на експлозивна "
-    "атмосфера и мерки за овладяване на възникнала експлозивна атмосфера или за намаляване на "
-    "нейното разпространение в рамките на конкретното работно място и/или работно оборудване:",
-};
-
 constexpr char kClothingCount[] = "P3_RABOTNO_OBLEKLO_BROI";
 constexpr char kOtherText[] = "P3_DRUGI_TEXT";
 
@@ -96,7 +75,7 @@ void PageAppendix3::build()
         ->setWordWrap(true);
 
     for (const storage::AppendixAnswer &a : storage::appendix3Answers()) {
-        b.beginItem(QLatin1String(a.group), QString::fromUtf8(kItemCaptions[a.item]));
+        b.beginItem(QLatin1String(a.group), PageBuilder::itemTitleOf(QLatin1String(a.column)));
         b.radio(QLatin1String(a.control), QLatin1String(a.column));
         if (a.item == 4 || a.item == 5) {
             b.beginPanel(a.item == 4 ? kPermitsCount : kCompetentCount);
@@ -123,7 +102,8 @@ void PageAppendix3::build()
         b.end();
     }
 
-    b.beginItem(QStringLiteral("pnlPr3T8"), QString::fromUtf8(kItemCaptions[8]));
+    b.beginItem(QStringLiteral("pnlPr3T8"),
+                PageBuilder::itemTitleOf(QLatin1String(storage::appendix3NoMeasures)));
     b.check(boxOf(storage::appendix3NoMeasures), QLatin1String(storage::appendix3NoMeasures));
     for (const storage::CompanionMeasure &m : storage::appendix3Measures()) {
         b.check(boxOf(m.tick), QLatin1String(m.tick));

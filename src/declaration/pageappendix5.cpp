@@ -68,14 +68,8 @@ void PageAppendix5::build()
     b.endRow();
     b.note(QStringLiteral("Приложението се попълва от минни предприятия"));
 
-    const QString answerCaptions[] = {
-        QStringLiteral("1. Оценен е рискът на работните места в минното предприятие"),
-        QStringLiteral("2. Работната среда в минното предприятие е категоризирана като "
-                       "взривоопасна"),
-    };
-    int i = 0;
     for (const storage::AppendixAnswer &a : storage::appendix5Answers()) {
-        b.beginItem(QLatin1String(a.group), answerCaptions[i++]);
+        b.beginItem(QLatin1String(a.group), PageBuilder::itemTitleOf(QLatin1String(a.column)));
         b.radio(QLatin1String(a.control), QLatin1String(a.column));
         b.end();
     }

@@ -65,6 +65,12 @@ int PageBuilder::codeOf(const QString &column)
     return c ? c->fieldCode : 0;
 }
 
+QString PageBuilder::itemTitleOf(const QString &column)
+{
+    const storage::ColumnDef *c = declarationColumn(column);
+    return c ? c->itemTitle() : QString();
+}
+
 QString PageBuilder::captionOf(const QString &column)
 {
     // These captions end in a blank on the form that the catalogue's quotation leaves out.

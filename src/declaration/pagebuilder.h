@@ -194,6 +194,8 @@ public:
     // answers those it lists.
     // Pages use these wherever the form shows the column as the catalogue describes it.
     static QString captionOf(const QString &column);
+    // The title of the item that shows the column (see ColumnDef::itemTitle).
+    static QString itemTitleOf(const QString &column);
     static QList<RadioBinding::Choice> choicesOf(const QString &column);
     QLineEdit *edit(const QString &name, const QString &column, int width = 0)
     {

@@ -18,6 +18,38 @@
 // Small helpers the pages of the declaration editor share.
 namespace kesp::declaration::pages {
 
+// The width of a count's box and the indent of a sub-item, alike on every page.
+inline constexpr int kCountWidth = 80;
+inline constexpr int kIndent = 24;
+
+inline QString text(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+inline QString latin(const char *name)
+{
+    return QString::fromLatin1(name);
+}
+
+// The names a page gives the edit box and the tick box of a column.
+inline QString edt(const QString &column)
+{
+    return QStringLiteral("edt") + column;
+}
+inline QString edt(const char *column)
+{
+    return edt(latin(column));
+}
+inline QString chk(const QString &column)
+{
+    return QStringLiteral("chk") + column;
+}
+inline QString chk(const char *column)
+{
+    return chk(latin(column));
+}
+
 // One box of an address line: the control's name, its column and width; a whole number
 // (the postal code) when `integer` is set. The caption is the column's.
 struct AddressBox

@@ -29,7 +29,6 @@ constexpr int kCaptionWidth = 230;
 constexpr int kNameWidth = 520;
 // The caption column of the count table and of the counts of items 11 and 12.
 constexpr int kRowCaptionWidth = 470;
-constexpr int kCountWidth = 80;
 
 const QString kPodrazdelenia = QStringLiteral("II_IS_PODRAZDELENIA");
 const QString kPodrazdeleniaList = QStringLiteral("qryPodrazdelenia");
@@ -71,11 +70,6 @@ const char *const kRights[] = {
     "II_DOP_OTPUSK",
     "II_BEZPLATNA_HRANA",
 };
-
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 QLabel *rowCaption(PageBuilder &b, const QString &caption, bool indented)
 {

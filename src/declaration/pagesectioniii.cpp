@@ -1,5 +1,7 @@
 #include "pagesectioniii.h"
 
+#include "pagehelpers.h"
+
 #include "bindings.h"
 #include "captionedcheck.h"
 #include "fmdeklaraciaedit.h"
@@ -16,14 +18,10 @@ namespace kesp::declaration {
 
 namespace items = storage::items;
 
+using pages::kIndent;
+using pages::text;
+
 namespace {
-
-constexpr int kIndent = 24;
-
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 QString nameOf(const items::Tick &t)
 {

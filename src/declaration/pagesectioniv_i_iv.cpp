@@ -27,8 +27,6 @@ namespace items = storage::items;
 namespace {
 
 constexpr int kRowCaptionWidth = 400;
-constexpr int kCountWidth = 80;
-constexpr int kIndent = 24;
 
 const QString kRrt = QStringLiteral("IV_3_BROI_RRT");
 const QString kRrtM = QStringLiteral("IV_3_BROI_RRT_M");
@@ -38,26 +36,6 @@ const QString kHandling = QStringLiteral("IV_3_OCENEN_RISK");
 const QString kScreens = QStringLiteral("IV_4_VIDEO_DISPLEI");
 const QString kHandlingGroup = QStringLiteral("rdpnlIV_3_OCENEN_RISK");
 const QString kScreensGroup = QStringLiteral("rdpnlIV_4_VIDEO_DISPLEI");
-
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-QString latin(const char *name)
-{
-    return QString::fromLatin1(name);
-}
-
-QString edt(const QString &column)
-{
-    return QStringLiteral("edt") + column;
-}
-
-QString chk(const QString &column)
-{
-    return QStringLiteral("chk") + column;
-}
 
 QString countControl(const items::TickWithCount &t)
 {

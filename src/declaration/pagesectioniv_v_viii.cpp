@@ -27,24 +27,7 @@ namespace items = storage::items;
 
 namespace {
 
-constexpr int kCountWidth = 80;
 constexpr int kCaptionWidth = 400;
-constexpr int kIndent = 24;
-
-QString latin(const char *name)
-{
-    return QString::fromLatin1(name);
-}
-
-QString edt(const char *column)
-{
-    return QStringLiteral("edt") + latin(column);
-}
-
-QString chk(const char *column)
-{
-    return QStringLiteral("chk") + latin(column);
-}
 
 const QString kNoiseGroup = QStringLiteral("rdpnlIV_5_SHUM");
 const QString kNoiseExceptionsGroup = QStringLiteral("grIV_5_IZKL_CHLEN10");

@@ -16,13 +16,6 @@ const QString kLaw = QStringLiteral("Закона за здравословни 
 
 // The names of the places the notification's seat lies in, under the names the form
 // prints them by.
-struct PlaceName
-{
-    const char *alias;
-    const char *table;
-    const char *key;
-    const char *column;
-};
 const PlaceName kPlaceNames[] = {
     {"_I_OBLAST", "OBLASTI", "OBLAST_CODE", "I_OBLAST_CODE"},
     {"_I_OBSHTINA", "OBSHTINI", "OBSHTINA_CODE", "I_OBSHTINA_CODE"},
@@ -114,17 +107,7 @@ ReportData notificationData(const QSqlDatabase &db, int code, bool watermark)
         const QSqlRecord record = q.record();
         for (int i = 0; i < record.count(); ++i)
             row.insert(record.fieldName(i).toUpper(), q.value(i));
-        for (const PlaceName &p : kPlaceNames) {
-            const QVariant key = row.value(QLatin1String(p.column));
-            row.insert(QLatin1String(p.alias),
-                       key.isNull()
-                           ? QVariant()
-                           : storage::scalar(db,
-                                             QStringLiteral("select NAIMENOVANIE from %1 "
-                                                            "where %2 = ?")
-                                                 .arg(QLatin1String(p.table), QLatin1String(p.key)),
-                                             {key}));
-        }
+        addPlaceNames(db, row, kPlaceNames);
         const QVariant entity = row.value(QStringLiteral("I_NAIMENOVANIE_UL"));
         row.insert(kName, filled(entity) ? entity : row.value(QStringLiteral("I_IMENA_FL")));
         rows.append(row);

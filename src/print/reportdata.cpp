@@ -9,6 +9,20 @@
 
 namespace kesp::print {
 
+void addPlaceNames(const QSqlDatabase &db, ReportData::Row &row, std::span<const PlaceName> names)
+{
+    for (const PlaceName &p : names) {
+        const QVariant key = row.value(QLatin1String(p.column));
+        row.insert(QLatin1String(p.alias),
+                   key.isNull()
+                       ? QVariant()
+                       : storage::scalar(db,
+                                         QStringLiteral("select NAIMENOVANIE from %1 where %2 = ?")
+                                             .arg(QLatin1String(p.table), QLatin1String(p.key)),
+                                         {key}));
+    }
+}
+
 namespace {
 
 // The date of the declaration as the form prints it: "dd.mm.yyyy г.".
@@ -29,13 +43,6 @@ QVariant formDate(const QVariant &stored)
 
 // The names of the places a declaration's addresses lie in, under the names the form
 // prints them by.
-struct PlaceName
-{
-    const char *alias;
-    const char *table;
-    const char *key;
-    const char *column;
-};
 const PlaceName kPlaceNames[] = {
     {"_I_OBLAST_IME", "OBLASTI", "OBLAST_CODE", "I_OBLAST_CODE"},
     {"_II_OBLAST_IME", "OBLASTI", "OBLAST_CODE", "II_OBLAST_CODE"},
@@ -88,17 +95,7 @@ ReportData ReportData::load(const storage::DeclarationDocument &document,
         Row first = rowOf(document.first());
         first.insert(QStringLiteral("DEKLARACIA_DATA"),
                      formDate(first.value(QStringLiteral("DEKLARACIA_DATA"))));
-        for (const PlaceName &p : kPlaceNames) {
-            const QVariant key = first.value(QLatin1String(p.column));
-            first.insert(QLatin1String(p.alias),
-                         key.isNull() ? QVariant()
-                                      : storage::scalar(
-                                            db,
-                                            QStringLiteral("select NAIMENOVANIE from %1 where "
-                                                           "%2 = ?")
-                                                .arg(QLatin1String(p.table), QLatin1String(p.key)),
-                                            {key}));
-        }
+        addPlaceNames(db, first, kPlaceNames);
         d.sources.insert(sources::IAGID1, {first});
         // A declaration without its second row prints those areas blank.
         const Row second = rowOf(document.second());

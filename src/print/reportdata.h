@@ -6,6 +6,8 @@
 #include <QList>
 #include <QSqlDatabase>
 
+#include <span>
+
 namespace kesp::storage {
 class DeclarationDocument;
 }
@@ -45,5 +47,16 @@ public:
     QHash<QString, QList<Row>> sources;
     QHash<QString, QString> variables;
 };
+
+// A place's name a form prints: read from `table` where `key` equals the row's `column`,
+// and put in the row as `alias` (null when the row names no place).
+struct PlaceName
+{
+    const char *alias;
+    const char *table;
+    const char *key;
+    const char *column;
+};
+void addPlaceNames(const QSqlDatabase &db, ReportData::Row &row, std::span<const PlaceName> names);
 
 } // namespace kesp::print

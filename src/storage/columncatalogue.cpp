@@ -14,6 +14,16 @@ QString ColumnDef::caption() const
     return end > 1 ? form.mid(1, end - 1) : QString();
 }
 
+QString ColumnDef::itemTitle() const
+{
+    const QString heading = QString::fromUtf8(group ? group : formText);
+    const qsizetype start = heading.indexOf(QStringLiteral(": \""));
+    if (start < 0)
+        return {};
+    const qsizetype end = heading.indexOf(QLatin1Char('"'), start + 3);
+    return end < 0 ? QString() : heading.mid(start + 3, end - start - 3);
+}
+
 QList<ColumnChoice> ColumnDef::choices() const
 {
     static const QRegularExpression choice(QStringLiteral("(\\d+) = \"([^\"]*)\""));

@@ -38,6 +38,10 @@ struct ColumnDef
     // The answers of a coded column as its form text lists them (1 = "ДА"; 2 = "НЕ"),
     // in that order; empty for any other column.
     QList<ColumnChoice> choices() const;
+    // The title of the form item that shows the column, as its heading quotes it after the
+    // section's name; an answer that is an item on its own quotes it in its form text.
+    // Empty when neither names an item.
+    QString itemTitle() const;
 };
 
 // The list of every column of every table, in definition order. The schema, the

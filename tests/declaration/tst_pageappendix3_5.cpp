@@ -101,6 +101,41 @@ private slots:
         KESP_VERIFY_CAPTIONS(*m_form, page, {appendixBox});
     }
 
+    // An item's title is the one the catalogue quotes for it, as the form prints it.
+    void itemTitlesAreTheForms_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("App. 3, item 2") << "pnlPr3T2"
+                                        << "2. Разработени са и се подържат в актуално състояние "
+                                           "в предприятието „Правила за предпазване от експлозия”, "
+                                           "които съответстват на най-големия потенциален риск";
+        QTest::newRow("App. 3, item 8")
+            << "pnlPr3T8"
+            << "8. Разработени са мерки за намаляване на опасността от възникване на експлозивна "
+               "атмосфера и мерки за овладяване на възникнала експлозивна атмосфера или за "
+               "намаляване на нейното разпространение в рамките на конкретното работно място "
+               "и/или работно оборудване:";
+        QTest::newRow("App. 4, item 11")
+            << "pnlPr4T11"
+            << "11. Налице е необходимото оборудване за контролиране състоянието на сондажните "
+               "отвори (кладенците) , за да се предотврати откритото фонтаниране.";
+        QTest::newRow("App. 5, item 2")
+            << "pnlPr5T2"
+            << "2. Работната среда в минното предприятие е категоризирана като взривоопасна";
+    }
+    void itemTitlesAreTheForms()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, title);
+        auto *box = m_form->findChild<QGroupBox *>(item);
+        QVERIFY2(box, qPrintable(item));
+        // The title is the first label of the item's box, wrapping over its lines.
+        auto *label = box->findChild<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(label);
+        QCOMPARE(label->text(), title);
+    }
+
     // Items 4 and 5: the count opens with "Да"; "Не" closes and empties it.
     void appendix3CountsFollowTheirAnswers_data()
     {
