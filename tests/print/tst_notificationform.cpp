@@ -99,12 +99,7 @@ class TestNotificationForm : public QObject
     {
         const QString path = m_files.path(name);
         writePdf(path, job);
-        // For a person to look at: KESP_SHOTS=folder keeps a copy of each file.
-        const QString shots = qEnvironmentVariable("KESP_SHOTS");
-        if (!shots.isEmpty()) {
-            QFile::remove(shots + u'/' + name);
-            QFile::copy(path, shots + u'/' + name);
-        }
+        test::keepForLooking(path);
         return path;
     }
 

@@ -57,12 +57,7 @@ class TestPrintPdf : public QObject
             writePdf(path, TdmReport::blankJob());
         else
             writePdf(path, report.declarationJob(code, {}, kind == 1));
-        // For a person to look at: KESP_SHOTS=folder keeps a copy of each file.
-        const QString shots = qEnvironmentVariable("KESP_SHOTS");
-        if (!shots.isEmpty()) {
-            QFile::remove(shots + u'/' + name);
-            QFile::copy(path, shots + u'/' + name);
-        }
+        test::keepForLooking(path);
         return path;
     }
 

@@ -133,12 +133,7 @@ class TestRegisterPrint : public QObject
         poll.stop();
         if (!previewed || !QFile::exists(path))
             return {};
-        // For a person to look at: KESP_SHOTS=folder keeps a copy of each file.
-        const QString shots = qEnvironmentVariable("KESP_SHOTS");
-        if (!shots.isEmpty()) {
-            QFile::remove(shots + u'/' + name);
-            QFile::copy(path, shots + u'/' + name);
-        }
+        test::keepForLooking(path);
         return path;
     }
 

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -95,6 +96,16 @@ QVariant scalarOn(const QString &file, const QString &sql)
     }
     storage::closeDatabase(c);
     return v;
+}
+
+void keepForLooking(const QString &path)
+{
+    const QString shots = qEnvironmentVariable("KESP_SHOTS");
+    if (shots.isEmpty())
+        return;
+    const QString copy = QDir(shots).filePath(QFileInfo(path).fileName());
+    QFile::remove(copy);
+    QFile::copy(path, copy);
 }
 
 } // namespace kesp::test

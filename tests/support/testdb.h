@@ -26,4 +26,7 @@ private:
 void execOn(const QString &file, const QString &sql);
 QVariant scalarOn(const QString &file, const QString &sql);
 
+// For a person to look at: with KESP_SHOTS=folder set, a copy of the file is kept there.
+void keepForLooking(const QString &path);
+
 } // namespace kesp::test
