@@ -5,6 +5,7 @@
 #include "fmkid.h"
 #include "fmpreview.h"
 #include "fmrdirekcii.h"
+#include "registerwindows.h"
 #include "tdmmain.h"
 #include "testdb.h"
 
@@ -85,19 +86,9 @@ class TestRegisterPrint : public QObject
     test::TestFiles m_files;
     RecordingDialogs m_dialogs;
     std::unique_ptr<storage::TdmMain> m_dm;
-    std::unique_ptr<TfmKid> m_kid;
-    std::unique_ptr<TfmCAS> m_cas;
-    std::unique_ptr<TfmGradove> m_gradove;
-    std::unique_ptr<TfmRDirekcii> m_direkcii;
+    test::RegisterWindows m_windows;
 
-    RegisterWindow *byName(const QString &name) const
-    {
-        for (RegisterWindow *w : std::initializer_list<RegisterWindow *>{
-                 m_kid.get(), m_cas.get(), m_gradove.get(), m_direkcii.get()})
-            if (w->objectName() == name)
-                return w;
-        return nullptr;
-    }
+    RegisterWindow *byName(const QString &name) const { return m_windows.byName(name); }
 
     void clickTitle(RegisterWindow *w, int section)
     {
@@ -151,25 +142,16 @@ private slots:
                                      "|| REGIONALNA_DIREKCIA_CODE, TELEFON = '02 000 000', "
                                      "EL_POSHTA = 'rd' || REGIONALNA_DIREKCIA_CODE || "
                                      "'@example.invalid'"));
-        m_kid = std::make_unique<TfmKid>();
-        m_cas = std::make_unique<TfmCAS>();
-        m_gradove = std::make_unique<TfmGradove>();
-        m_direkcii = std::make_unique<TfmRDirekcii>();
+        m_windows.make();
     }
     void cleanup()
     {
-        for (RegisterWindow *w : std::initializer_list<RegisterWindow *>{
-                 m_kid.get(), m_cas.get(), m_gradove.get(), m_direkcii.get()})
-            if (w->isVisible())
-                w->reject();
+        m_windows.closeShown();
         QCOMPARE(m_dialogs.texts(), QStringList());
     }
     void cleanupTestCase()
     {
-        m_kid.reset();
-        m_cas.reset();
-        m_gradove.reset();
-        m_direkcii.reset();
+        m_windows.destroy();
         m_dm.reset();
         setDialogs(nullptr);
     }
@@ -295,24 +277,24 @@ private slots:
     {
         // "Изчисти" empties the fields but leaves the list as it is: the printout tells
         // the filter its rows were selected by.
-        m_kid->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_kid.get()));
-        m_kid->edtKod->insert(QStringLiteral("01.1"));
-        QTest::mouseClick(m_kid->btnFilter, Qt::LeftButton);
-        const QList<QStringList> grid = m_kid->shownRows();
+        m_windows.kid->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_windows.kid.get()));
+        m_windows.kid->edtKod->insert(QStringLiteral("01.1"));
+        QTest::mouseClick(m_windows.kid->btnFilter, Qt::LeftButton);
+        const QList<QStringList> grid = m_windows.kid->shownRows();
         QVERIFY(!grid.isEmpty());
-        QTest::mouseClick(m_kid->btnClearFilter, Qt::LeftButton);
-        m_kid->edtIme->insert(QStringLiteral("риба"));
-        QCOMPARE(m_kid->edtKod->text(), QString());
+        QTest::mouseClick(m_windows.kid->btnClearFilter, Qt::LeftButton);
+        m_windows.kid->edtIme->insert(QStringLiteral("риба"));
+        QCOMPARE(m_windows.kid->edtKod->text(), QString());
 
-        const QString file = printToPdf(m_kid.get(), QStringLiteral("kid-cleared.pdf"));
+        const QString file = printToPdf(m_windows.kid.get(), QStringLiteral("kid-cleared.pdf"));
         QVERIFY(!file.isEmpty());
         QStringList first = pageLines(file, 1, QStringLiteral("-layout"));
         for (QString &line : first)
             line = line.simplified();
         QCOMPARE(first.mid(3, 3), QStringList({"Филтър", "Код: 01.1", "Наименование:"}));
         QVERIFY(first.contains(grid.last().join(u' ')));
-        QCOMPARE(m_kid->shownRows(), grid);
+        QCOMPARE(m_windows.kid->shownRows(), grid);
     }
 };
 

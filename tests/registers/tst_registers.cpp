@@ -4,6 +4,7 @@
 #include "fmkid.h"
 #include "fmrdirekcii.h"
 #include "listmodel.h"
+#include "registerwindows.h"
 #include "tdmmain.h"
 #include "testdb.h"
 
@@ -64,19 +65,9 @@ class TestRegisters : public QObject
     test::TestFiles m_files;
     RecordingDialogs m_dialogs;
     std::unique_ptr<storage::TdmMain> m_dm;
-    std::unique_ptr<TfmKid> m_kid;
-    std::unique_ptr<TfmCAS> m_cas;
-    std::unique_ptr<TfmGradove> m_gradove;
-    std::unique_ptr<TfmRDirekcii> m_direkcii;
+    test::RegisterWindows m_windows;
 
-    RegisterWindow *byName(const QString &name) const
-    {
-        for (RegisterWindow *w : std::initializer_list<RegisterWindow *>{
-                 m_kid.get(), m_cas.get(), m_gradove.get(), m_direkcii.get()})
-            if (w->objectName() == name)
-                return w;
-        return nullptr;
-    }
+    RegisterWindow *byName(const QString &name) const { return m_windows.byName(name); }
 
     // Shows the window as the menu does; the test runs while it is up.
     void shown(RegisterWindow *w)
@@ -101,25 +92,16 @@ private slots:
     {
         setDialogs(&m_dialogs);
         m_dm = std::make_unique<storage::TdmMain>(m_files.delivered());
-        m_kid = std::make_unique<TfmKid>();
-        m_cas = std::make_unique<TfmCAS>();
-        m_gradove = std::make_unique<TfmGradove>();
-        m_direkcii = std::make_unique<TfmRDirekcii>();
+        m_windows.make();
     }
     void cleanup()
     {
-        for (RegisterWindow *w : std::initializer_list<RegisterWindow *>{
-                 m_kid.get(), m_cas.get(), m_gradove.get(), m_direkcii.get()})
-            if (w->isVisible())
-                w->reject();
+        m_windows.closeShown();
         QVERIFY(m_dialogs.shown.isEmpty());
     }
     void cleanupTestCase()
     {
-        m_kid.reset();
-        m_cas.reset();
-        m_gradove.reset();
-        m_direkcii.reset();
+        m_windows.destroy();
         m_dm.reset();
         setDialogs(nullptr);
     }
@@ -191,23 +173,23 @@ private slots:
 
     void directoratesKeepTheirEmailOutOfSight()
     {
-        shown(m_direkcii.get());
-        QCOMPARE(m_direkcii->grdData->model()->headerData(4, Qt::Horizontal).toString(),
+        shown(m_windows.direkcii.get());
+        QCOMPARE(m_windows.direkcii->grdData->model()->headerData(4, Qt::Horizontal).toString(),
                  QStringLiteral("Ел. поща"));
-        QVERIFY(m_direkcii->grdData->isColumnHidden(4));
-        QCOMPARE(m_direkcii->shownRows().first().size(), 4);
-        QCOMPARE(m_direkcii->shownRows().size(), 28);
+        QVERIFY(m_windows.direkcii->grdData->isColumnHidden(4));
+        QCOMPARE(m_windows.direkcii->shownRows().first().size(), 4);
+        QCOMPARE(m_windows.direkcii->shownRows().size(), 28);
     }
 
     void kidCodeContains01()
     {
-        shown(m_kid.get());
-        filterBy(m_kid.get(), m_kid->edtKod, QStringLiteral("01"));
+        shown(m_windows.kid.get());
+        filterBy(m_windows.kid.get(), m_windows.kid->edtKod, QStringLiteral("01"));
         QStringList expected;
         for (const QString &kod : columnValues(QStringLiteral("select KOD from KID")))
             if (kod.contains(QStringLiteral("01")))
                 expected << kod;
-        QStringList shown = column(*m_kid, 0);
+        QStringList shown = column(*m_windows.kid, 0);
         // Anywhere in the code, not only at its start.
         QVERIFY(expected.size() > 5);
         QVERIFY(std::any_of(expected.cbegin(), expected.cend(), [](const QString &k) {
@@ -282,12 +264,12 @@ private slots:
 
     void districtWithoutNameListsAllItsSettlements()
     {
-        shown(m_gradove.get());
-        const int i = m_gradove->cbOblast->findText(QStringLiteral("Благоевград"));
+        shown(m_windows.gradove.get());
+        const int i = m_windows.gradove->cbOblast->findText(QStringLiteral("Благоевград"));
         QVERIFY(i > 0);
-        QCOMPARE(m_gradove->cbOblast->itemText(0), QString());
-        m_gradove->cbOblast->setCurrentIndex(i);
-        filterBy(m_gradove.get(), m_gradove->edtIme, QString());
+        QCOMPARE(m_windows.gradove->cbOblast->itemText(0), QString());
+        m_windows.gradove->cbOblast->setCurrentIndex(i);
+        filterBy(m_windows.gradove.get(), m_windows.gradove->edtIme, QString());
         const int expected =
             columnValues(QStringLiteral("select count(*) from GRADOVE g join OBLASTI o on "
                                         "o.OBLAST_CODE = g.OBLAST_CODE where o.NAIMENOVANIE = "
@@ -295,15 +277,15 @@ private slots:
                 .first()
                 .toInt();
         QVERIFY(expected > 100);
-        QCOMPARE(m_gradove->shownRows().size(), expected);
-        const QStringList districts = ::column(*m_gradove, 0);
+        QCOMPARE(m_windows.gradove->shownRows().size(), expected);
+        const QStringList districts = ::column(*m_windows.gradove, 0);
         QCOMPARE(QSet<QString>(districts.cbegin(), districts.cend()),
                  QSet<QString>{QStringLiteral("Благоевград")});
 
         // With a name as well, only that district's settlements of that name.
-        filterBy(m_gradove.get(), m_gradove->edtIme, QStringLiteral("баня"));
-        QVERIFY(!m_gradove->shownRows().isEmpty());
-        for (const QStringList &row : m_gradove->shownRows()) {
+        filterBy(m_windows.gradove.get(), m_windows.gradove->edtIme, QStringLiteral("баня"));
+        QVERIFY(!m_windows.gradove->shownRows().isEmpty());
+        for (const QStringList &row : m_windows.gradove->shownRows()) {
             QCOMPARE(row.at(0), QStringLiteral("Благоевград"));
             QVERIFY(row.at(2).contains(QStringLiteral("баня"), Qt::CaseInsensitive));
         }
@@ -311,40 +293,40 @@ private slots:
 
     void clearEmptiesTheFilterButKeepsTheListUntilFiltered()
     {
-        shown(m_gradove.get());
-        m_gradove->cbOblast->setCurrentIndex(
-            m_gradove->cbOblast->findText(QStringLiteral("Видин")));
-        filterBy(m_gradove.get(), m_gradove->edtIme, QStringLiteral("ново"));
-        const QList<QStringList> filtered = m_gradove->shownRows();
+        shown(m_windows.gradove.get());
+        m_windows.gradove->cbOblast->setCurrentIndex(
+            m_windows.gradove->cbOblast->findText(QStringLiteral("Видин")));
+        filterBy(m_windows.gradove.get(), m_windows.gradove->edtIme, QStringLiteral("ново"));
+        const QList<QStringList> filtered = m_windows.gradove->shownRows();
         QVERIFY(!filtered.isEmpty());
-        QTest::mouseClick(m_gradove->btnClearFilter, Qt::LeftButton);
-        QCOMPARE(m_gradove->edtIme->text(), QString());
-        QCOMPARE(m_gradove->cbOblast->currentIndex(), 0);
-        QCOMPARE(m_gradove->shownRows(), filtered);
-        QTest::mouseClick(m_gradove->btnFilter, Qt::LeftButton);
-        QCOMPARE(m_gradove->shownRows().size(),
+        QTest::mouseClick(m_windows.gradove->btnClearFilter, Qt::LeftButton);
+        QCOMPARE(m_windows.gradove->edtIme->text(), QString());
+        QCOMPARE(m_windows.gradove->cbOblast->currentIndex(), 0);
+        QCOMPARE(m_windows.gradove->shownRows(), filtered);
+        QTest::mouseClick(m_windows.gradove->btnFilter, Qt::LeftButton);
+        QCOMPARE(m_windows.gradove->shownRows().size(),
                  columnValues(QStringLiteral("select count(*) from GRADOVE")).first().toInt());
     }
 
     void showingAgainStartsAfresh()
     {
-        shown(m_kid.get());
-        filterBy(m_kid.get(), m_kid->edtIme, QStringLiteral("хляб"));
-        m_kid->grdDataTitleBtnClick(1);
-        m_kid->reject();
-        QVERIFY(!m_kid->qryGridData().isOpen());
-        shown(m_kid.get());
-        QCOMPARE(m_kid->edtIme->text(), QString());
-        QCOMPARE(m_kid->ColName(), QStringLiteral("KOD"));
-        QCOMPARE(m_kid->OrderDir(), QString());
-        QCOMPARE(m_kid->shownRows().size(), 996);
-        QVERIFY(sortedBy(column(*m_kid, 0), Qt::AscendingOrder));
+        shown(m_windows.kid.get());
+        filterBy(m_windows.kid.get(), m_windows.kid->edtIme, QStringLiteral("хляб"));
+        m_windows.kid->grdDataTitleBtnClick(1);
+        m_windows.kid->reject();
+        QVERIFY(!m_windows.kid->qryGridData().isOpen());
+        shown(m_windows.kid.get());
+        QCOMPARE(m_windows.kid->edtIme->text(), QString());
+        QCOMPARE(m_windows.kid->ColName(), QStringLiteral("KOD"));
+        QCOMPARE(m_windows.kid->OrderDir(), QString());
+        QCOMPARE(m_windows.kid->shownRows().size(), 996);
+        QVERIFY(sortedBy(column(*m_windows.kid, 0), Qt::AscendingOrder));
     }
 
     void titleClicksToggleTheDirection()
     {
-        shown(m_cas.get());
-        QHeaderView *titles = m_cas->grdData->horizontalHeader();
+        shown(m_windows.cas.get());
+        QHeaderView *titles = m_windows.cas->grdData->horizontalHeader();
         const auto click = [&](int section) {
             QTest::mouseClick(
                 titles->viewport(),
@@ -352,57 +334,57 @@ private slots:
                 {},
                 QPoint(titles->sectionViewportPosition(section) + 10, titles->height() / 2));
         };
-        QCOMPARE(m_cas->ColName(), QStringLiteral("NOMER"));
-        QVERIFY(sortedBy(column(*m_cas, 0), Qt::AscendingOrder));
+        QCOMPARE(m_windows.cas->ColName(), QStringLiteral("NOMER"));
+        QVERIFY(sortedBy(column(*m_windows.cas, 0), Qt::AscendingOrder));
         // Three clicks on one title: descending, ascending, descending.
         for (Qt::SortOrder order : {Qt::DescendingOrder, Qt::AscendingOrder, Qt::DescendingOrder}) {
             click(0);
-            QCOMPARE(m_cas->ColName(), QStringLiteral("NOMER"));
-            QVERIFY(sortedBy(column(*m_cas, 0), order));
+            QCOMPARE(m_windows.cas->ColName(), QStringLiteral("NOMER"));
+            QVERIFY(sortedBy(column(*m_windows.cas, 0), order));
             QVERIFY(
-                !sortedBy(column(*m_cas, 0),
+                !sortedBy(column(*m_windows.cas, 0),
                           order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder));
         }
         // The direction turns on every click: another title after them sorts ascending.
         click(1);
-        QCOMPARE(m_cas->ColName(), QStringLiteral("HIM_AGENT"));
-        QCOMPARE(m_cas->OrderDir(), QString());
-        QVERIFY(sortedBy(column(*m_cas, 1), Qt::AscendingOrder));
+        QCOMPARE(m_windows.cas->ColName(), QStringLiteral("HIM_AGENT"));
+        QCOMPARE(m_windows.cas->OrderDir(), QString());
+        QVERIFY(sortedBy(column(*m_windows.cas, 1), Qt::AscendingOrder));
     }
 
     void anotherTitleAfterOneClickSortsAscending()
     {
-        shown(m_gradove.get());
-        m_gradove->grdDataTitleBtnClick(0);
-        QVERIFY(sortedBy(column(*m_gradove, 0), Qt::DescendingOrder));
-        m_gradove->grdDataTitleBtnClick(2);
-        QCOMPARE(m_gradove->ColName(), QStringLiteral("g.NAIMENOVANIE"));
-        QVERIFY(sortedBy(column(*m_gradove, 2), Qt::AscendingOrder));
-        QCOMPARE(m_gradove->grdData->horizontalHeader()->sortIndicatorSection(), 2);
+        shown(m_windows.gradove.get());
+        m_windows.gradove->grdDataTitleBtnClick(0);
+        QVERIFY(sortedBy(column(*m_windows.gradove, 0), Qt::DescendingOrder));
+        m_windows.gradove->grdDataTitleBtnClick(2);
+        QCOMPARE(m_windows.gradove->ColName(), QStringLiteral("g.NAIMENOVANIE"));
+        QVERIFY(sortedBy(column(*m_windows.gradove, 2), Qt::AscendingOrder));
+        QCOMPARE(m_windows.gradove->grdData->horizontalHeader()->sortIndicatorSection(), 2);
     }
 
     void sortingKeepsTheFilter()
     {
-        shown(m_kid.get());
-        filterBy(m_kid.get(), m_kid->edtKod, QStringLiteral("47."));
-        const int count = m_kid->shownRows().size();
+        shown(m_windows.kid.get());
+        filterBy(m_windows.kid.get(), m_windows.kid->edtKod, QStringLiteral("47."));
+        const int count = m_windows.kid->shownRows().size();
         QVERIFY(count > 10);
-        m_kid->grdDataTitleBtnClick(1);
-        QCOMPARE(m_kid->shownRows().size(), count);
-        QVERIFY(sortedBy(column(*m_kid, 1), Qt::DescendingOrder));
+        m_windows.kid->grdDataTitleBtnClick(1);
+        QCOMPARE(m_windows.kid->shownRows().size(), count);
+        QVERIFY(sortedBy(column(*m_windows.kid, 1), Qt::DescendingOrder));
     }
 
     void escCloses()
     {
         bool wasUp = false;
-        QTimer::singleShot(0, m_kid.get(), [&] {
-            wasUp = m_kid->isVisible();
-            QTest::keyClick(m_kid->edtKod, Qt::Key_Escape);
+        QTimer::singleShot(0, m_windows.kid.get(), [&] {
+            wasUp = m_windows.kid->isVisible();
+            QTest::keyClick(m_windows.kid->edtKod, Qt::Key_Escape);
         });
-        m_kid->exec();
+        m_windows.kid->exec();
         QVERIFY(wasUp);
-        QVERIFY(!m_kid->isVisible());
-        QVERIFY(!m_kid->qryGridData().isOpen());
+        QVERIFY(!m_windows.kid->isVisible());
+        QVERIFY(!m_windows.kid->qryGridData().isOpen());
     }
 };
 
