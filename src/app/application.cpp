@@ -4,8 +4,10 @@
 #include "errors.h"
 #include "qtdialogs.h"
 
+#include <QIconEngine>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QScreen>
 #include <QStyleFactory>
@@ -55,6 +57,63 @@ public:
             return 0;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
+    QIcon standardIcon(StandardPixmap icon,
+                       const QStyleOption *option,
+                       const QWidget *widget) const override
+    {
+        // Every menu bar asks for its overflow button's picture when it is made, and
+        // reading it starts the image plug-ins; the button rarely shows at all.
+        if (icon == SP_ToolBarHorizontalExtensionButton ||
+            icon == SP_ToolBarVerticalExtensionButton)
+            return QIcon(new DeferredIcon(baseStyle(), icon));
+        return QProxyStyle::standardIcon(icon, option, widget);
+    }
+
+private:
+    // A standard picture of the style, read when it is first drawn or measured.
+    class DeferredIcon : public QIconEngine
+    {
+    public:
+        DeferredIcon(QStyle *style, StandardPixmap which)
+            : m_style(style)
+            , m_which(which)
+        {
+        }
+        void
+        paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+        {
+            icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+        }
+        QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+        {
+            return icon().pixmap(size, mode, state);
+        }
+        QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+        {
+            return icon().actualSize(size, mode, state);
+        }
+        QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+        {
+            return icon().availableSizes(mode, state);
+        }
+        QIconEngine *clone() const override
+        {
+            auto *copy = new DeferredIcon(m_style, m_which);
+            copy->m_icon = m_icon;
+            return copy;
+        }
+
+    private:
+        const QIcon &icon()
+        {
+            if (m_icon.isNull() && m_style)
+                m_icon = m_style->standardIcon(m_which);
+            return m_icon;
+        }
+        QPointer<QStyle> m_style;
+        StandardPixmap m_which;
+        QIcon m_icon;
+    };
 };
 
 } // namespace

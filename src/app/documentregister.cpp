@@ -97,6 +97,41 @@ DocumentRegister::DocumentRegister(QObject *parent)
 
 DocumentRegister::~DocumentRegister() = default;
 
+QString DocumentRegister::editedText(const QVariant &stored)
+{
+    // Every visible row is formatted at each paint: the stored form is taken apart by
+    // hand, and only what it does not match goes to the general parser.
+    const QString text = stored.toString();
+    const auto number = [&text](int from, int width, int *out) {
+        int n = 0;
+        for (int i = from; i < from + width; ++i) {
+            const QChar c = text.at(i);
+            if (c < u'0' || c > u'9')
+                return false;
+            n = n * 10 + (c.unicode() - u'0');
+        }
+        *out = n;
+        return true;
+    };
+    int year, month, day, hour, minute, second;
+    if (text.size() == 19 && text.at(4) == u'-' && text.at(7) == u'-' && text.at(10) == u' ' &&
+        text.at(13) == u':' && text.at(16) == u':' && number(0, 4, &year) && number(5, 2, &month) &&
+        number(8, 2, &day) && number(11, 2, &hour) && number(14, 2, &minute) &&
+        number(17, 2, &second)) {
+        if (!QDate::isValid(year, month, day) || !QTime::isValid(hour, minute, second))
+            return QString();
+        QString out = text.mid(8, 2);
+        out += u'.';
+        out += QStringView(text).mid(5, 2);
+        out += u'.';
+        out += QStringView(text).mid(0, 4);
+        out += QStringLiteral(" г.");
+        return out;
+    }
+    const QDateTime t = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return t.isValid() ? t.toString(QStringLiteral("dd.MM.yyyy г.")) : QString();
+}
+
 QList<FilterCondition> DocumentRegister::buildFilter(const Criteria &c)
 {
     QList<FilterCondition> out;
@@ -245,11 +280,7 @@ void DocumentRegister::buildGrid()
         {QStringLiteral("DEKLARACIA_DATA"),
          QStringLiteral("Последна редакция"),
          centred,
-         [](const QVariant &v) {
-             const QDateTime t =
-                 QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-             return t.isValid() ? t.toString(QStringLiteral("dd.MM.yyyy г.")) : QString();
-         }},
+         &DocumentRegister::editedText},
     });
     fitColumnWidths();
 

@@ -44,6 +44,9 @@ public:
         QVariant grad;
     };
     static QList<storage::FilterCondition> buildFilter(const Criteria &c);
+    // The "Последна редакция" column's text for a stored time: "dd.MM.yyyy г.", empty
+    // when the time is not a valid "yyyy-MM-dd HH:mm:ss".
+    static QString editedText(const QVariant &stored);
 
     // The lists of the filter and the register; the main window opens them when shown.
     void openLists();

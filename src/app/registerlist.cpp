@@ -226,6 +226,8 @@ void RegisterList::setDatabase(const QSqlDatabase &db)
 {
     m_db = db;
     m_indexChecked = false;
+    for (QSqlQuery &q : m_placeQueries)
+        q = QSqlQuery();
 }
 
 void RegisterList::setDateBounds(const QVariant &from, const QVariant &to)
@@ -568,15 +570,26 @@ QVariant RegisterList::placeName(bool settlement, const QVariant &code) const
         return *it;
     if (m_allPlaceNames)
         return {};
+    // Prepared once: a screen of rows asks for dozens of names at its first paint.
+    QSqlQuery &q = m_placeQueries[settlement ? 1 : 0];
+    if (q.lastQuery().isEmpty()) {
+        const QString sql = settlement ? QStringLiteral("select NAIMENOVANIE from GRADOVE where "
+                                                        "GRAD_CODE = ?")
+                                       : QStringLiteral("select NAIMENOVANIE from OBLASTI where "
+                                                        "OBLAST_CODE = ?");
+        QSqlQuery prepared(m_db);
+        prepared.setForwardOnly(true);
+        if (!prepared.prepare(sql))
+            throw DatabaseError(prepared.lastError().text() + QStringLiteral("\n") + sql);
+        q = std::move(prepared);
+    }
+    q.bindValue(0, key);
+    if (!q.exec())
+        throw DatabaseError(q.lastError().text() + QStringLiteral("\n") + q.lastQuery());
     QVariant name;
-    QSqlQuery q = run(m_db,
-                      settlement ? QStringLiteral("select NAIMENOVANIE from GRADOVE where "
-                                                  "GRAD_CODE = ?")
-                                 : QStringLiteral("select NAIMENOVANIE from OBLASTI where "
-                                                  "OBLAST_CODE = ?"),
-                      {key});
     if (q.next())
         name = q.value(0);
+    q.finish();
     cache.insert(key, name);
     return name;
 }

@@ -5,6 +5,7 @@
 #include <QCollatorSortKey>
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTimer>
 #include <QVector>
 
@@ -144,6 +145,7 @@ private:
     // Looked up when first needed, until the next reading.
     mutable QHash<int, QVariant> m_oblastNames, m_gradNames;
     mutable bool m_allPlaceNames = false;
+    mutable QSqlQuery m_placeQueries[2]; // a region's name, a settlement's
     mutable int m_otherSlot = -1;
     mutable QVector<QVariant> m_otherValues;
 };

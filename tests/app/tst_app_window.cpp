@@ -13,6 +13,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTimer>
 
 #include <memory>
@@ -86,6 +88,29 @@ private slots:
         QCOMPARE(w->grid()->objectName(), QStringLiteral("grdData"));
         QCOMPARE(w->grid()->parentWidget(), w->registerArea());
         QCOMPARE(w->centralWidget()->size(), QSize(850, 532));
+    }
+
+    // The menu bar's overflow button shows the style's own picture, though it is read
+    // only when first drawn.
+    void menuOverflowPictureIsTheStyles()
+    {
+        const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+        for (const auto which : {QStyle::SP_ToolBarHorizontalExtensionButton,
+                                 QStyle::SP_ToolBarVerticalExtensionButton}) {
+            const QIcon ours = QApplication::style()->standardIcon(which);
+            const QIcon theirs = fusion->standardIcon(which);
+            QVERIFY(!ours.isNull());
+            QCOMPARE(ours.availableSizes(), theirs.availableSizes());
+            QCOMPARE(ours.actualSize(QSize(16, 16)), theirs.actualSize(QSize(16, 16)));
+            for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled})
+                QCOMPARE(ours.pixmap(QSize(16, 16), mode).toImage(),
+                         theirs.pixmap(QSize(16, 16), mode).toImage());
+            // A copy made before the first drawing draws the same.
+            const QIcon copy = QApplication::style()->standardIcon(which);
+            const QIcon copied(copy);
+            QCOMPARE(copied.pixmap(QSize(16, 16)).toImage(),
+                     theirs.pixmap(QSize(16, 16)).toImage());
+        }
     }
 
     void menuCaptionsInOrder()

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -197,6 +198,38 @@ private slots:
         reg().grid()->selectRow(1);
         QCOMPARE(m_window->miRabotenVariant->text(),
                  QStringLiteral("Отпечатване на работен вариант на избраната декларация..."));
+    }
+
+    void editedTimeText_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("saved time") << QVariant("2010-03-01 09:05:07") << "01.03.2010 г.";
+        QTest::newRow("leap day") << QVariant("2012-02-29 23:59:59") << "29.02.2012 г.";
+        QTest::newRow("no such day") << QVariant("2011-02-29 10:00:00") << "";
+        QTest::newRow("hour 24") << QVariant("2010-03-01 24:00:00") << "";
+        QTest::newRow("second 60") << QVariant("2010-03-01 10:00:60") << "";
+        QTest::newRow("month 13") << QVariant("2010-13-01 10:00:00") << "";
+        QTest::newRow("null") << QVariant() << "";
+        QTest::newRow("empty") << QVariant("") << "";
+        QTest::newRow("date only") << QVariant("2010-03-01") << "";
+        QTest::newRow("ISO T") << QVariant("2010-03-01T09:05:07") << "";
+        QTest::newRow("fraction") << QVariant("2010-03-01 09:05:07.5") << "";
+        QTest::newRow("letter") << QVariant("2010-03-0a 09:05:07") << "";
+        QTest::newRow("Arabic-Indic digits")
+            << QVariant(QStringLiteral("٢٠١٠-03-01 09:05:07")) << "";
+        QTest::newRow("one-digit day") << QVariant("2010-03-1 09:05:07") << "";
+    }
+
+    // The column's text, against Qt's general parser of the stored form.
+    void editedTimeText()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QString, shown);
+        QCOMPARE(DocumentRegister::editedText(stored), shown);
+        const QDateTime t =
+            QDateTime::fromString(stored.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QCOMPARE(t.isValid() ? t.toString(QStringLiteral("dd.MM.yyyy г.")) : QString(), shown);
     }
 
     void filterCriteria_data()
