@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <future>
 #include <limits>
 #include <numeric>
@@ -212,18 +213,32 @@ sqlite3 *handleOf(const QSqlDatabase &db)
 
 } // namespace
 
+struct RegisterList::Prefetch
+{
+    QString connection;
+    FileState state;
+    std::future<std::vector<Row>> rows;
+};
+
 RegisterList::RegisterList(const QSqlDatabase &db, QObject *parent)
     : storage::GridModel(parent)
     , m_db(db)
 {
     m_prepare.setSingleShot(true);
     connect(&m_prepare, &QTimer::timeout, this, &RegisterList::prepareNameSort);
+    m_restPoll.setInterval(2);
+    connect(&m_restPoll, &QTimer::timeout, this, [this] {
+        if (m_rest && m_rest->rows.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+            completeList();
+    });
 }
 
 RegisterList::~RegisterList() = default;
 
 void RegisterList::setDatabase(const QSqlDatabase &db)
 {
+    m_restPoll.stop();
+    m_rest.reset();
     m_db = db;
     m_indexChecked = false;
     for (QSqlQuery &q : m_placeQueries)
@@ -279,12 +294,15 @@ bool RegisterList::isCurrent() const
 }
 
 std::vector<RegisterList::Row>
-RegisterList::readRows(sqlite3 *h, const QVariant &from, const QVariant &to)
+RegisterList::readRows(sqlite3 *h, const QVariant &from, const QVariant &to, int limit)
 {
     // The whole list is the one reading where a value object per column would cost more
     // than the reading itself: it runs straight on the engine.
     std::vector<Row> rows;
-    const QByteArray sql = (kNarrowSql + kOrder).toUtf8();
+    QString text = kNarrowSql + kOrder;
+    if (limit >= 0)
+        text += QStringLiteral(" limit %1").arg(limit);
+    const QByteArray sql = text.toUtf8();
     sqlite3_stmt *st = nullptr;
     if (sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK)
         throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(h)));
@@ -336,20 +354,13 @@ void RegisterList::adoptRows(std::vector<Row> rows)
 
 // --- Reading ahead --------------------------------------------------------------------------
 
-struct RegisterList::Prefetch
-{
-    QString connection;
-    FileState state;
-    std::future<std::vector<Row>> rows;
-};
-
 std::unique_ptr<RegisterList::Prefetch> &RegisterList::prefetched()
 {
     static std::unique_ptr<Prefetch> p;
     return p;
 }
 
-void RegisterList::prefetch(const QSqlDatabase &db)
+void RegisterList::prefetch(const QSqlDatabase &db, std::function<void()> beforeReading)
 {
     dropPrefetch();
     sqlite3 *h = handleOf(db);
@@ -361,7 +372,9 @@ void RegisterList::prefetch(const QSqlDatabase &db)
     auto p = std::make_unique<Prefetch>();
     p->connection = db.connectionName();
     p->state = fileStateOf(db);
-    p->rows = std::async(std::launch::async, [path = std::string(file)] {
+    p->rows = std::async(std::launch::async, [path = std::string(file), beforeReading] {
+        if (beforeReading)
+            beforeReading();
         sqlite3 *own = nullptr;
         const int rc = sqlite3_open_v2(
             path.c_str(), &own, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -380,21 +393,56 @@ void RegisterList::dropPrefetch()
     prefetched().reset();
 }
 
-std::optional<std::vector<RegisterList::Row>> RegisterList::takePrefetch(const FileState &now)
+std::unique_ptr<RegisterList::Prefetch> RegisterList::takePrefetch(const FileState &now)
 {
     std::unique_ptr<Prefetch> &p = prefetched();
     if (!p || p->connection != m_db.connectionName())
-        return std::nullopt;
-    const std::unique_ptr<Prefetch> mine = std::move(p);
+        return nullptr;
+    std::unique_ptr<Prefetch> mine = std::move(p);
     // Only a reading without bounds over an unchanged file gives the same rows.
     if (!m_from.isNull() || !m_to.isNull() || !(mine->state == now))
-        return std::nullopt;
+        return nullptr;
+    return mine;
+}
+
+std::optional<std::vector<RegisterList::Row>> RegisterList::rowsOf(Prefetch &ahead)
+{
     try {
-        return mine->rows.get();
+        return ahead.rows.get();
     } catch (const std::exception &) {
         // Read again here, where a failure is reported as any reading's.
         return std::nullopt;
     }
+}
+
+void RegisterList::completeList()
+{
+    if (!m_rest)
+        return;
+    m_restPoll.stop();
+    const std::unique_ptr<Prefetch> rest = std::move(m_rest);
+    std::optional<std::vector<Row>> all = rowsOf(*rest);
+    // The page is where the whole list begins, read by the same statement from the same
+    // file; should another program have written in between, the list is read again.
+    const auto same = [](const Row &a, const Row &b) {
+        return a.code == b.code && a.nulls == b.nulls && a.data == b.data && a.lice == b.lice &&
+               a.eik == b.eik && std::equal(std::begin(a.ints), std::end(a.ints), b.ints);
+    };
+    if (!all || all->size() < m_rows.size() ||
+        !std::equal(m_rows.begin(), m_rows.end(), all->begin(), same) ||
+        m_order.size() != int(m_rows.size()) || !m_filter.isEmpty() || !m_sortField.isEmpty()) {
+        open();
+        return;
+    }
+    const int page = int(m_rows.size());
+    if (int(all->size()) == page)
+        return;
+    // The rows come after those shown, so the current row and the scroll stay.
+    beginInsertRows(QModelIndex(), page, int(all->size()) - 1);
+    adoptRows(std::move(*all));
+    m_sortIndexes.clear();
+    rebuildView();
+    endInsertRows();
 }
 
 bool RegisterList::readOne(int code, Row *row) const
@@ -414,16 +462,33 @@ void RegisterList::open()
         ensureIndex(m_db);
         m_indexChecked = true;
     }
+    // A list still coming belongs to the reading this one replaces.
+    m_restPoll.stop();
+    m_rest.reset();
     FileState state = fileState();
-    std::optional<std::vector<Row>> ahead = takePrefetch(state);
-    m_readAhead = ahead.has_value();
+    std::unique_ptr<Prefetch> ahead = takePrefetch(state);
+    m_readAhead = ahead != nullptr;
+    std::optional<std::vector<Row>> rows;
+    sqlite3 *h = handleOf(m_db);
+    if (ahead && h && m_filter.isEmpty() &&
+        ahead->rows.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        // The screen needs only the first rows; the rest follow when read, so the
+        // window shows as soon with many documents as with few.
+        rows = readRows(h, QVariant(), QVariant(), kFirstPage);
+        if (int(rows->size()) == kFirstPage)
+            m_rest = std::move(ahead);
+    } else if (ahead) {
+        rows = rowsOf(*ahead);
+    }
+    ahead.reset();
     beginResetModel();
     try {
-        if (ahead)
-            adoptRows(std::move(*ahead));
+        if (rows)
+            adoptRows(std::move(*rows));
         else
             readAll();
     } catch (...) {
+        m_rest.reset();
         m_rows.clear();
         m_order.clear();
         m_slotOfCode.clear();
@@ -446,6 +511,8 @@ void RegisterList::open()
     m_sortOrder = Qt::AscendingOrder;
     rebuildView();
     endResetModel();
+    if (m_rest)
+        m_restPoll.start();
     // Not before the list is on the screen.
     m_prepare.start(250);
 }
@@ -453,6 +520,8 @@ void RegisterList::open()
 void RegisterList::close()
 {
     m_prepare.stop();
+    m_restPoll.stop();
+    m_rest.reset();
     beginResetModel();
     m_rows.clear();
     m_order.clear();
@@ -466,6 +535,7 @@ void RegisterList::close()
 
 void RegisterList::documentChanged(int code, bool wasCurrent)
 {
+    completeList();
     if (!wasCurrent || m_from != m_readFrom || m_to != m_readTo ||
         fileState().dataVersion != m_readState.dataVersion) {
         open();
@@ -515,6 +585,7 @@ void RegisterList::documentChanged(int code, bool wasCurrent)
 
 void RegisterList::search(const QList<FilterCondition> &conditions)
 {
+    completeList();
     m_filter = conditions;
     if (!isCurrent()) {
         open();
@@ -529,6 +600,7 @@ void RegisterList::search(const QList<FilterCondition> &conditions)
 
 void RegisterList::setFilter(const QList<FilterCondition> &conditions)
 {
+    completeList();
     beginResetModel();
     m_filter = conditions;
     rebuildView();
@@ -707,6 +779,7 @@ void RegisterList::prepareNameSort()
     // click on the name's title finds its keys made.
     if (!m_open)
         return;
+    completeList();
     const SortIndex &s = sortIndex(fLice, 2000);
     if (s.nextSlot < int(m_rows.size()))
         m_prepare.start(0);
@@ -760,6 +833,7 @@ void RegisterList::rebuildView()
 
 void RegisterList::sortByField(const QString &field, Qt::SortOrder order)
 {
+    completeList();
     beginResetModel();
     m_sortField = field;
     m_sortOrder = order;
@@ -780,8 +854,9 @@ QVariant RegisterList::value(int row, const QString &field) const
     return fieldValue(m_view.at(row), f);
 }
 
-int RegisterList::rowOfCode(int code) const
+int RegisterList::rowOfCode(int code)
 {
+    completeList();
     const int slot = m_slotOfCode.value(code, -1);
     return slot < 0 ? -1 : int(m_view.indexOf(slot));
 }

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -70,7 +71,7 @@ public:
     // A field of a shown row, as the statement gives it; null for an unknown field.
     QVariant value(int row, const QString &field) const override;
     // The shown row of a document, or -1.
-    int rowOfCode(int code) const;
+    int rowOfCode(int code);
     // The statement's columns, in its order.
     static QStringList fieldNames();
 
@@ -81,7 +82,8 @@ public:
     // another thread, so that the first opening of a list over this connection takes it
     // over instead of reading, provided the file has not changed meanwhile. The program
     // calls it once at start, while it makes its windows.
-    static void prefetch(const QSqlDatabase &db);
+    // beforeReading, when given, runs on that thread before it reads.
+    static void prefetch(const QSqlDatabase &db, std::function<void()> beforeReading = {});
     // Waits for a reading started ahead and drops it.
     static void dropPrefetch();
     // True when the last reading was the one started ahead.
@@ -101,9 +103,16 @@ private:
     static std::unique_ptr<Prefetch> &prefetched();
     static FileState fileStateOf(const QSqlDatabase &db);
     FileState fileState() const { return fileStateOf(m_db); }
-    static std::vector<Row> readRows(sqlite3 *handle, const QVariant &from, const QVariant &to);
-    // The rows read ahead, when they are those a reading now would give.
-    std::optional<std::vector<Row>> takePrefetch(const FileState &now);
+    static std::vector<Row>
+    readRows(sqlite3 *handle, const QVariant &from, const QVariant &to, int limit = -1);
+    // The reading ahead, when its rows are those a reading now would give.
+    std::unique_ptr<Prefetch> takePrefetch(const FileState &now);
+    // Its rows, or none when it failed.
+    static std::optional<std::vector<Row>> rowsOf(Prefetch &ahead);
+    // Takes in the rest of a list opened with its first page only.
+    void completeList();
+    // What a screen shows, and more, while the rest is read.
+    static constexpr int kFirstPage = 100;
     void adoptRows(std::vector<Row> rows);
     void readAll();
     bool readOne(int code, Row *row) const;
@@ -142,6 +151,10 @@ private:
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     std::vector<std::unique_ptr<SortIndex>> m_sortIndexes;
     QTimer m_prepare;
+    // The whole list still being read, when only its first page is held; operations
+    // over all rows wait for it.
+    std::unique_ptr<Prefetch> m_rest;
+    QTimer m_restPoll;
     // Looked up when first needed, until the next reading.
     mutable QHash<int, QVariant> m_oblastNames, m_gradNames;
     mutable bool m_allPlaceNames = false;

@@ -9,6 +9,7 @@
 #include "textlist.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace kesp::rules {
 
@@ -71,12 +72,17 @@ void TdmValidacii::UpdatePravila()
     m_pravila.fill(TPravilo());
     QSqlQuery q =
         storage::exec(database(), QStringLiteral("select * from PRAVILA order by PRAVILO_CODE"));
+    // Columns found once: by name, every value would build the row's record again.
+    const QSqlRecord columns = q.record();
+    const int codeAt = columns.indexOf(QStringLiteral("PRAVILO_CODE"));
+    const int activeAt = columns.indexOf(QStringLiteral("ACTIVE"));
+    const int textAt = columns.indexOf(QStringLiteral("INFO_TEXT"));
     while (q.next()) {
-        const int code = q.value(QStringLiteral("PRAVILO_CODE")).toInt();
+        const int code = q.value(codeAt).toInt();
         if (!validRule(code))
             continue;
-        m_pravila[code].Active = q.value(QStringLiteral("ACTIVE")).toBool();
-        m_pravila[code].InfoText = q.value(QStringLiteral("INFO_TEXT")).toString();
+        m_pravila[code].Active = q.value(activeAt).toBool();
+        m_pravila[code].InfoText = q.value(textAt).toString();
     }
 }
 
@@ -92,12 +98,16 @@ void TdmValidacii::UpdatePoletaPravila()
         QStringLiteral("select POLETA_PRAVILA.*, POLETA.POLE_IME from POLETA_PRAVILA "
                        "left outer join POLETA on POLETA.POLE_CODE = POLETA_PRAVILA.POLE_CODE "
                        "order by POLETA_PRAVILA.POLE_CODE, POLETA_PRAVILA.rowid"));
+    const QSqlRecord columns = q.record();
+    const int fieldAt = columns.indexOf(QStringLiteral("POLE_CODE"));
+    const int ruleAt = columns.indexOf(QStringLiteral("PRAVILO_CODE"));
+    const int nameAt = columns.indexOf(QStringLiteral("POLE_IME"));
     while (q.next()) {
-        const int field = q.value(QStringLiteral("POLE_CODE")).toInt();
-        const int rule = q.value(QStringLiteral("PRAVILO_CODE")).toInt();
+        const int field = q.value(fieldAt).toInt();
+        const int rule = q.value(ruleAt).toInt();
         if (!validField(field) || !validRule(rule))
             continue;
-        m_poleta[field] = q.value(QStringLiteral("POLE_IME")).toString();
+        m_poleta[field] = q.value(nameAt).toString();
         if (m_polePravila[field].size() < MaxRulesPerField)
             m_polePravila[field].append(rule);
         // What a rule marks does not depend on how many rules its fields list.

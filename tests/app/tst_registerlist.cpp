@@ -21,7 +21,13 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
 
 using namespace kesp;
 using app::DocumentRegister;
@@ -102,6 +108,28 @@ QStringList shown(const QAbstractItemModel &m,
     return out;
 }
 
+// Holds the reading ahead back until opened; opens at the latest when the test ends,
+// so that a failed check does not leave the reading waiting.
+class Gate
+{
+public:
+    std::function<void()> wait() const
+    {
+        return [f = m_opened] { f.wait(); };
+    }
+    void open()
+    {
+        if (!m_done.exchange(true))
+            m_go.set_value();
+    }
+    ~Gate() { open(); }
+
+private:
+    std::promise<void> m_go;
+    std::shared_future<void> m_opened = m_go.get_future().share();
+    std::atomic<bool> m_done{false};
+};
+
 } // namespace
 
 class TestRegisterList : public QObject
@@ -153,6 +181,26 @@ class TestRegisterList : public QObject
         reg().grid()->selectRow(r);
     }
 
+    void showWindow()
+    {
+        m_window = std::make_unique<app::TfmDeklaracii>();
+        m_window->setDeclarationEditor(&m_editor, [] { return 1; });
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    // The documents' codes in the statement's order.
+    QList<int> fullCodes()
+    {
+        QList<int> codes;
+        QSqlQuery q(db());
+        q.exec(QStringLiteral("select DEKLARACIA_CODE from DEKLARACIA "
+                              "order by DEKLARACIA_DATA desc, DEKLARACIA_CODE"));
+        while (q.next())
+            codes << q.value(0).toInt();
+        return codes;
+    }
+
     void search() { QTest::mouseClick(reg().btnMyApplyFilter, Qt::LeftButton); }
 
 private slots:
@@ -173,10 +221,7 @@ private slots:
         m_dm = std::make_unique<storage::TdmMain>(m_files.path(QStringLiteral("KESP.ddb")));
         m_editor.db = db();
         m_editor.edits = 0;
-        m_window = std::make_unique<app::TfmDeklaracii>();
-        m_window->setDeclarationEditor(&m_editor, [] { return 1; });
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        showWindow();
     }
     void cleanup()
     {
@@ -331,10 +376,90 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         QCOMPARE(reg().gridData().readAhead(), takenOver);
         QVERIFY(reg().gridData().rowCount() > 0);
-        QCOMPARE(registerShows(), fullReading());
+        // Taken over while still reading, the list shows its first rows at once and the
+        // rest when read.
+        QTRY_COMPARE(registerShows(), fullReading());
         if (meanwhile.endsWith(QLatin1String("program")))
             QCOMPARE(reg().gridData().value(0, QStringLiteral("_LICE")).toString(),
                      QStringLiteral("Междувременно ЕООД"));
+    }
+
+    // A window made while the list is still read ahead shows the first rows at once;
+    // the rest come after them, the current row staying where it was.
+    void aLongListShowsItsFirstRowsThenTheRest()
+    {
+        m_window.reset();
+        Gate gate;
+        app::RegisterList::prefetch(db(), gate.wait());
+        showWindow();
+        QVERIFY(reg().gridData().readAhead());
+        const QStringList all = fullReading();
+        const int page = reg().gridData().rowCount();
+        QVERIFY(page > 20 && page < kDocuments);
+        QCOMPARE(registerShows(), all.mid(0, page));
+        reg().grid()->selectRow(7);
+        const QVariant code = reg().currentValue(QStringLiteral("DEKLARACIA_CODE"));
+        const int scrolled = reg().grid()->verticalScrollBar()->value();
+        gate.open();
+        QTRY_COMPARE(reg().gridData().rowCount(), kDocuments);
+        QCOMPARE(registerShows(), all);
+        QCOMPARE(reg().currentRow(), 7);
+        QCOMPARE(reg().currentValue(QStringLiteral("DEKLARACIA_CODE")), code);
+        QCOMPARE(reg().grid()->verticalScrollBar()->value(), scrolled);
+    }
+
+    // What needs every row waits for the rest: a sort, a search, finding a document.
+    void whatNeedsEveryRowWaitsForTheRest_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("sort by name") << "sort";
+        QTest::newRow("search") << "search";
+        QTest::newRow("find a document") << "find";
+    }
+    void whatNeedsEveryRowWaitsForTheRest()
+    {
+        QFETCH(QString, action);
+        m_window.reset();
+        Gate gate;
+        app::RegisterList::prefetch(db(), gate.wait());
+        showWindow();
+        QVERIFY(reg().gridData().rowCount() < kDocuments);
+        // The last document of the statement's order is not among the first rows.
+        const int last = fullCodes().constLast();
+        std::thread later([&gate] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            gate.open();
+        });
+        if (action == QLatin1String("sort")) {
+            reg().gridData().sortByField(QStringLiteral("_LICE"), Qt::AscendingOrder);
+            QCOMPARE(registerShows(), fullReading(QStringLiteral("_LICE")));
+        } else if (action == QLatin1String("search")) {
+            search();
+            QCOMPARE(registerShows(), fullReading());
+        } else {
+            QVERIFY(reg().selectCode(last));
+            QCOMPARE(reg().currentValue(QStringLiteral("DEKLARACIA_CODE")).toInt(), last);
+        }
+        later.join();
+    }
+
+    // Another program writing between the first rows and the rest: the list is read again.
+    void aWriteBeforeTheRestReadsTheListAgain()
+    {
+        m_window.reset();
+        Gate gate;
+        app::RegisterList::prefetch(db(), gate.wait());
+        showWindow();
+        QVERIFY(reg().gridData().rowCount() < kDocuments);
+        test::execOn(m_files.path(QStringLiteral("KESP.ddb")),
+                     QStringLiteral("update DEKLARACIA set I_NAIMENOVANIE_UL = 'Междувременно "
+                                    "ЕООД', DEKLARACIA_DATA = '2013-01-01 00:00:00' where "
+                                    "DEKLARACIA_CODE = 10"));
+        gate.open();
+        QTRY_COMPARE(reg().gridData().rowCount(), kDocuments);
+        QCOMPARE(registerShows(), fullReading());
+        QCOMPARE(reg().gridData().value(0, QStringLiteral("_LICE")).toString(),
+                 QStringLiteral("Междувременно ЕООД"));
     }
 
     void dateBoundsApplyToTheRowReadAlone()
