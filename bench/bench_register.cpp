@@ -164,6 +164,27 @@ void BM_SortByNameAfterIdle(benchmark::State &state)
 BENCHMARK(BM_SortByNameAfterIdle)->Apply(sizes)->Iterations(3);
 BENCHMARK(BM_FirstSortByName)->Apply(sizes);
 
+// The first sort after a start-up, as soon as the list read ahead has come in whole
+// (its reading thread makes the names' keys too).
+void BM_FirstSortByNameAfterStart(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    Window w(n);
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.window.reset();
+        app::RegisterList::prefetch(database(n).database());
+        w.window = std::make_unique<app::TfmDeklaracii>();
+        w.window->setDeclarationEditor(&w.editor, [] { return 1; });
+        w.window->show();
+        while (w.reg().gridData().rowCount() < n)
+            QCoreApplication::processEvents();
+        state.ResumeTiming();
+        w.reg().gridData().sortByField(QStringLiteral("_LICE"), Qt::AscendingOrder);
+    }
+}
+BENCHMARK(BM_FirstSortByNameAfterStart)->Apply(sizes)->Iterations(3);
+
 void BM_SortByName(benchmark::State &state)
 {
     Window w(int(state.range(0)));

@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "errors.h"
+#include "listmodel.h"
 #include "registersortindex.h"
 
 #include <QSqlDriver>
@@ -213,11 +214,18 @@ sqlite3 *handleOf(const QSqlDatabase &db)
 
 } // namespace
 
+// The list read ahead, with the names' sort keys made on the same thread.
+struct RegisterList::Reading
+{
+    std::vector<Row> rows;
+    std::unique_ptr<SortIndex> names;
+};
+
 struct RegisterList::Prefetch
 {
     QString connection;
     FileState state;
-    std::future<std::vector<Row>> rows;
+    std::future<Reading> rows;
 };
 
 RegisterList::RegisterList(const QSqlDatabase &db, QObject *parent)
@@ -382,7 +390,24 @@ void RegisterList::prefetch(const QSqlDatabase &db, std::function<void()> before
         if (rc != SQLITE_OK)
             throw DatabaseError(QString::fromUtf8(sqlite3_errstr(rc)));
         sqlite3_busy_timeout(own, 5000);
-        return readRows(own, QVariant(), QVariant());
+        Reading reading;
+        reading.rows = readRows(own, QVariant(), QVariant());
+        // The keys the first click on the name's title needs, while the second core
+        // is free anyway.
+        const QCollator collator = storage::ListModel::newCollator();
+        auto names = std::make_unique<SortIndex>();
+        names->field = fLice;
+        const int count = int(reading.rows.size());
+        names->distinctOfSlot.resize(count, -1);
+        for (int slot = 0; slot < count; ++slot) {
+            const Row &r = reading.rows[size_t(slot)];
+            if (!r.isNull(kLiceNull))
+                names->distinctOfSlot[slot] = names->distinct(r.lice, &collator);
+        }
+        names->nextSlot = count;
+        names->rank();
+        reading.names = std::move(names);
+        return reading;
     });
     prefetched() = std::move(p);
 }
@@ -405,7 +430,7 @@ std::unique_ptr<RegisterList::Prefetch> RegisterList::takePrefetch(const FileSta
     return mine;
 }
 
-std::optional<std::vector<RegisterList::Row>> RegisterList::rowsOf(Prefetch &ahead)
+std::optional<RegisterList::Reading> RegisterList::rowsOf(Prefetch &ahead)
 {
     try {
         return ahead.rows.get();
@@ -421,26 +446,28 @@ void RegisterList::completeList()
         return;
     m_restPoll.stop();
     const std::unique_ptr<Prefetch> rest = std::move(m_rest);
-    std::optional<std::vector<Row>> all = rowsOf(*rest);
+    std::optional<Reading> all = rowsOf(*rest);
     // The page is where the whole list begins, read by the same statement from the same
     // file; should another program have written in between, the list is read again.
     const auto same = [](const Row &a, const Row &b) {
         return a.code == b.code && a.nulls == b.nulls && a.data == b.data && a.lice == b.lice &&
                a.eik == b.eik && std::equal(std::begin(a.ints), std::end(a.ints), b.ints);
     };
-    if (!all || all->size() < m_rows.size() ||
-        !std::equal(m_rows.begin(), m_rows.end(), all->begin(), same) ||
+    if (!all || all->rows.size() < m_rows.size() ||
+        !std::equal(m_rows.begin(), m_rows.end(), all->rows.begin(), same) ||
         m_order.size() != int(m_rows.size()) || !m_filter.isEmpty() || !m_sortField.isEmpty()) {
         open();
         return;
     }
     const int page = int(m_rows.size());
-    if (int(all->size()) == page)
+    if (int(all->rows.size()) == page)
         return;
     // The rows come after those shown, so the current row and the scroll stay.
-    beginInsertRows(QModelIndex(), page, int(all->size()) - 1);
-    adoptRows(std::move(*all));
+    beginInsertRows(QModelIndex(), page, int(all->rows.size()) - 1);
+    adoptRows(std::move(all->rows));
     m_sortIndexes.clear();
+    if (all->names)
+        m_sortIndexes.push_back(std::move(all->names));
     rebuildView();
     endInsertRows();
 }
@@ -468,23 +495,24 @@ void RegisterList::open()
     FileState state = fileState();
     std::unique_ptr<Prefetch> ahead = takePrefetch(state);
     m_readAhead = ahead != nullptr;
-    std::optional<std::vector<Row>> rows;
+    std::optional<Reading> read;
     sqlite3 *h = handleOf(m_db);
     if (ahead && h && m_filter.isEmpty() &&
         ahead->rows.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
         // The screen needs only the first rows; the rest follow when read, so the
         // window shows as soon with many documents as with few.
-        rows = readRows(h, QVariant(), QVariant(), kFirstPage);
-        if (int(rows->size()) == kFirstPage)
+        read.emplace();
+        read->rows = readRows(h, QVariant(), QVariant(), kFirstPage);
+        if (int(read->rows.size()) == kFirstPage)
             m_rest = std::move(ahead);
     } else if (ahead) {
-        rows = rowsOf(*ahead);
+        read = rowsOf(*ahead);
     }
     ahead.reset();
     beginResetModel();
     try {
-        if (rows)
-            adoptRows(std::move(*rows));
+        if (read)
+            adoptRows(std::move(read->rows));
         else
             readAll();
     } catch (...) {
@@ -502,6 +530,9 @@ void RegisterList::open()
     m_readState = state;
     m_open = true;
     m_sortIndexes.clear();
+    // The whole list read ahead brings the names' keys (the first page, none).
+    if (read && read->names && !m_rest)
+        m_sortIndexes.push_back(std::move(read->names));
     m_oblastNames.clear();
     m_gradNames.clear();
     m_allPlaceNames = false;

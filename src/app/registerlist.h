@@ -99,6 +99,7 @@ private:
         bool operator==(const FileState &) const = default;
     };
 
+    struct Reading;
     struct Prefetch;
     static std::unique_ptr<Prefetch> &prefetched();
     static FileState fileStateOf(const QSqlDatabase &db);
@@ -108,7 +109,7 @@ private:
     // The reading ahead, when its rows are those a reading now would give.
     std::unique_ptr<Prefetch> takePrefetch(const FileState &now);
     // Its rows, or none when it failed.
-    static std::optional<std::vector<Row>> rowsOf(Prefetch &ahead);
+    static std::optional<Reading> rowsOf(Prefetch &ahead);
     // Takes in the rest of a list opened with its first page only.
     void completeList();
     // What a screen shows, and more, while the rest is read.

@@ -10,13 +10,13 @@ namespace kesp::app {
 
 using storage::ListModel;
 
-int RegisterList::SortIndex::distinct(const QString &text)
+int RegisterList::SortIndex::distinct(const QString &text, const QCollator *collator)
 {
     const auto it = distinctOf.constFind(text);
     if (it != distinctOf.cend())
         return *it;
     const int n = int(keys.size());
-    keys.push_back(ListModel::sortKey(text));
+    keys.push_back(collator ? collator->sortKey(text) : ListModel::sortKey(text));
     distinctOf.insert(text, n);
     // A later text goes into the order by a binary search; the first build sorts once.
     if (built) {

@@ -2,6 +2,7 @@
 
 #include "registerlist.h"
 
+#include <QCollator>
 #include <QCollatorSortKey>
 #include <QHash>
 #include <QString>
@@ -25,8 +26,9 @@ struct RegisterList::SortIndex
     bool built = false;                 // sorted holds every distinct number
     bool ranksValid = false;
 
-    // The distinct number of a text, taken into the order when it is new.
-    int distinct(const QString &text);
+    // The distinct number of a text, taken into the order when it is new; keyed by the
+    // collator given (one of this thread's own) or else by the list's shared one.
+    int distinct(const QString &text, const QCollator *collator = nullptr);
     // Ranks every distinct number, sorting once on the first call.
     void rank();
     // The number a row's slot sorts by; a null value sorts first.

@@ -15,12 +15,7 @@ namespace {
 
 const QCollator &bulgarianCollator()
 {
-    static const QCollator c = [] {
-        QCollator col{QLocale(QLocale::Bulgarian, QLocale::Bulgaria)};
-        col.setCaseSensitivity(Qt::CaseInsensitive);
-        col.setNumericMode(false);
-        return col;
-    }();
+    static const QCollator c = ListModel::newCollator();
     return c;
 }
 
@@ -56,6 +51,14 @@ int ListModel::compareText(const QString &a, const QString &b)
 QCollatorSortKey ListModel::sortKey(const QString &text)
 {
     return bulgarianCollator().sortKey(text);
+}
+
+QCollator ListModel::newCollator()
+{
+    QCollator col{QLocale(QLocale::Bulgarian, QLocale::Bulgaria)};
+    col.setCaseSensitivity(Qt::CaseInsensitive);
+    col.setNumericMode(false);
+    return col;
 }
 
 ListModel::ListModel(const QSqlDatabase &db, QObject *parent)

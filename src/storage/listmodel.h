@@ -3,6 +3,7 @@
 #include "gridmodel.h"
 #include "namedsql.h"
 
+#include <QCollator>
 #include <QCollatorSortKey>
 #include <QSqlDatabase>
 #include <QVector>
@@ -64,6 +65,9 @@ public:
     static int compareText(const QString &a, const QString &b);
     // The key of a text in that order: keys compare as their texts do.
     static QCollatorSortKey sortKey(const QString &text);
+    // A collator of that order of its own, for another thread: its keys compare with
+    // those of sortKey().
+    static QCollator newCollator();
 
 private:
     void rebuildView();

@@ -254,15 +254,28 @@ private slots:
     {
         QTest::addColumn<QString>("flow");
         QTest::addColumn<bool>("filtered");
+        QTest::addColumn<bool>("readAhead");
         for (const char *flow : {"save", "create", "delete"}) {
-            QTest::addRow("%s", flow) << QString::fromLatin1(flow) << false;
-            QTest::addRow("%s, filtered and sorted", flow) << QString::fromLatin1(flow) << true;
+            QTest::addRow("%s", flow) << QString::fromLatin1(flow) << false << false;
+            QTest::addRow("%s, filtered and sorted", flow)
+                << QString::fromLatin1(flow) << true << false;
+            // The names' keys then come from the reading thread.
+            QTest::addRow("%s, filtered and sorted, list read ahead", flow)
+                << QString::fromLatin1(flow) << true << true;
         }
     }
     void afterAFlowTheListIsAFullReading()
     {
         QFETCH(QString, flow);
         QFETCH(bool, filtered);
+        QFETCH(bool, readAhead);
+        if (readAhead) {
+            m_window.reset();
+            app::RegisterList::prefetch(db());
+            showWindow();
+            QVERIFY(reg().gridData().readAhead());
+            QTRY_COMPARE(reg().gridData().rowCount(), kDocuments);
+        }
         QCOMPARE(registerShows(), fullReading());
         QCOMPARE(reg().gridData().rowCount(), kDocuments);
         if (filtered) {
@@ -295,6 +308,9 @@ private slots:
         QVERIFY(!reg().gridData().sortField().size());
         const QStringList after = registerShows();
         QCOMPARE(after, fullReading());
+        // The changed document takes its place among the names too.
+        reg().gridData().sortByField(QStringLiteral("_LICE"), Qt::AscendingOrder);
+        QCOMPARE(registerShows(), fullReading(QStringLiteral("_LICE")));
         // And the register's own reading agrees.
         reg().openGridData();
         QCOMPARE(registerShows(), after);
