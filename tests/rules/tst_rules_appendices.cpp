@@ -125,10 +125,7 @@ private slots:
 
     void declarations_data()
     {
-        QTest::addColumn<QVariantMap>("values");  // changes to the satisfying declaration
-        QTest::addColumn<QVariantMap>("details"); // lists that replace the satisfying ones
-        QTest::addColumn<QList<int>>("violated");
-        QTest::addColumn<QList<int>>("marked");
+        addDeclarationColumns();
 
         const QVariant null;
         const QList<int> none;
@@ -482,15 +479,8 @@ private slots:
 
     void declarations()
     {
-        QFETCH(QVariantMap, values);
-        QFETCH(QVariantMap, details);
-        QFETCH(QList<int>, violated);
-        QFETCH(QList<int>, marked);
-
-        fillSatisfying(values, details, [this](const QString &table, const QVariantMap &row) {
-            storeRow(table, row);
-        });
-        verifyViolated(violated, marked);
+        verifyDeclaration(
+            [this](const QString &table, const QVariantMap &row) { storeRow(table, row); });
     }
 
     // Every rule is known to the user by a text naming its appendix and to the editor by

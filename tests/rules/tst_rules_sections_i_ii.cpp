@@ -145,10 +145,7 @@ private slots:
 
     void declarations_data()
     {
-        QTest::addColumn<QVariantMap>("values");  // changes to the satisfying declaration
-        QTest::addColumn<QVariantMap>("details"); // lists that replace the satisfying ones
-        QTest::addColumn<QList<int>>("violated");
-        QTest::addColumn<QList<int>>("marked");
+        addDeclarationColumns();
 
         const QVariant null;
         const QList<int> none;
@@ -375,17 +372,11 @@ private slots:
     }
     void declarations()
     {
-        QFETCH(QVariantMap, values);
-        QFETCH(QVariantMap, details);
-        QFETCH(QList<int>, violated);
-        QFETCH(QList<int>, marked);
-
-        fillSatisfying(values, details, [this](const QString &table, QVariantMap detail) {
+        verifyDeclaration([this](const QString &table, QVariantMap detail) {
             if (!detail.contains(QStringLiteral("DEKLARACIA_CODE")))
                 detail.insert(QStringLiteral("DEKLARACIA_CODE"), kDocument);
             insertRow(db(), table, detail);
         });
-        verifyViolated(violated, marked);
     }
 
     // Every rule of the table is known to the user by a text and to the editor by its fields.

@@ -94,12 +94,25 @@ protected:
         m_dm.reset();
     }
 
-    // The declaration that satisfies every rule, with the values and detail lists given in
-    // place of its own; store writes each detail row.
-    void fillSatisfying(const QVariantMap &values,
-                        const QVariantMap &details,
-                        const std::function<void(const QString &, const QVariantMap &)> &store)
+    // A table of declarations: each the one that satisfies every rule with the values and
+    // detail lists of its row in place of its own, and the rules it then violates and the
+    // fields they mark.
+    static void addDeclarationColumns()
     {
+        QTest::addColumn<QVariantMap>("values");
+        QTest::addColumn<QVariantMap>("details");
+        QTest::addColumn<QList<int>>("violated");
+        QTest::addColumn<QList<int>>("marked");
+    }
+    // Fills in the declaration of the current row, store writing each detail row, and
+    // checks what its rules say of it.
+    void verifyDeclaration(const std::function<void(const QString &, const QVariantMap &)> &store)
+    {
+        QFETCH(QVariantMap, values);
+        QFETCH(QVariantMap, details);
+        QFETCH(QList<int>, violated);
+        QFETCH(QList<int>, marked);
+
         QVariantMap row = satisfyingValues();
         row.insert(values);
         setAll(row);
@@ -108,6 +121,7 @@ protected:
         for (auto it = lists.cbegin(); it != lists.cend(); ++it)
             for (const QVariant &v : it.value().toList())
                 store(it.key(), v.toMap());
+        verifyViolated(violated, marked);
     }
 
     // A value into the row that holds its column.
