@@ -19,43 +19,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QTimer>
 
 using namespace kesp;
 
-namespace {
-
-// Runs an action on the next modal window of the given kind once it is up, as a
-// person would; gives up after a few seconds.
-template<typename Window> void onModal(std::function<void(Window *)> act)
-{
-    auto *poll = new QTimer;
-    auto deadline = std::make_shared<int>(300);
-    QObject::connect(poll, &QTimer::timeout, [poll, act, deadline] {
-        if (auto *w = qobject_cast<Window *>(QApplication::activeModalWidget());
-            w && w->isVisible()) {
-            poll->stop();
-            poll->deleteLater();
-            act(w);
-        } else if (--*deadline == 0) {
-            poll->stop();
-            poll->deleteLater();
-        }
-    });
-    poll->start(10);
-}
-
-} // namespace
-
-class TestAppFlows : public QObject
+class TestAppFlows : public AppTest
 {
     Q_OBJECT
 
-    test::TestFiles m_files;
-    std::unique_ptr<app::Startup> m_startup;
-    RecordingDialogs m_boxes;
-
-    app::TfmDeklaracii *window() { return app::fmDeklaracii(); }
     int documents()
     {
         return storage::scalar(storage::dmMain()->database(),
@@ -94,17 +64,9 @@ private slots:
     void init()
     {
         m_boxes = RecordingDialogs();
-        setDialogs(&m_boxes);
-        m_startup = std::make_unique<app::Startup>();
-        QVERIFY(m_startup->run(m_files.delivered()));
-        window()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        startProgram();
     }
-    void cleanup()
-    {
-        m_startup.reset();
-        setDialogs(nullptr);
-    }
+    void cleanup() { stopProgram(); }
 
     void theRegisterShowsTheListReadWhileTheWindowsWereMade()
     {

@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QTreeWidget>
 
 #include <unistd.h>
@@ -39,23 +38,10 @@ const QString kNotSigned = QStringLiteral(
     "за попълване\" или се свържете с нас на посочените координати за контакт по технически "
     "въпроси, публикувани в секцията \"Въпроси и отговори\".");
 
-// Runs an action on the certificate dialog once it is up.
+// Runs an action on the certificate dialog once it is up; reading the token may take a while.
 void onCertificateDialog(std::function<void(CertificateDialog *)> act)
 {
-    auto *poll = new QTimer;
-    auto deadline = std::make_shared<int>(1000);
-    QObject::connect(poll, &QTimer::timeout, [poll, act, deadline] {
-        if (auto *w = qobject_cast<CertificateDialog *>(QApplication::activeModalWidget());
-            w && w->isVisible()) {
-            poll->stop();
-            poll->deleteLater();
-            act(w);
-        } else if (--*deadline == 0) {
-            poll->stop();
-            poll->deleteLater();
-        }
-    });
-    poll->start(10);
+    onModal<CertificateDialog>(std::move(act), 1000);
 }
 
 QTreeWidgetItem *row(CertificateDialog *d, const QString &subject)
@@ -74,16 +60,11 @@ void clickRow(CertificateDialog *d, QTreeWidgetItem *item)
 
 } // namespace
 
-class TestSigningCommand : public QObject
+class TestSigningCommand : public AppTest
 {
     Q_OBJECT
 
     SigningFixture m_fx;
-    test::TestFiles m_files;
-    std::unique_ptr<app::Startup> m_startup;
-    RecordingDialogs m_boxes;
-
-    app::TfmDeklaracii *window() { return app::fmDeklaracii(); }
     const QString signer = QString::fromUtf8(SigningFixture::kSignerName);
 
 private slots:
@@ -97,22 +78,14 @@ private slots:
         QVERIFY(QString::fromStdString(xml::CertificateStore::defaultSettingsFile())
                     .startsWith(m_fx.dir()));
 
-        setDialogs(&m_boxes);
-        m_startup = std::make_unique<app::Startup>();
-        QVERIFY(m_startup->run(m_files.delivered()));
-        window()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        startProgram();
     }
     void init()
     {
         m_boxes.clear();
         m_boxes.paths.clear();
     }
-    void cleanupTestCase()
-    {
-        m_startup.reset();
-        setDialogs(nullptr);
-    }
+    void cleanupTestCase() { stopProgram(); }
 
     // The module added by path from the dialog: the token's certificates appear,
     // those that may not sign greyed with their reason.

@@ -49,13 +49,9 @@ QString shotsFolder()
 
 } // namespace
 
-class TestEditorHandling : public test::PageTest
+class TestEditorHandling : public test::RowDialogPageTest
 {
     Q_OBJECT
-
-    std::unique_ptr<TfmUpravlavashtEdit> m_managers;
-    std::unique_ptr<TfmKidEdit> m_activities;
-    std::unique_ptr<TfmPodrazdelenia> m_subdivisions;
 
     void insertManager(int code, const QString &name)
     {
@@ -77,24 +73,8 @@ private slots:
         useFusion();
     }
 
-    void init()
-    {
-        openFile();
-        openRules();
-        m_managers = std::make_unique<TfmUpravlavashtEdit>();
-        m_activities = std::make_unique<TfmKidEdit>();
-        m_subdivisions = std::make_unique<TfmPodrazdelenia>();
-        openEditor();
-    }
-
-    void cleanup()
-    {
-        m_form.reset();
-        m_subdivisions.reset();
-        m_activities.reset();
-        m_managers.reset();
-        closeAll();
-    }
+    void init() { openWithDialogs(); }
+    void cleanup() { closeWithDialogs(); }
 
     // A double click anywhere on a list's grid: on an empty list it adds a row, on a list
     // with rows it edits the current one, also below the last row.

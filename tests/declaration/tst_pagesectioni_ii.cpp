@@ -76,13 +76,9 @@ QString validEik()
 
 } // namespace
 
-class TestPageSectionsIAndII : public test::PageTest
+class TestPageSectionsIAndII : public test::RowDialogPageTest
 {
     Q_OBJECT
-
-    std::unique_ptr<TfmUpravlavashtEdit> m_managers;
-    std::unique_ptr<TfmKidEdit> m_activities;
-    std::unique_ptr<TfmPodrazdelenia> m_subdivisions;
 
     RowSource *rows() { return m_form->qryDataEdit(); }
 
@@ -201,24 +197,8 @@ class TestPageSectionsIAndII : public test::PageTest
 private slots:
     void initTestCase() { useFusion(); }
 
-    void init()
-    {
-        openFile();
-        openRules();
-        m_managers = std::make_unique<TfmUpravlavashtEdit>();
-        m_activities = std::make_unique<TfmKidEdit>();
-        m_subdivisions = std::make_unique<TfmPodrazdelenia>();
-        openEditor();
-    }
-
-    void cleanup()
-    {
-        m_form.reset();
-        m_subdivisions.reset();
-        m_activities.reset();
-        m_managers.reset();
-        closeAll();
-    }
+    void init() { openWithDialogs(); }
+    void cleanup() { closeWithDialogs(); }
 
     // Every field of sections I and II that the catalogue knows has its control on its
     // page, with the catalogue's field code.

@@ -4,7 +4,6 @@
 #include "rowsource.h"
 #include "ruletable.h"
 #include "ruletest.h"
-#include "satisfyingdeclaration.h"
 #include "tablewriter.h"
 #include "tdmmain.h"
 #include "tdmvalidacii.h"
@@ -12,7 +11,6 @@
 
 #include <QTest>
 
-#include <algorithm>
 #include <span>
 
 using namespace kesp;
@@ -91,22 +89,7 @@ constexpr int chkP1_POPULVASHT_E_PROEKTANT = 374;
 
 constexpr int kDocument = 1;
 
-using test::satisfyingDetails;
-using test::satisfyingValues;
-
-QList<int> sorted(QList<int> list)
-{
-    std::sort(list.begin(), list.end());
-    return list;
-}
-
-QList<int> range(int first, int last)
-{
-    QList<int> codes;
-    for (int c = first; c <= last; ++c)
-        codes << c;
-    return codes;
-}
+using test::range;
 
 } // namespace
 
@@ -114,9 +97,14 @@ class TestRulesAppendices : public test::RuleTest
 {
     Q_OBJECT
 
+public:
     // The rules of the five appendices.
-    static QList<int> ownCodes() { return codesOf(rulesOfAppendices()); }
+    TestRulesAppendices()
+        : RuleTest(rulesOfAppendices())
+    {
+    }
 
+private:
     // Writes a detail row as a file written elsewhere may hold it: past the length checks
     // of the schema (an activity code longer than the register's five characters, say).
     void storeRow(const QString &table, QVariantMap values)
@@ -132,25 +120,12 @@ class TestRulesAppendices : public test::RuleTest
     }
 
 private slots:
-    void init()
-    {
-        openFile();
-        exec(db(),
-             QStringLiteral("insert into DEKLARACIA (DEKLARACIA_CODE) values (?)"),
-             {kDocument});
-        exec(db(),
-             QStringLiteral("insert into DEKLARACIA2 (DEKLARACIA_CODE) values (?)"),
-             {kDocument});
-        openDeclaration(kDocument);
-    }
+    void init() { openEmpty({kDocument}); }
     void cleanup() { closeAll(); }
 
     void declarations_data()
     {
-        QTest::addColumn<QVariantMap>("values");  // changes to the satisfying declaration
-        QTest::addColumn<QVariantMap>("details"); // lists that replace the satisfying ones
-        QTest::addColumn<QList<int>>("violated");
-        QTest::addColumn<QList<int>>("marked");
+        addDeclarationColumns();
 
         const QVariant null;
         const QList<int> none;
@@ -504,34 +479,8 @@ private slots:
 
     void declarations()
     {
-        QFETCH(QVariantMap, values);
-        QFETCH(QVariantMap, details);
-        QFETCH(QList<int>, violated);
-        QFETCH(QList<int>, marked);
-
-        QVariantMap row = satisfyingValues();
-        row.insert(values);
-        for (auto it = row.cbegin(); it != row.cend(); ++it)
-            set(it.key(), it.value());
-        QVariantMap lists = satisfyingDetails();
-        lists.insert(details);
-        for (auto it = lists.cbegin(); it != lists.cend(); ++it) {
-            for (const QVariant &v : it.value().toList())
-                storeRow(it.key(), v.toMap());
-        }
-
-        QList<int> found;
-        for (int code : ownCodes())
-            if (!m_engine->ValidateRule(code, true))
-                found << code;
-        QCOMPARE(found, sorted(violated));
-        QCOMPARE(sorted(m_engine->fieldMarks().markedFields()), sorted(marked));
-        for (int code : violated) {
-            QVERIFY(!m_engine->ValidateRule(code, false));
-            for (int field : m_engine->fieldsMarkedBy(code))
-                QVERIFY2(m_engine->fieldMarks().isMarkedBy(field, code),
-                         qPrintable(QStringLiteral("rule %1, field %2").arg(code).arg(field)));
-        }
+        verifyDeclaration(
+            [this](const QString &table, const QVariantMap &row) { storeRow(table, row); });
     }
 
     // Every rule is known to the user by a text naming its appendix and to the editor by
@@ -546,10 +495,9 @@ private slots:
             QVERIFY2(text.startsWith(QStringLiteral("Приложение №")),
                      qPrintable(where + QStringLiteral(": ") + text));
             QVERIFY2(text.size() <= 255 && !text.contains(QLatin1Char('\'')), qPrintable(where));
-            const QList<int> fields = m_engine->fieldsMarkedBy(code);
-            QVERIFY2(!fields.isEmpty(), qPrintable(where));
-            for (int field : fields)
-                QVERIFY2(m_engine->rulesOfField(field).contains(code), qPrintable(where));
+            verifyFieldsOf(code);
+            if (QTest::currentTestFailed())
+                return;
         }
     }
 };

@@ -7,14 +7,11 @@
 #include "rowsource.h"
 #include "ruletable.h"
 #include "ruletest.h"
-#include "satisfyingdeclaration.h"
 #include "tdmmain.h"
 #include "tdmvalidacii.h"
 #include "testdb.h"
 
 #include <QTest>
-
-#include <algorithm>
 
 using namespace kesp;
 using namespace kesp::rules;
@@ -66,12 +63,6 @@ constexpr int edtIV_1_DRUGI_TEXT = 376;
 
 constexpr int kDocument = 1;
 
-QList<int> sorted(QList<int> list)
-{
-    std::sort(list.begin(), list.end());
-    return list;
-}
-
 using Changes = QVariantMap;
 
 // Every box and count of item 26 empty.
@@ -109,17 +100,14 @@ class TestRulesSectionIVItems21To36 : public test::RuleTest
 {
     Q_OBJECT
 
-    static QList<int> ownCodes() { return codesOf(rulesOfSectionIVItems21To36()); }
-
-    QList<int> violatedOwnRules(bool mark) { return violated(ownCodes(), mark); }
+public:
+    TestRulesSectionIVItems21To36()
+        : RuleTest(rulesOfSectionIVItems21To36())
+    {
+    }
 
 private slots:
-    void init()
-    {
-        openFile();
-        test::writeSatisfyingDeclaration(db(), kDocument);
-        openDeclaration(kDocument);
-    }
+    void init() { openSatisfying(kDocument); }
     void cleanup() { closeAll(); }
 
     void declarations_data()
@@ -353,14 +341,7 @@ private slots:
         QFETCH(QList<int>, marked);
 
         setAll(changes);
-        QCOMPARE(violatedOwnRules(true), sorted(violated));
-        QCOMPARE(sorted(m_engine->fieldMarks().markedFields()), sorted(marked));
-        // Every mark names the rule that set it; evaluating without marking agrees.
-        QCOMPARE(violatedOwnRules(false), sorted(violated));
-        for (int code : violated)
-            for (int field : m_engine->fieldsMarkedBy(code))
-                QVERIFY2(m_engine->fieldMarks().isMarkedBy(field, code),
-                         qPrintable(QStringLiteral("rule %1, field %2").arg(code).arg(field)));
+        verifyViolated(violated, marked);
     }
 
     // Every rule of the table is known to the user by a text and to the editor by its fields.
@@ -376,14 +357,9 @@ private slots:
             QVERIFY2(text.startsWith(QStringLiteral("Раздел IV, т. ")),
                      qPrintable(where + QStringLiteral(": ") + text));
             QVERIFY2(text.size() <= 255 && text.endsWith(QLatin1Char('.')), qPrintable(where));
-
-            const QList<int> fields = m_engine->fieldsMarkedBy(code);
-            QVERIFY2(!fields.isEmpty(), qPrintable(where));
-            for (int field : fields) {
-                QVERIFY2(m_engine->rulesOfField(field).contains(code), qPrintable(where));
-                QVERIFY2(!m_engine->fieldName(field).isEmpty(),
-                         qPrintable(where + QStringLiteral(", field %1").arg(field)));
-            }
+            verifyFieldsOf(code);
+            if (QTest::currentTestFailed())
+                return;
         }
     }
 

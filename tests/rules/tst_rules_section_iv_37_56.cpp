@@ -5,7 +5,6 @@
 #include "rowsource.h"
 #include "ruletable.h"
 #include "ruletest.h"
-#include "satisfyingdeclaration.h"
 #include "tablewriter.h"
 #include "tdmmain.h"
 #include "tdmvalidacii.h"
@@ -13,7 +12,7 @@
 
 #include <QTest>
 
-#include <algorithm>
+#include <optional>
 
 using namespace kesp;
 using namespace kesp::rules;
@@ -65,19 +64,8 @@ constexpr int edtIV_5_DRUGI_TEKST = 321;
 
 constexpr int kDocument = 1;
 
-QList<int> sorted(QList<int> list)
-{
-    std::sort(list.begin(), list.end());
-    return list;
-}
-
-QList<int> range(int from, int to)
-{
-    QList<int> out;
-    for (int i = from; i <= to; ++i)
-        out << i;
-    return out;
-}
+using test::range;
+using test::sorted;
 
 using Changes = QVariantMap;
 // The shares of the rest-break rows that replace the declaration's; none given keeps them.
@@ -91,6 +79,13 @@ class TestRulesSectionIVItems37To56 : public test::RuleTest
 {
     Q_OBJECT
 
+public:
+    TestRulesSectionIVItems37To56()
+        : RuleTest(rulesOfSectionIVItems37To56())
+    {
+    }
+
+private:
     void replaceBreaks(const QList<double> &percents)
     {
         WriteTransaction tx(db());
@@ -105,17 +100,8 @@ class TestRulesSectionIVItems37To56 : public test::RuleTest
         tx.commit();
     }
 
-    static QList<int> ownCodes() { return codesOf(rulesOfSectionIVItems37To56()); }
-
-    QList<int> violatedOwnRules(bool mark) { return violated(ownCodes(), mark); }
-
 private slots:
-    void init()
-    {
-        openFile();
-        test::writeSatisfyingDeclaration(db(), kDocument);
-        openDeclaration(kDocument);
-    }
+    void init() { openSatisfying(kDocument); }
     void cleanup() { closeAll(); }
 
     void declarations_data()
@@ -310,14 +296,7 @@ private slots:
         setAll(changes);
         if (breaks)
             replaceBreaks(*breaks);
-        QCOMPARE(violatedOwnRules(true), sorted(violated));
-        QCOMPARE(sorted(m_engine->fieldMarks().markedFields()), sorted(marked));
-        // Every mark names the rule that set it; evaluating without marking agrees.
-        QCOMPARE(violatedOwnRules(false), sorted(violated));
-        for (int code : violated)
-            for (int field : m_engine->fieldsMarkedBy(code))
-                QVERIFY2(m_engine->fieldMarks().isMarkedBy(field, code),
-                         qPrintable(QStringLiteral("rule %1, field %2").arg(code).arg(field)));
+        verifyViolated(violated, marked);
     }
 
     // Every rule is known to the user by a text and to the editor by its fields; two texts
@@ -336,13 +315,9 @@ private slots:
                 QVERIFY2(text.endsWith(QLatin1Char('.')), qPrintable(where));
             }
             QVERIFY2(text.size() <= 255, qPrintable(where));
-            const QList<int> fields = m_engine->fieldsMarkedBy(code);
-            QVERIFY2(!fields.isEmpty(), qPrintable(where));
-            for (int field : fields) {
-                QVERIFY2(m_engine->rulesOfField(field).contains(code), qPrintable(where));
-                QVERIFY2(!m_engine->fieldName(field).isEmpty(),
-                         qPrintable(where + QStringLiteral(", field %1").arg(field)));
-            }
+            verifyFieldsOf(code);
+            if (QTest::currentTestFailed())
+                return;
         }
         QCOMPARE(m_engine->pravilo(37).InfoText,
                  QStringLiteral("Раздел ІV, т. 44 - полето \"Изключения, съгласно чл. 10 от "

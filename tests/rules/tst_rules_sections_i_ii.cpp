@@ -3,15 +3,12 @@
 #include "rowsource.h"
 #include "ruletable.h"
 #include "ruletest.h"
-#include "satisfyingdeclaration.h"
 #include "tablewriter.h"
 #include "tdmmain.h"
 #include "tdmvalidacii.h"
 #include "testdb.h"
 
 #include <QTest>
-
-#include <algorithm>
 
 using namespace kesp;
 using namespace kesp::rules;
@@ -89,8 +86,7 @@ constexpr int kOtherDocument = 2;
 constexpr int kBuilding = 501;
 constexpr int kRetail = 702;
 
-using test::satisfyingDetails;
-using test::satisfyingValues;
+using test::sorted;
 
 QVariantMap manager(const QVariant &tip, bool files)
 {
@@ -111,12 +107,6 @@ QVariantMap activity(int kid, int document = kDocument)
 QVariantMap subdivision(const QVariant &kid)
 {
     return {{"NAIMENOVANIE", "Склад Враждебна"}, {"BROI_NAETI_LICA", 3}, {"KID_CODE", kid}};
-}
-
-QList<int> sorted(QList<int> list)
-{
-    std::sort(list.begin(), list.end());
-    return list;
 }
 
 // Every count of item 10 and its grand total.
@@ -143,30 +133,19 @@ class TestRulesSectionsIAndII : public test::RuleTest
 {
     Q_OBJECT
 
-    static QList<int> ownCodes() { return codesOf(rulesOfSectionsIAndII()); }
+public:
+    TestRulesSectionsIAndII()
+        : RuleTest(rulesOfSectionsIAndII())
+    {
+    }
 
 private slots:
-    void init()
-    {
-        openFile();
-        for (int code : {kDocument, kOtherDocument}) {
-            exec(db(),
-                 QStringLiteral("insert into DEKLARACIA (DEKLARACIA_CODE) values (?)"),
-                 {code});
-            exec(db(),
-                 QStringLiteral("insert into DEKLARACIA2 (DEKLARACIA_CODE) values (?)"),
-                 {code});
-        }
-        openDeclaration(kDocument);
-    }
+    void init() { openEmpty({kDocument, kOtherDocument}); }
     void cleanup() { closeAll(); }
 
     void declarations_data()
     {
-        QTest::addColumn<QVariantMap>("values");  // changes to the satisfying declaration
-        QTest::addColumn<QVariantMap>("details"); // lists that replace the satisfying ones
-        QTest::addColumn<QList<int>>("violated");
-        QTest::addColumn<QList<int>>("marked");
+        addDeclarationColumns();
 
         const QVariant null;
         const QList<int> none;
@@ -393,39 +372,11 @@ private slots:
     }
     void declarations()
     {
-        QFETCH(QVariantMap, values);
-        QFETCH(QVariantMap, details);
-        QFETCH(QList<int>, violated);
-        QFETCH(QList<int>, marked);
-
-        QVariantMap row = satisfyingValues();
-        row.insert(values);
-        for (auto it = row.cbegin(); it != row.cend(); ++it)
-            set(it.key(), it.value());
-        QVariantMap lists = satisfyingDetails();
-        lists.insert(details);
-        for (auto it = lists.cbegin(); it != lists.cend(); ++it) {
-            for (const QVariant &v : it.value().toList()) {
-                QVariantMap detail = v.toMap();
-                if (!detail.contains(QStringLiteral("DEKLARACIA_CODE")))
-                    detail.insert(QStringLiteral("DEKLARACIA_CODE"), kDocument);
-                insertRow(db(), it.key(), detail);
-            }
-        }
-
-        QList<int> found;
-        for (int code : ownCodes())
-            if (!m_engine->ValidateRule(code, true))
-                found << code;
-        QCOMPARE(found, sorted(violated));
-        QCOMPARE(sorted(m_engine->fieldMarks().markedFields()), sorted(marked));
-        // Marks name the rule that set them; evaluating without marking agrees.
-        for (int code : violated) {
-            QVERIFY(!m_engine->ValidateRule(code, false));
-            for (int field : m_engine->fieldsMarkedBy(code))
-                QVERIFY2(m_engine->fieldMarks().isMarkedBy(field, code),
-                         qPrintable(QStringLiteral("rule %1, field %2").arg(code).arg(field)));
-        }
+        verifyDeclaration([this](const QString &table, QVariantMap detail) {
+            if (!detail.contains(QStringLiteral("DEKLARACIA_CODE")))
+                detail.insert(QStringLiteral("DEKLARACIA_CODE"), kDocument);
+            insertRow(db(), table, detail);
+        });
     }
 
     // Every rule of the table is known to the user by a text and to the editor by its fields.
@@ -442,14 +393,9 @@ private slots:
                          text.startsWith(QStringLiteral("Раздел ІІ, т. ")),
                      qPrintable(where + QStringLiteral(": ") + text));
             QVERIFY2(text.size() <= 255 && !text.contains(QLatin1Char('\'')), qPrintable(where));
-
-            const QList<int> fields = m_engine->fieldsMarkedBy(code);
-            QVERIFY2(!fields.isEmpty(), qPrintable(where));
-            for (int field : fields) {
-                QVERIFY2(m_engine->rulesOfField(field).contains(code), qPrintable(where));
-                QVERIFY2(!m_engine->fieldName(field).isEmpty(),
-                         qPrintable(where + QStringLiteral(", field %1").arg(field)));
-            }
+            verifyFieldsOf(code);
+            if (QTest::currentTestFailed())
+                return;
         }
         QCOMPARE(m_engine->pravilo(117).InfoText, kText117);
     }

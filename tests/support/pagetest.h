@@ -5,6 +5,9 @@
 #include "database.h"
 #include "dialogs.h"
 #include "fmdeklaraciaedit.h"
+#include "fmkidedit.h"
+#include "fmpodrazdelenia.h"
+#include "fmupravlavashtedit.h"
 #include "rowsource.h"
 #include "tablewriter.h"
 #include "tdmmain.h"
@@ -296,6 +299,35 @@ private:
         if (attempt < 400)
             QTimer::singleShot(
                 5, this, [this, window, run, attempt] { poll(window, run, attempt + 1); });
+    }
+};
+
+// Page tests that work the lists of sections I and II through the row dialogs those lists
+// open; the dialogs live as long as the editor.
+class RowDialogPageTest : public PageTest
+{
+protected:
+    std::unique_ptr<declaration::TfmUpravlavashtEdit> m_managers;
+    std::unique_ptr<declaration::TfmKidEdit> m_activities;
+    std::unique_ptr<declaration::TfmPodrazdelenia> m_subdivisions;
+
+    // The file, the rules engine, the three dialogs and the editor.
+    void openWithDialogs()
+    {
+        openFile();
+        openRules();
+        m_managers = std::make_unique<declaration::TfmUpravlavashtEdit>();
+        m_activities = std::make_unique<declaration::TfmKidEdit>();
+        m_subdivisions = std::make_unique<declaration::TfmPodrazdelenia>();
+        openEditor();
+    }
+    void closeWithDialogs()
+    {
+        m_form.reset();
+        m_subdivisions.reset();
+        m_activities.reset();
+        m_managers.reset();
+        closeAll();
     }
 };
 
