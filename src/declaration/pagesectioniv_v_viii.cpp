@@ -27,8 +27,6 @@ namespace items = storage::items;
 
 namespace {
 
-constexpr int kCaptionWidth = 400;
-
 const QString kNoiseGroup = QStringLiteral("rdpnlIV_5_SHUM");
 const QString kNoiseExceptionsGroup = QStringLiteral("grIV_5_IZKL_CHLEN10");
 const QString kVibrationGroup = QStringLiteral("grIV_6_VIBRACII");
@@ -86,14 +84,9 @@ QCheckBox *longCheck(PageBuilder &b, const char *column)
 }
 
 // A count on its own line, its caption in the caption column.
-void countLine(PageBuilder &b, const char *column, int indent = 0)
+void countOnItsLine(PageBuilder &b, const char *column, int indent = 0)
 {
-    b.beginRow();
-    QLabel *label = b.note(PageBuilder::captionOf(latin(column)));
-    label->setWordWrap(true);
-    label->setFixedWidth(kCaptionWidth);
-    label->setIndent(indent);
-    label->setBuddy(b.count(edt(column), latin(column), QString(), kCountWidth));
+    countLine(b, latin(column), kSectionIVCaptionWidth, indent);
     b.stretch();
     b.endRow();
 }
@@ -181,7 +174,7 @@ void PageSectionIVPartsVToVIII::buildPartV(PageBuilder &b)
 
     b.beginItem(noiseItem(41), QStringLiteral("41. Брой работници, изложени на шум"), 20);
     for (const items::Box &box : items::noiseLevels())
-        countLine(b, box.column);
+        countOnItsLine(b, box.column);
     b.note(QStringLiteral("(обективно оценени или измерени нива, без отчитане на ефекта на ЛПС за "
                           "защита на слуха)"));
     b.end();
@@ -227,7 +220,7 @@ void PageSectionIVPartsVToVIII::buildPartVI(PageBuilder &b)
     b.count(edt(items::vibrationWorkers), latin(items::vibrationWorkers), QString(), kCountWidth);
     bool first = true;
     for (const items::Box &box : items::vibrationWorkersOfThem()) {
-        countLine(b, box.column, first ? 0 : kIndent * 2);
+        countOnItsLine(b, box.column, first ? 0 : kIndent * 2);
         first = false;
     }
     b.end();
@@ -627,8 +620,7 @@ void PageSectionIVPartsVToVIII::enable(const QString &controlName, bool on, RowS
 
 bool PageSectionIVPartsVToVIII::ticked(RowSource *rows, const char *column) const
 {
-    const QVariant v = rows ? rows->value(latin(column)) : QVariant();
-    return !v.isNull() && v.toBool();
+    return rows && tickedIn(rows, column);
 }
 
 int PageSectionIVPartsVToVIII::answerOf(const QVariant &value)
