@@ -224,14 +224,14 @@ void PageBuilder::endRow()
     m_row = nullptr;
 }
 
-QLineEdit *PageBuilder::lineEdit(QLineEdit *e,
-                                 const QString &name,
+QLineEdit *PageBuilder::lineEdit(const QString &name,
                                  const QString &column,
                                  int fieldCode,
                                  const QString &caption,
                                  int width,
                                  LineEditBinding::Kind kind)
 {
+    auto *e = new QLineEdit(container());
     e->setObjectName(name);
     m_editor.addBinding(
         std::make_unique<LineEditBinding>(e, rowsFor(column), column, fieldCode, kind));
@@ -244,43 +244,32 @@ QLineEdit *PageBuilder::lineEdit(QLineEdit *e,
 QLineEdit *PageBuilder::edit(
     const QString &name, const QString &column, int fieldCode, const QString &caption, int width)
 {
-    return lineEdit(new QLineEdit(container()),
-                    name,
-                    column,
-                    fieldCode,
-                    caption,
-                    width,
-                    LineEditBinding::Kind::Text);
+    return lineEdit(name, column, fieldCode, caption, width, LineEditBinding::Kind::Text);
 }
 
 QLineEdit *PageBuilder::integer(
     const QString &name, const QString &column, int fieldCode, const QString &caption, int width)
 {
-    return lineEdit(new QLineEdit(container()),
-                    name,
-                    column,
-                    fieldCode,
-                    caption,
-                    width,
-                    LineEditBinding::Kind::Integer);
+    return lineEdit(name, column, fieldCode, caption, width, LineEditBinding::Kind::Integer);
 }
 
 QLineEdit *PageBuilder::count(
     const QString &name, const QString &column, int fieldCode, const QString &caption, int width)
 {
-    auto *e = new QLineEdit(container());
+    QLineEdit *e = lineEdit(name, column, fieldCode, caption, width, LineEditBinding::Kind::Count);
     e->setAlignment(Qt::AlignRight);
-    return lineEdit(e, name, column, fieldCode, caption, width, LineEditBinding::Kind::Count);
+    return e;
 }
 
 QLineEdit *PageBuilder::readOnly(
     const QString &name, const QString &column, int fieldCode, const QString &caption, int width)
 {
-    auto *e = new QLineEdit(container());
+    QLineEdit *e =
+        lineEdit(name, column, fieldCode, caption, width, LineEditBinding::Kind::Integer);
     e->setReadOnly(true);
     e->setFocusPolicy(Qt::ClickFocus);
     e->setAlignment(Qt::AlignRight);
-    return lineEdit(e, name, column, fieldCode, caption, width, LineEditBinding::Kind::Integer);
+    return e;
 }
 
 QPlainTextEdit *PageBuilder::memo(

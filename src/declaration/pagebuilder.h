@@ -274,8 +274,7 @@ private:
     // A control that carries its own caption (a box, a group of answers).
     void placeAlone(QWidget *control);
     // Names, binds and places a line edit: a width of 0 lets it take the rest of the line.
-    QLineEdit *lineEdit(QLineEdit *e,
-                        const QString &name,
+    QLineEdit *lineEdit(const QString &name,
                         const QString &column,
                         int fieldCode,
                         const QString &caption,
