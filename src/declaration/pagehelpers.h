@@ -107,6 +107,16 @@ inline void addressLines(PageBuilder &b,
 using storage::isEditing;
 using storage::isEmptyValue;
 
+// Stores a value into the row being edited where it differs from what the row holds (an
+// equal value would run the column's reactions again); true when it was stored.
+inline bool storeChanged(storage::RowSource *rows, const QString &column, const QVariant &value)
+{
+    if (!isEditing(rows) || storage::sameValue(rows->value(column), value))
+        return false;
+    rows->setValue(column, value);
+    return true;
+}
+
 // A count as the rules read it: empty is 0.
 inline qint64 countOf(const storage::RowSource *rows, const QString &column)
 {

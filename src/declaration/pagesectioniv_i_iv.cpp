@@ -21,7 +21,6 @@ namespace kesp::declaration {
 
 using storage::RowSource;
 using namespace pages;
-using storage::sameValue;
 namespace items = storage::items;
 
 namespace {
@@ -524,8 +523,7 @@ void PageSectionIVPartsIToIV::screensAnswerShown(const QVariant &answer)
     // EnableVideoDisplayItems: closed while editing, the items are emptied.
     for (const auto &item : m_screenItems)
         m_editor.EnableGroup(item, on, rows);
-    if (isEditing(rows) && !sameValue(rows->value(kScreens), answer))
-        rows->setValue(kScreens, answer);
+    storeChanged(rows, kScreens, answer);
     m_editor.RecheckFieldRules(PageBuilder::codeOf(kScreens), true);
 }
 
@@ -558,9 +556,7 @@ void PageSectionIVPartsIToIV::enable(const QString &controlName, bool on)
 
 void PageSectionIVPartsIToIV::setColumn(const QString &column, const QVariant &value)
 {
-    RowSource *rows = m_editor.qryDataEdit();
-    if (isEditing(rows) && !sameValue(rows->value(column), value))
-        rows->setValue(column, value);
+    storeChanged(m_editor.qryDataEdit(), column, value);
 }
 
 } // namespace kesp::declaration

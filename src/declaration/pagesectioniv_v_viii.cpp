@@ -22,7 +22,6 @@ namespace kesp::declaration {
 
 using storage::RowSource;
 using namespace pages;
-using storage::sameValue;
 namespace items = storage::items;
 
 namespace {
@@ -376,7 +375,7 @@ void PageSectionIVPartsVToVIII::connectPartV()
 void PageSectionIVPartsVToVIII::noiseAnswerShown(const QVariant &answer)
 {
     RowSource *rows = m_editor.qryDataEdit();
-    storeAnswer(rows, items::noiseAnswer, answer);
+    storeChanged(rows, latin(items::noiseAnswer), answer);
     m_editor.RecheckFieldRules(PageBuilder::codeOf(latin(items::noiseAnswer)), true);
     ApplyNoiseAnswer(answerOf(answer));
 }
@@ -429,17 +428,14 @@ void PageSectionIVPartsVToVIII::connectPartVI()
     const items::Measures *m = &items::vibrationMeasures();
     if (auto *none = m_editor.binding<CheckBinding>(chk(m->none.column)))
         none->onClick([this, rows, m](bool checked) {
-            if (isEditing(rows) && !sameValue(rows->value(latin(m->none.column)), checked)) {
-                rows->setValue(latin(m->none.column), checked);
+            if (storeChanged(rows, latin(m->none.column), checked))
                 m_editor.RecheckFieldRules(PageBuilder::codeOf(latin(m->none.column)), true);
-            }
             enable(kVibrationMeasuresPanel, !checked, rows);
             enable(edt(m->otherText), !checked && ticked(rows, m->other.column), rows);
         });
     if (auto *other = m_editor.binding<CheckBinding>(chk(m->other.column)))
         other->onClick([this, rows, m](bool checked) {
-            if (isEditing(rows) && !sameValue(rows->value(latin(m->other.column)), checked))
-                rows->setValue(latin(m->other.column), checked);
+            storeChanged(rows, latin(m->other.column), checked);
             enable(edt(m->otherText), checked, rows);
             m_editor.RecheckFieldRules(PageBuilder::codeOf(latin(m->other.column)), true);
         });
@@ -455,7 +451,7 @@ void PageSectionIVPartsVToVIII::connectPartVI()
 void PageSectionIVPartsVToVIII::vibrationAnswerShown(const QVariant &answer)
 {
     RowSource *rows = m_editor.qryDataEdit2();
-    storeAnswer(rows, items::vibrationAnswer, answer);
+    storeChanged(rows, latin(items::vibrationAnswer), answer);
     if (isEditing(rows))
         m_editor.RecheckFieldRules(PageBuilder::codeOf(latin(items::vibrationAnswer)), true);
     const int a = answerOf(answer);
@@ -486,8 +482,7 @@ void PageSectionIVPartsVToVIII::connectPartVII()
     for (const items::RestKind &k : items::restKinds())
         if (auto *box = m_editor.binding<CheckBinding>(chk(k.tick)))
             box->onClick([this, rows, k](bool checked) {
-                if (isEditing(rows) && !sameValue(rows->value(latin(k.tick)), checked))
-                    rows->setValue(latin(k.tick), checked);
+                storeChanged(rows, latin(k.tick), checked);
                 enable(latin(k.panel), checked, rows);
             });
 }
@@ -495,7 +490,7 @@ void PageSectionIVPartsVToVIII::connectPartVII()
 void PageSectionIVPartsVToVIII::restAnswerShown(const QVariant &answer)
 {
     RowSource *rows = m_editor.qryDataEdit2();
-    storeAnswer(rows, items::restAnswer, answer);
+    storeChanged(rows, latin(items::restAnswer), answer);
     if (isEditing(rows))
         m_editor.RecheckFieldRules(PageBuilder::codeOf(latin(items::restAnswer)), true);
     const int a = answerOf(answer);
@@ -547,7 +542,7 @@ void PageSectionIVPartsVToVIII::connectPartVIII()
 void PageSectionIVPartsVToVIII::signsAnswerShown(const QVariant &answer)
 {
     RowSource *rows = m_editor.qryDataEdit2();
-    storeAnswer(rows, items::signsAnswer, answer);
+    storeChanged(rows, latin(items::signsAnswer), answer);
     if (isEditing(rows))
         m_editor.RecheckFieldRules(PageBuilder::codeOf(latin(items::signsAnswer)), true);
     const bool on = answerOf(answer) == items::Yes;
@@ -603,14 +598,6 @@ void PageSectionIVPartsVToVIII::settleMeasures(const items::Measures &m,
     const bool none = ticked(source, m.none.column);
     enable(panel, !none, rows);
     enable(edt(m.otherText), !none && ticked(source, m.other.column), rows);
-}
-
-void PageSectionIVPartsVToVIII::storeAnswer(RowSource *rows,
-                                            const char *column,
-                                            const QVariant &answer)
-{
-    if (isEditing(rows) && !sameValue(rows->value(latin(column)), answer))
-        rows->setValue(latin(column), answer);
 }
 
 void PageSectionIVPartsVToVIII::enable(const QString &controlName, bool on, RowSource *rows)
