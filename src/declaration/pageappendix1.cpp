@@ -149,8 +149,7 @@ void PageAppendix1::enable(const QString &group, bool on)
 
 bool PageAppendix1::ticked(const char *column) const
 {
-    const QVariant v = m_editor.qryDataEdit2()->value(QLatin1String(column));
-    return !v.isNull() && v.toBool();
+    return pages::tickedIn(m_editor.qryDataEdit2(), column);
 }
 
 bool PageAppendix1::answeredYes(const char *column) const

@@ -378,8 +378,7 @@ void PageAppendix2::enable(const QString &group, bool on)
 
 bool PageAppendix2::ticked(const char *column) const
 {
-    const QVariant v = m_editor.qryDataEdit2()->value(QLatin1String(column));
-    return !v.isNull() && v.toBool();
+    return pages::tickedIn(m_editor.qryDataEdit2(), column);
 }
 
 void PageAppendix2::settleMeasures(const storage::MeasureGroup &group)

@@ -140,6 +140,14 @@ void PageBuilder::place(QWidget *control, const QString &caption, bool stretchCo
         l->addStretch(1);
 }
 
+void PageBuilder::placeAlone(QWidget *control)
+{
+    QBoxLayout *l = line();
+    l->addWidget(control);
+    if (!m_row)
+        l->addStretch(1);
+}
+
 QLabel *PageBuilder::heading(const QString &text, int infoCode)
 {
     auto *label = new QLabel(text, container());
@@ -216,56 +224,51 @@ void PageBuilder::endRow()
     m_row = nullptr;
 }
 
-QLineEdit *PageBuilder::edit(
-    const QString &name, const QString &column, int fieldCode, const QString &caption, int width)
+QLineEdit *PageBuilder::lineEdit(const QString &name,
+                                 const QString &column,
+                                 int fieldCode,
+                                 const QString &caption,
+                                 int width,
+                                 LineEditBinding::Kind kind)
 {
     auto *e = new QLineEdit(container());
     e->setObjectName(name);
-    m_editor.addBinding(std::make_unique<LineEditBinding>(
-        e, rowsFor(column), column, fieldCode, LineEditBinding::Kind::Text));
+    m_editor.addBinding(
+        std::make_unique<LineEditBinding>(e, rowsFor(column), column, fieldCode, kind));
     if (width > 0)
         e->setFixedWidth(width);
     place(e, caption, width <= 0);
     return e;
 }
 
+QLineEdit *PageBuilder::edit(
+    const QString &name, const QString &column, int fieldCode, const QString &caption, int width)
+{
+    return lineEdit(name, column, fieldCode, caption, width, LineEditBinding::Kind::Text);
+}
+
 QLineEdit *PageBuilder::integer(
     const QString &name, const QString &column, int fieldCode, const QString &caption, int width)
 {
-    auto *e = new QLineEdit(container());
-    e->setObjectName(name);
-    m_editor.addBinding(std::make_unique<LineEditBinding>(
-        e, rowsFor(column), column, fieldCode, LineEditBinding::Kind::Integer));
-    e->setFixedWidth(width);
-    place(e, caption, false);
-    return e;
+    return lineEdit(name, column, fieldCode, caption, width, LineEditBinding::Kind::Integer);
 }
 
 QLineEdit *PageBuilder::count(
     const QString &name, const QString &column, int fieldCode, const QString &caption, int width)
 {
-    auto *e = new QLineEdit(container());
-    e->setObjectName(name);
+    QLineEdit *e = lineEdit(name, column, fieldCode, caption, width, LineEditBinding::Kind::Count);
     e->setAlignment(Qt::AlignRight);
-    m_editor.addBinding(std::make_unique<LineEditBinding>(
-        e, rowsFor(column), column, fieldCode, LineEditBinding::Kind::Count));
-    e->setFixedWidth(width);
-    place(e, caption, false);
     return e;
 }
 
 QLineEdit *PageBuilder::readOnly(
     const QString &name, const QString &column, int fieldCode, const QString &caption, int width)
 {
-    auto *e = new QLineEdit(container());
-    e->setObjectName(name);
+    QLineEdit *e =
+        lineEdit(name, column, fieldCode, caption, width, LineEditBinding::Kind::Integer);
     e->setReadOnly(true);
     e->setFocusPolicy(Qt::ClickFocus);
     e->setAlignment(Qt::AlignRight);
-    m_editor.addBinding(std::make_unique<LineEditBinding>(
-        e, rowsFor(column), column, fieldCode, LineEditBinding::Kind::Integer));
-    e->setFixedWidth(width);
-    place(e, caption, false);
     return e;
 }
 
@@ -292,10 +295,7 @@ QCheckBox *PageBuilder::check(const QString &name,
     c->setObjectName(name);
     m_editor.addBinding(
         std::make_unique<CheckBinding>(c, rowsFor(column), column, fieldCode, kind));
-    QBoxLayout *l = line();
-    l->addWidget(c);
-    if (!m_row)
-        l->addStretch(1);
+    placeAlone(c);
     return c;
 }
 
@@ -310,10 +310,7 @@ QGroupBox *PageBuilder::radio(const QString &name,
     g->setObjectName(name);
     m_editor.addBinding(
         std::make_unique<RadioBinding>(g, rowsFor(column), column, fieldCode, choices, columns));
-    QBoxLayout *l = line();
-    l->addWidget(g);
-    if (!m_row)
-        l->addStretch(1);
+    placeAlone(g);
     return g;
 }
 

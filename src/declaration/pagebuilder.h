@@ -54,6 +54,14 @@ public:
     // The widget the next controls go into.
     QWidget *container() const;
 
+    // What a control takes when the page gives no size.
+    static constexpr int kDefaultIntegerWidth = 80;
+    static constexpr int kDefaultCountWidth = 70;
+    static constexpr int kDefaultReadOnlyWidth = 70;
+    static constexpr int kDefaultMemoLines = 3;
+    static constexpr int kDefaultRadioColumns = 2;
+    static constexpr int kDefaultLookupWidth = 220;
+
     // The page's heading line, with an info button when a code is given.
     QLabel *heading(const QString &text, int infoCode = 0);
     // A framed item of the form; the box is what the item's EnableGroup switches.
@@ -78,24 +86,24 @@ public:
                        const QString &column,
                        int fieldCode,
                        const QString &caption,
-                       int width = 80);
+                       int width = kDefaultIntegerWidth);
     // A count: digits and backspace only, 0 … 2 147 483 647.
     QLineEdit *count(const QString &name,
                      const QString &column,
                      int fieldCode,
                      const QString &caption,
-                     int width = 70);
+                     int width = kDefaultCountWidth);
     // Read-only and skipped by the Tab key (computed totals, the year).
     QLineEdit *readOnly(const QString &name,
                         const QString &column,
                         int fieldCode,
                         const QString &caption,
-                        int width = 70);
+                        int width = kDefaultReadOnlyWidth);
     QPlainTextEdit *memo(const QString &name,
                          const QString &column,
                          int fieldCode,
                          const QString &caption,
-                         int lines = 3);
+                         int lines = kDefaultMemoLines);
     QCheckBox *check(const QString &name,
                      const QString &column,
                      int fieldCode,
@@ -106,7 +114,7 @@ public:
                      int fieldCode,
                      const QString &caption,
                      const QList<RadioBinding::Choice> &choices,
-                     int columns = 2);
+                     int columns = kDefaultRadioColumns);
     // The usual "ДА" (1) / "НЕ" (2) answer.
     QGroupBox *yesNo(const QString &name,
                      const QString &column,
@@ -120,7 +128,7 @@ public:
                       const QString &keyField,
                       const QString &nameField,
                       bool clearOnDelete = true,
-                      int width = 220);
+                      int width = kDefaultLookupWidth);
     // A list of the declaration in a grid with "Добавяне...", "Редактиране...",
     // "Изтриване..." beside it; the grid, the buttons and the group get the names given.
     QTableView *list(const QString &listName,
@@ -141,23 +149,31 @@ public:
     {
         return edit(name, column, codeOf(column), caption, width);
     }
-    QLineEdit *
-    integer(const QString &name, const QString &column, const QString &caption, int width = 80)
+    QLineEdit *integer(const QString &name,
+                       const QString &column,
+                       const QString &caption,
+                       int width = kDefaultIntegerWidth)
     {
         return integer(name, column, codeOf(column), caption, width);
     }
-    QLineEdit *
-    count(const QString &name, const QString &column, const QString &caption, int width = 70)
+    QLineEdit *count(const QString &name,
+                     const QString &column,
+                     const QString &caption,
+                     int width = kDefaultCountWidth)
     {
         return count(name, column, codeOf(column), caption, width);
     }
-    QLineEdit *
-    readOnly(const QString &name, const QString &column, const QString &caption, int width = 70)
+    QLineEdit *readOnly(const QString &name,
+                        const QString &column,
+                        const QString &caption,
+                        int width = kDefaultReadOnlyWidth)
     {
         return readOnly(name, column, codeOf(column), caption, width);
     }
-    QPlainTextEdit *
-    memo(const QString &name, const QString &column, const QString &caption, int lines = 3)
+    QPlainTextEdit *memo(const QString &name,
+                         const QString &column,
+                         const QString &caption,
+                         int lines = kDefaultMemoLines)
     {
         return memo(name, column, codeOf(column), caption, lines);
     }
@@ -172,7 +188,7 @@ public:
                      const QString &column,
                      const QString &caption,
                      const QList<RadioBinding::Choice> &choices,
-                     int columns = 2)
+                     int columns = kDefaultRadioColumns)
     {
         return radio(name, column, codeOf(column), caption, choices, columns);
     }
@@ -183,7 +199,7 @@ public:
                       const QString &keyField,
                       const QString &nameField,
                       bool clearOnDelete = true,
-                      int width = 220)
+                      int width = kDefaultLookupWidth)
     {
         return lookup(
             name, column, codeOf(column), caption, list, keyField, nameField, clearOnDelete, width);
@@ -201,19 +217,20 @@ public:
     {
         return edit(name, column, captionOf(column), width);
     }
-    QLineEdit *integer(const QString &name, const QString &column, int width = 80)
+    QLineEdit *integer(const QString &name, const QString &column, int width = kDefaultIntegerWidth)
     {
         return integer(name, column, captionOf(column), width);
     }
-    QLineEdit *count(const QString &name, const QString &column, int width = 70)
+    QLineEdit *count(const QString &name, const QString &column, int width = kDefaultCountWidth)
     {
         return count(name, column, captionOf(column), width);
     }
-    QLineEdit *readOnly(const QString &name, const QString &column, int width = 70)
+    QLineEdit *
+    readOnly(const QString &name, const QString &column, int width = kDefaultReadOnlyWidth)
     {
         return readOnly(name, column, captionOf(column), width);
     }
-    QPlainTextEdit *memo(const QString &name, const QString &column, int lines = 3)
+    QPlainTextEdit *memo(const QString &name, const QString &column, int lines = kDefaultMemoLines)
     {
         return memo(name, column, captionOf(column), lines);
     }
@@ -224,7 +241,7 @@ public:
     }
     // A group of the answers the catalogue lists for the column, captioned as the catalogue
     // has it (most coded columns have no caption of their own: their item's title names them).
-    QGroupBox *radio(const QString &name, const QString &column, int columns = 2)
+    QGroupBox *radio(const QString &name, const QString &column, int columns = kDefaultRadioColumns)
     {
         return radio(name, column, captionOf(column), choicesOf(column), columns);
     }
@@ -234,7 +251,7 @@ public:
                       const QString &keyField,
                       const QString &nameField,
                       bool clearOnDelete = true,
-                      int width = 220)
+                      int width = kDefaultLookupWidth)
     {
         return lookup(
             name, column, captionOf(column), list, keyField, nameField, clearOnDelete, width);
@@ -254,6 +271,15 @@ private:
     };
     storage::RowSource *rowsFor(const QString &column) const;
     void place(QWidget *control, const QString &caption, bool stretchControl);
+    // A control that carries its own caption (a box, a group of answers).
+    void placeAlone(QWidget *control);
+    // Names, binds and places a line edit: a width of 0 lets it take the rest of the line.
+    QLineEdit *lineEdit(const QString &name,
+                        const QString &column,
+                        int fieldCode,
+                        const QString &caption,
+                        int width,
+                        LineEditBinding::Kind kind);
     QBoxLayout *line();
 
     TfmDeklaraciaEdit &m_editor;

@@ -8,6 +8,8 @@
 #include "rowsource.h"
 
 #include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QString>
 #include <QTableView>
 #include <QVariant>
@@ -21,6 +23,8 @@ namespace kesp::declaration::pages {
 // The width of a count's box and the indent of a sub-item, alike on every page.
 inline constexpr int kCountWidth = 80;
 inline constexpr int kIndent = 24;
+// The caption column of the tables of section IV, alike on both its pages.
+inline constexpr int kSectionIVCaptionWidth = 400;
 
 inline QString text(const char *utf8)
 {
@@ -48,6 +52,28 @@ inline QString chk(const QString &column)
 inline QString chk(const char *column)
 {
     return chk(latin(column));
+}
+
+// A caption in the caption column of a table's line: it wraps within the column's width.
+inline QLabel *rowCaption(PageBuilder &b, const QString &caption, int width, int indent = 0)
+{
+    QLabel *label = b.note(caption);
+    label->setWordWrap(true);
+    label->setFixedWidth(width);
+    if (indent > 0)
+        label->setIndent(indent);
+    return label;
+}
+
+// A count on a line of its own, its caption the column's in the caption column. The line
+// stays open for what follows the count.
+inline QLineEdit *countLine(PageBuilder &b, const QString &column, int captionWidth, int indent = 0)
+{
+    b.beginRow();
+    QLabel *caption = rowCaption(b, PageBuilder::captionOf(column), captionWidth, indent);
+    QLineEdit *count = b.count(edt(column), column, QString(), kCountWidth);
+    caption->setBuddy(count);
+    return count;
 }
 
 // One box of an address line: the control's name, its column and width; a whole number
@@ -80,6 +106,16 @@ inline void addressLines(PageBuilder &b,
 
 using storage::isEditing;
 using storage::isEmptyValue;
+
+// Stores a value into the row being edited where it differs from what the row holds (an
+// equal value would run the column's reactions again); true when it was stored.
+inline bool storeChanged(storage::RowSource *rows, const QString &column, const QVariant &value)
+{
+    if (!isEditing(rows) || storage::sameValue(rows->value(column), value))
+        return false;
+    rows->setValue(column, value);
+    return true;
+}
 
 // A count as the rules read it: empty is 0.
 inline qint64 countOf(const storage::RowSource *rows, const QString &column)

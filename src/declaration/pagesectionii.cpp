@@ -73,22 +73,14 @@ const char *const kRights[] = {
 
 QLabel *rowCaption(PageBuilder &b, const QString &caption, bool indented)
 {
-    QLabel *label = b.note(caption);
-    label->setWordWrap(true);
-    label->setFixedWidth(kRowCaptionWidth);
-    if (indented)
-        label->setIndent(18);
-    return label;
+    return pages::rowCaption(b, caption, kRowCaptionWidth, indented ? 18 : 0);
 }
 
 // One line per count: its caption, then the count's box.
 template<std::size_t N> void countLines(PageBuilder &b, const char *const (&counts)[N])
 {
     for (const char *c : counts) {
-        const QString column = QLatin1String(c);
-        b.beginRow();
-        QLabel *caption = rowCaption(b, PageBuilder::captionOf(column), false);
-        caption->setBuddy(b.count(QStringLiteral("edt") + column, column, QString(), kCountWidth));
+        countLine(b, QLatin1String(c), kRowCaptionWidth);
         b.endRow();
     }
 }

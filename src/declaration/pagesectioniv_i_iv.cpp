@@ -21,12 +21,9 @@ namespace kesp::declaration {
 
 using storage::RowSource;
 using namespace pages;
-using storage::sameValue;
 namespace items = storage::items;
 
 namespace {
-
-constexpr int kRowCaptionWidth = 400;
 
 const QString kRrt = QStringLiteral("IV_3_BROI_RRT");
 const QString kRrtM = QStringLiteral("IV_3_BROI_RRT_M");
@@ -37,25 +34,23 @@ const QString kScreens = QStringLiteral("IV_4_VIDEO_DISPLEI");
 const QString kHandlingGroup = QStringLiteral("rdpnlIV_3_OCENEN_RISK");
 const QString kScreensGroup = QStringLiteral("rdpnlIV_4_VIDEO_DISPLEI");
 
+// An answer of "да" or "не" opens the items of its part; none, or the third answer (no
+// such work), closes them.
+bool opensItems(const QVariant &answer)
+{
+    return !answer.isNull() && (answer.toInt() == items::Yes || answer.toInt() == items::No);
+}
+
 QString countControl(const items::TickWithCount &t)
 {
     return t.countControl ? latin(t.countControl) : edt(latin(t.count));
-}
-
-QLabel *rowCaption(PageBuilder &b, const QString &caption, int indent = 0)
-{
-    QLabel *label = b.note(caption);
-    label->setWordWrap(true);
-    label->setFixedWidth(kRowCaptionWidth);
-    label->setIndent(indent);
-    return label;
 }
 
 // The headings over the count columns of a table.
 void countHeadings(PageBuilder &b, std::initializer_list<const char *> headings)
 {
     b.beginRow();
-    rowCaption(b, QString());
+    rowCaption(b, QString(), kSectionIVCaptionWidth);
     for (const char *heading : headings) {
         QLabel *label = b.note(text(heading));
         // Two words over one narrow column go on two lines.
@@ -67,21 +62,11 @@ void countHeadings(PageBuilder &b, std::initializer_list<const char *> headings)
     b.endRow();
 }
 
-// A count on its own line, its caption in the caption column.
-QLineEdit *countLine(PageBuilder &b, const QString &column, int indent = 0)
-{
-    b.beginRow();
-    QLabel *caption = rowCaption(b, PageBuilder::captionOf(column), indent);
-    QLineEdit *count = b.count(edt(column), column, QString(), kCountWidth);
-    caption->setBuddy(count);
-    return count;
-}
-
 // A tick box in the caption column, its caption the column's.
 QCheckBox *rowCheck(PageBuilder &b, const char *column)
 {
     QCheckBox *box = b.check(chk(latin(column)), latin(column));
-    box->setFixedWidth(kRowCaptionWidth);
+    box->setFixedWidth(kSectionIVCaptionWidth);
     return box;
 }
 
@@ -113,7 +98,7 @@ void PageSectionIVPartsIToIV::buildPartI(PageBuilder &b)
     b.beginPanel(QStringLiteral("pnlIV21"));
     bool first = true;
     for (const items::CountLine &c : items::workPlaces()) {
-        countLine(b, latin(c.column), first ? 0 : kIndent);
+        countLine(b, latin(c.column), kSectionIVCaptionWidth, first ? 0 : kIndent);
         if (first)
             b.add(m_editor.makeInfoButton(13, b.container()));
         b.stretch();
@@ -152,21 +137,10 @@ void PageSectionIVPartsIToIV::buildPartI(PageBuilder &b)
                           "въздухоплаването."));
     b.end();
 
-    const auto tickCountRows = [this, &b](const std::vector<items::TickWithCount> &table) {
-        countHeadings(b, {"Брой работещи"});
-        for (const items::TickWithCount &t : table) {
-            b.beginRow();
-            rowCheck(b, t.tick);
-            b.count(countControl(t), latin(t.count), QString(), kCountWidth);
-            b.stretch();
-            b.endRow();
-            m_tickRows.push_back({latin(t.tick), {latin(t.count)}, {countControl(t)}, true});
-        }
-    };
-
     // Item 23.
     b.beginItem(QStringLiteral("grpIV23"), QStringLiteral("23. Организация на работата:"));
-    tickCountRows(items::workOrganisation());
+    countHeadings(b, {"Брой работещи"});
+    tickCountRows(b, items::workOrganisation());
     b.end();
 
     // Item 24: hazards with the number of workers exposed, then those without.
@@ -174,7 +148,8 @@ void PageSectionIVPartsIToIV::buildPartI(PageBuilder &b)
                 QStringLiteral("24. Опасности/ източници на опасност, създаващи риск за здравето и "
                                "безопасността на работещите, съгласно оценката на риска"),
                 15);
-    tickCountRows(items::hazards());
+    countHeadings(b, {"Брой работещи"});
+    tickCountRows(b, items::hazards());
     b.note(QStringLiteral("(Не се отразява брой работещи)"));
     for (const items::Tick &t : items::hazardsWithoutCount())
         b.check(chk(latin(t.column)), latin(t.column));
@@ -188,6 +163,19 @@ void PageSectionIVPartsIToIV::buildPartI(PageBuilder &b)
                           {edt(latin(items::otherHazardText))},
                           true});
     b.end();
+}
+
+void PageSectionIVPartsIToIV::tickCountRows(PageBuilder &b,
+                                            const std::vector<items::TickWithCount> &table)
+{
+    for (const items::TickWithCount &t : table) {
+        b.beginRow();
+        rowCheck(b, t.tick);
+        b.count(countControl(t), latin(t.count), QString(), kCountWidth);
+        b.stretch();
+        b.endRow();
+        m_tickRows.push_back({latin(t.tick), {latin(t.count)}, {countControl(t)}, true});
+    }
 }
 
 void PageSectionIVPartsIToIV::buildPartII(PageBuilder &b)
@@ -208,14 +196,7 @@ void PageSectionIVPartsIToIV::buildPartII(PageBuilder &b)
             kCountWidth);
     b.note(QStringLiteral("Брой работещи, на които към момента на деклариране са предоставени ЛПС "
                           "за: "));
-    for (const items::TickWithCount &t : items::protectiveEquipment()) {
-        b.beginRow();
-        rowCheck(b, t.tick);
-        b.count(countControl(t), latin(t.count), QString(), kCountWidth);
-        b.stretch();
-        b.endRow();
-        m_tickRows.push_back({latin(t.tick), {latin(t.count)}, {countControl(t)}, true});
-    }
+    tickCountRows(b, items::protectiveEquipment());
     b.end();
 
     b.beginItem(QStringLiteral("grpIV27"),
@@ -322,7 +303,7 @@ void PageSectionIVPartsIToIV::buildPartIV(PageBuilder &b)
             QStringLiteral("IV_4_OBSHT_BROI"),
             QString(),
             kCountWidth);
-    countLine(b, QStringLiteral("IV_4_NAD_POLOVINATA_RV"));
+    countLine(b, QStringLiteral("IV_4_NAD_POLOVINATA_RV"), kSectionIVCaptionWidth);
     b.stretch();
     b.endRow();
     b.end();
@@ -333,7 +314,7 @@ void PageSectionIVPartsIToIV::buildPartIV(PageBuilder &b)
             QStringLiteral("IV_4_PREGLED_OCHI"),
             QString(),
             kCountWidth);
-    countLine(b, QStringLiteral("IV_4_PREGLED_OCHI_OPLAKVANE"));
+    countLine(b, QStringLiteral("IV_4_PREGLED_OCHI_OPLAKVANE"), kSectionIVCaptionWidth);
     b.stretch();
     b.endRow();
     b.end();
@@ -421,8 +402,7 @@ void PageSectionIVPartsIToIV::connectHandling()
 
 void PageSectionIVPartsIToIV::handlingAnswerShown(const QVariant &answer)
 {
-    const bool on =
-        !answer.isNull() && (answer.toInt() == items::Yes || answer.toInt() == items::No);
+    const bool on = opensItems(answer);
     // Whole items: the controls inside keep their own states for when they open again.
     for (const auto &item : m_handlingItems)
         if (item)
@@ -517,7 +497,7 @@ void PageSectionIVPartsIToIV::measureClicked(const QString &column, bool checked
 void PageSectionIVPartsIToIV::enableMeasures()
 {
     RowSource *rows = m_editor.qryDataEdit();
-    const auto ticked = [rows](const char *column) { return rows->value(latin(column)).toBool(); };
+    const auto ticked = [rows](const char *column) { return tickedIn(rows, column); };
     const bool none = ticked(items::noMeasures.column);
     const bool org = ticked(items::organisationalMeasures.column);
     enable(chk(latin(items::organisationalMeasures.column)), !none);
@@ -539,13 +519,11 @@ void PageSectionIVPartsIToIV::connectScreens()
 void PageSectionIVPartsIToIV::screensAnswerShown(const QVariant &answer)
 {
     RowSource *rows = m_editor.qryDataEdit();
-    const bool on =
-        !answer.isNull() && (answer.toInt() == items::Yes || answer.toInt() == items::No);
+    const bool on = opensItems(answer);
     // EnableVideoDisplayItems: closed while editing, the items are emptied.
     for (const auto &item : m_screenItems)
         m_editor.EnableGroup(item, on, rows);
-    if (isEditing(rows) && !sameValue(rows->value(kScreens), answer))
-        rows->setValue(kScreens, answer);
+    storeChanged(rows, kScreens, answer);
     m_editor.RecheckFieldRules(PageBuilder::codeOf(kScreens), true);
 }
 
@@ -557,16 +535,12 @@ void PageSectionIVPartsIToIV::loaded()
     if (!rows->isOpen() || rows->isEmpty())
         return;
     enableTickRows();
-    const QVariant handling = rows->value(kHandling);
-    const bool handlingOn =
-        !handling.isNull() && (handling.toInt() == items::Yes || handling.toInt() == items::No);
+    const bool handlingOn = opensItems(rows->value(kHandling));
     for (const auto &item : m_handlingItems)
         if (item)
             item->setEnabled(handlingOn);
     enableMeasures();
-    const QVariant screens = rows->value(kScreens);
-    const bool screensOn =
-        !screens.isNull() && (screens.toInt() == items::Yes || screens.toInt() == items::No);
+    const bool screensOn = opensItems(rows->value(kScreens));
     // Loading only shows: nothing is emptied here.
     for (const auto &item : m_screenItems)
         m_editor.EnableGroup(item, screensOn, nullptr);
@@ -582,9 +556,7 @@ void PageSectionIVPartsIToIV::enable(const QString &controlName, bool on)
 
 void PageSectionIVPartsIToIV::setColumn(const QString &column, const QVariant &value)
 {
-    RowSource *rows = m_editor.qryDataEdit();
-    if (isEditing(rows) && !sameValue(rows->value(column), value))
-        rows->setValue(column, value);
+    storeChanged(m_editor.qryDataEdit(), column, value);
 }
 
 } // namespace kesp::declaration

@@ -12,6 +12,10 @@
 class QCheckBox;
 class QWidget;
 
+namespace kesp::storage::items {
+struct TickWithCount;
+}
+
 namespace kesp::declaration {
 
 class PageBuilder;
@@ -51,6 +55,8 @@ private:
     void buildPartII(PageBuilder &b);
     void buildPartIII(PageBuilder &b);
     void buildPartIV(PageBuilder &b);
+    // Tick boxes each with its count beside it, the count open while its box is ticked.
+    void tickCountRows(PageBuilder &b, const std::vector<storage::items::TickWithCount> &table);
     void connectTickRows();
     void connectHandling();
     void connectScreens();

@@ -22,12 +22,9 @@ namespace kesp::declaration {
 
 using storage::RowSource;
 using namespace pages;
-using storage::sameValue;
 namespace items = storage::items;
 
 namespace {
-
-constexpr int kCaptionWidth = 400;
 
 const QString kNoiseGroup = QStringLiteral("rdpnlIV_5_SHUM");
 const QString kNoiseExceptionsGroup = QStringLiteral("grIV_5_IZKL_CHLEN10");
@@ -86,14 +83,9 @@ QCheckBox *longCheck(PageBuilder &b, const char *column)
 }
 
 // A count on its own line, its caption in the caption column.
-void countLine(PageBuilder &b, const char *column, int indent = 0)
+void countOnItsLine(PageBuilder &b, const char *column, int indent = 0)
 {
-    b.beginRow();
-    QLabel *label = b.note(PageBuilder::captionOf(latin(column)));
-    label->setWordWrap(true);
-    label->setFixedWidth(kCaptionWidth);
-    label->setIndent(indent);
-    label->setBuddy(b.count(edt(column), latin(column), QString(), kCountWidth));
+    countLine(b, latin(column), kSectionIVCaptionWidth, indent);
     b.stretch();
     b.endRow();
 }
@@ -181,7 +173,7 @@ void PageSectionIVPartsVToVIII::buildPartV(PageBuilder &b)
 
     b.beginItem(noiseItem(41), QStringLiteral("41. Брой работници, изложени на шум"), 20);
     for (const items::Box &box : items::noiseLevels())
-        countLine(b, box.column);
+        countOnItsLine(b, box.column);
     b.note(QStringLiteral("(обективно оценени или измерени нива, без отчитане на ефекта на ЛПС за "
                           "защита на слуха)"));
     b.end();
@@ -227,7 +219,7 @@ void PageSectionIVPartsVToVIII::buildPartVI(PageBuilder &b)
     b.count(edt(items::vibrationWorkers), latin(items::vibrationWorkers), QString(), kCountWidth);
     bool first = true;
     for (const items::Box &box : items::vibrationWorkersOfThem()) {
-        countLine(b, box.column, first ? 0 : kIndent * 2);
+        countOnItsLine(b, box.column, first ? 0 : kIndent * 2);
         first = false;
     }
     b.end();
@@ -383,7 +375,7 @@ void PageSectionIVPartsVToVIII::connectPartV()
 void PageSectionIVPartsVToVIII::noiseAnswerShown(const QVariant &answer)
 {
     RowSource *rows = m_editor.qryDataEdit();
-    storeAnswer(rows, items::noiseAnswer, answer);
+    storeChanged(rows, latin(items::noiseAnswer), answer);
     m_editor.RecheckFieldRules(PageBuilder::codeOf(latin(items::noiseAnswer)), true);
     ApplyNoiseAnswer(answerOf(answer));
 }
@@ -436,17 +428,14 @@ void PageSectionIVPartsVToVIII::connectPartVI()
     const items::Measures *m = &items::vibrationMeasures();
     if (auto *none = m_editor.binding<CheckBinding>(chk(m->none.column)))
         none->onClick([this, rows, m](bool checked) {
-            if (isEditing(rows) && !sameValue(rows->value(latin(m->none.column)), checked)) {
-                rows->setValue(latin(m->none.column), checked);
+            if (storeChanged(rows, latin(m->none.column), checked))
                 m_editor.RecheckFieldRules(PageBuilder::codeOf(latin(m->none.column)), true);
-            }
             enable(kVibrationMeasuresPanel, !checked, rows);
             enable(edt(m->otherText), !checked && ticked(rows, m->other.column), rows);
         });
     if (auto *other = m_editor.binding<CheckBinding>(chk(m->other.column)))
         other->onClick([this, rows, m](bool checked) {
-            if (isEditing(rows) && !sameValue(rows->value(latin(m->other.column)), checked))
-                rows->setValue(latin(m->other.column), checked);
+            storeChanged(rows, latin(m->other.column), checked);
             enable(edt(m->otherText), checked, rows);
             m_editor.RecheckFieldRules(PageBuilder::codeOf(latin(m->other.column)), true);
         });
@@ -462,7 +451,7 @@ void PageSectionIVPartsVToVIII::connectPartVI()
 void PageSectionIVPartsVToVIII::vibrationAnswerShown(const QVariant &answer)
 {
     RowSource *rows = m_editor.qryDataEdit2();
-    storeAnswer(rows, items::vibrationAnswer, answer);
+    storeChanged(rows, latin(items::vibrationAnswer), answer);
     if (isEditing(rows))
         m_editor.RecheckFieldRules(PageBuilder::codeOf(latin(items::vibrationAnswer)), true);
     const int a = answerOf(answer);
@@ -493,8 +482,7 @@ void PageSectionIVPartsVToVIII::connectPartVII()
     for (const items::RestKind &k : items::restKinds())
         if (auto *box = m_editor.binding<CheckBinding>(chk(k.tick)))
             box->onClick([this, rows, k](bool checked) {
-                if (isEditing(rows) && !sameValue(rows->value(latin(k.tick)), checked))
-                    rows->setValue(latin(k.tick), checked);
+                storeChanged(rows, latin(k.tick), checked);
                 enable(latin(k.panel), checked, rows);
             });
 }
@@ -502,7 +490,7 @@ void PageSectionIVPartsVToVIII::connectPartVII()
 void PageSectionIVPartsVToVIII::restAnswerShown(const QVariant &answer)
 {
     RowSource *rows = m_editor.qryDataEdit2();
-    storeAnswer(rows, items::restAnswer, answer);
+    storeChanged(rows, latin(items::restAnswer), answer);
     if (isEditing(rows))
         m_editor.RecheckFieldRules(PageBuilder::codeOf(latin(items::restAnswer)), true);
     const int a = answerOf(answer);
@@ -554,7 +542,7 @@ void PageSectionIVPartsVToVIII::connectPartVIII()
 void PageSectionIVPartsVToVIII::signsAnswerShown(const QVariant &answer)
 {
     RowSource *rows = m_editor.qryDataEdit2();
-    storeAnswer(rows, items::signsAnswer, answer);
+    storeChanged(rows, latin(items::signsAnswer), answer);
     if (isEditing(rows))
         m_editor.RecheckFieldRules(PageBuilder::codeOf(latin(items::signsAnswer)), true);
     const bool on = answerOf(answer) == items::Yes;
@@ -612,14 +600,6 @@ void PageSectionIVPartsVToVIII::settleMeasures(const items::Measures &m,
     enable(edt(m.otherText), !none && ticked(source, m.other.column), rows);
 }
 
-void PageSectionIVPartsVToVIII::storeAnswer(RowSource *rows,
-                                            const char *column,
-                                            const QVariant &answer)
-{
-    if (isEditing(rows) && !sameValue(rows->value(latin(column)), answer))
-        rows->setValue(latin(column), answer);
-}
-
 void PageSectionIVPartsVToVIII::enable(const QString &controlName, bool on, RowSource *rows)
 {
     m_editor.EnableGroup(m_editor.control(controlName), on, rows);
@@ -627,8 +607,7 @@ void PageSectionIVPartsVToVIII::enable(const QString &controlName, bool on, RowS
 
 bool PageSectionIVPartsVToVIII::ticked(RowSource *rows, const char *column) const
 {
-    const QVariant v = rows ? rows->value(latin(column)) : QVariant();
-    return !v.isNull() && v.toBool();
+    return rows && tickedIn(rows, column);
 }
 
 int PageSectionIVPartsVToVIII::answerOf(const QVariant &value)

@@ -72,8 +72,6 @@ private:
                         const QString &panel,
                         storage::RowSource *rows);
 
-    // Stores a shown answer in its column at once while the row is being edited.
-    void storeAnswer(storage::RowSource *rows, const char *column, const QVariant &answer);
     void enable(const QString &controlName, bool on, storage::RowSource *rows);
     bool ticked(storage::RowSource *rows, const char *column) const;
     static int answerOf(const QVariant &value);
