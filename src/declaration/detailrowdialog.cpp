@@ -90,7 +90,7 @@ QString DetailRowDialog::deleteQuestion()
 DetailRowDialog::DetailRowDialog(const QString &table,
                                  const QList<QPair<QString, QString>> &required,
                                  QWidget *parent)
-    : QDialog(parent)
+    : BuiltOnFirstUse(parent)
     , m_table(table)
     , m_row(std::make_unique<storage::RowSource>(QSqlDatabase(), table))
     , m_body(new QGridLayout)
@@ -453,21 +453,6 @@ void DetailRowDialog::save()
         m_row->setValue(QStringLiteral("DEKLARACIA_CODE"), m_declarationCode);
     }
     m_row->post();
-}
-
-void DetailRowDialog::ensureBuilt()
-{
-    if (m_built)
-        return;
-    m_built = true;
-    buildControls();
-}
-
-void DetailRowDialog::setVisible(bool visible)
-{
-    if (visible)
-        ensureBuilt();
-    QDialog::setVisible(visible);
 }
 
 void DetailRowDialog::showEvent(QShowEvent *event)

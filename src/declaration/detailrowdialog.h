@@ -1,5 +1,7 @@
 #pragma once
 
+#include "builtonfirstuse.h"
+
 #include <QDialog>
 #include <QList>
 #include <QPair>
@@ -30,7 +32,7 @@ class RegisterCombo;
 // controls, a bar with the required-field note, "OK" and "Отказ", and the three calls
 // the declaration editor makes. "OK" checks and saves before the window closes; a
 // failed check or save leaves it open with the row as typed.
-class DetailRowDialog : public QDialog
+class DetailRowDialog : public BuiltOnFirstUse<QDialog>
 {
     Q_OBJECT
 public:
@@ -54,14 +56,6 @@ public:
 
     static QString deleteQuestion();
 
-    // OnFirstUse leaves a dialog's controls unbuilt until it is first needed: the program
-    // makes every dialog at start, and most are never opened in a session.
-    enum class Build { Now, OnFirstUse };
-    // Builds the controls if they are not built yet; showing and the three calls do.
-    void ensureBuilt();
-    bool isBuilt() const { return m_built; }
-    void setVisible(bool visible) override;
-
     ~DetailRowDialog() override;
 
 protected:
@@ -70,9 +64,8 @@ protected:
                     const QList<QPair<QString, QString>> &required,
                     QWidget *parent);
 
-    // The dialog's own controls and their bindings; a dialog built at once calls
-    // ensureBuilt() at the end of its constructor.
-    virtual void buildControls() {}
+    // The dialog's own controls and their bindings; the three calls build them too.
+    void buildControls() override {}
 
     // Where a dialog puts its controls, above the button bar.
     QGridLayout *body() const { return m_body; }
@@ -149,7 +142,6 @@ private:
     QList<QPair<QLineEdit *, QString>> m_lengthLimited;
     QWidget *m_storingFrom = nullptr;
     bool m_showing = false;
-    bool m_built = false;
     int m_declarationCode = -1;
 
     QGridLayout *m_body;

@@ -149,13 +149,6 @@ void TfmDeklaraciaEdit::buildWindow()
 
 // --- Showing the window and its pages -----------------------------------------------------------
 
-void TfmDeklaraciaEdit::setVisible(bool visible)
-{
-    if (visible)
-        ensureBuilt();
-    QDialog::setVisible(visible);
-}
-
 void TfmDeklaraciaEdit::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);

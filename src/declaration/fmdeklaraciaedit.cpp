@@ -90,7 +90,7 @@ TfmDeklaraciaEdit::UserAction::~UserAction()
 }
 
 TfmDeklaraciaEdit::TfmDeklaraciaEdit(QWidget *parent, Build build)
-    : QDialog(parent)
+    : BuiltOnFirstUse(parent)
     , m_bindings(std::make_unique<BindingSet>())
 {
     const QSqlDatabase db = storage::dmMain() ? storage::dmMain()->database() : QSqlDatabase();
@@ -120,11 +120,8 @@ TfmDeklaraciaEdit::TfmDeklaraciaEdit(QWidget *parent, Build build)
     g_fmDeklaraciaEdit = this;
 }
 
-void TfmDeklaraciaEdit::ensureBuilt()
+void TfmDeklaraciaEdit::buildControls()
 {
-    if (m_built)
-        return;
-    m_built = true;
     buildWindow();
     connectRows();
     connectRules();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "builtonfirstuse.h"
+
 #include "bindings.h"
 #include "declarationdocument.h"
 #include "detaillist.h"
@@ -53,7 +55,7 @@ class EditorPage;
 class RuleStrip;
 class SaveIndicator;
 
-class TfmDeklaraciaEdit : public QDialog
+class TfmDeklaraciaEdit : public BuiltOnFirstUse<QDialog>
 {
     Q_OBJECT
 public:
@@ -61,16 +63,8 @@ public:
     // Changes counted since the last save before the automatic save.
     static constexpr int AutoSaveAfter = 50;
 
-    // OnFirstUse leaves the pages unbuilt until the window is first needed, so the
-    // program's start does not pay for nine pages the user may not open.
-    enum class Build { Now, OnFirstUse };
-
     explicit TfmDeklaraciaEdit(QWidget *parent = nullptr, Build build = Build::Now);
     ~TfmDeklaraciaEdit() override;
-
-    // Builds the pages if they are not built yet; every operation below calls it.
-    void ensureBuilt();
-    bool isBuilt() const { return m_built; }
 
     // --- Operations for the register -------------------------------------------------
 
@@ -259,9 +253,11 @@ public:
 
 public slots:
     void reject() override;
-    void setVisible(bool visible) override;
 
 protected:
+    // The nine pages; every operation below builds them first, so the program's start
+    // does not pay for pages the user may not open.
+    void buildControls() override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -321,7 +317,6 @@ private:
     QPointer<rules::TdmValidacii> m_engine;
     QMetaObject::Connection m_marksConnection;
 
-    bool m_built = false;
     bool m_shown = false; // counting and field handling run while the window is up
     AutoSaver *m_autoSaver = nullptr;
 };

@@ -103,7 +103,7 @@ QColor TfmUvedomlenieEdit::validaciiColour()
 }
 
 TfmUvedomlenieEdit::TfmUvedomlenieEdit(QWidget *parent, Build build)
-    : QDialog(parent)
+    : BuiltOnFirstUse(parent)
     , m_bindings(std::make_unique<declaration::BindingSet>())
 {
     const QSqlDatabase db = storage::dmMain() ? storage::dmMain()->database() : QSqlDatabase();
@@ -139,20 +139,10 @@ TfmUvedomlenieEdit::TfmUvedomlenieEdit(QWidget *parent, Build build)
     g_fmUvedomlenieEdit = this;
 }
 
-void TfmUvedomlenieEdit::ensureBuilt()
+void TfmUvedomlenieEdit::buildControls()
 {
-    if (m_built)
-        return;
-    m_built = true;
     buildWindow();
     connectCascade();
-}
-
-void TfmUvedomlenieEdit::setVisible(bool visible)
-{
-    if (visible)
-        ensureBuilt();
-    QDialog::setVisible(visible);
 }
 
 TfmUvedomlenieEdit::~TfmUvedomlenieEdit()

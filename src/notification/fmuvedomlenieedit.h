@@ -1,5 +1,7 @@
 #pragma once
 
+#include "builtonfirstuse.h"
+
 #include <QDialog>
 #include <QHash>
 #include <QPointer>
@@ -33,19 +35,12 @@ namespace kesp::notification {
 // notification — one DEKLARACIA row of document type 2, with no second row and no lists.
 // Its eight checks are listed live under the fields; failed ones in red, their controls
 // pink.
-class TfmUvedomlenieEdit : public QDialog
+class TfmUvedomlenieEdit : public BuiltOnFirstUse<QDialog>
 {
     Q_OBJECT
 public:
-    // OnFirstUse leaves the controls unbuilt until the window is first needed.
-    enum class Build { Now, OnFirstUse };
-
     explicit TfmUvedomlenieEdit(QWidget *parent = nullptr, Build build = Build::Now);
     ~TfmUvedomlenieEdit() override;
-
-    // Builds the controls if they are not built yet; showing, adding and editing call it.
-    void ensureBuilt();
-    bool isBuilt() const { return m_built; }
 
     // --- Operations for the register ---------------------------------------------------
 
@@ -108,9 +103,10 @@ public:
 
 public slots:
     void reject() override;
-    void setVisible(bool visible) override;
 
 protected:
+    // Showing, adding and editing build the controls first.
+    void buildControls() override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -145,7 +141,6 @@ private:
     QPushButton *m_btnCancel = nullptr;
     QPushButton *m_btnSave = nullptr;
     bool m_closing = false;
-    bool m_built = false;
 };
 
 // The process-wide window (created once at start-up), built for use.

@@ -22,7 +22,7 @@
 namespace kesp::registers {
 
 RegisterWindow::RegisterWindow(RegisterDef def, QWidget *parent, Build build)
-    : QDialog(parent)
+    : BuiltOnFirstUse(parent)
     , m_def(std::move(def))
 {
     setObjectName(m_def.objectName);
@@ -39,21 +39,6 @@ RegisterWindow::RegisterWindow(RegisterDef def, QWidget *parent, Build build)
     m_list->setColumns(columns);
     if (build == Build::Now)
         ensureBuilt();
-}
-
-void RegisterWindow::ensureBuilt()
-{
-    if (m_built)
-        return;
-    m_built = true;
-    buildControls();
-}
-
-void RegisterWindow::setVisible(bool visible)
-{
-    if (visible)
-        ensureBuilt();
-    QDialog::setVisible(visible);
 }
 
 void RegisterWindow::buildControls()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "builtonfirstuse.h"
+
 #include "listmodel.h"
 #include "listreport.h"
 
@@ -66,20 +68,12 @@ struct RegisterDef
 
 // One read-only reference register: a filter, a grid sorted by title clicks, printing.
 // The four registers are this window with their own definitions.
-class RegisterWindow : public QDialog
+class RegisterWindow : public BuiltOnFirstUse<QDialog>
 {
     Q_OBJECT
 public:
-    // OnFirstUse leaves the controls unbuilt until the window is first needed.
-    enum class Build { Now, OnFirstUse };
-
     explicit RegisterWindow(RegisterDef def, QWidget *parent = nullptr, Build build = Build::Now);
     ~RegisterWindow() override;
-
-    // Builds the controls if they are not built yet; showing and the commands call it.
-    void ensureBuilt();
-    bool isBuilt() const { return m_built; }
-    void setVisible(bool visible) override;
 
     const RegisterDef &definition() const { return m_def; }
 
@@ -128,8 +122,10 @@ protected:
     // every opening.
     void qryGridDataBeforeOpen();
 
+protected:
+    void buildControls() override;
+
 private:
-    void buildControls();
     QSqlDatabase database() const;
     void openDistricts();
     QLineEdit *edit(const QString &name) const;
@@ -141,7 +137,6 @@ private:
     QString m_colName;
     QString m_orderDir;
     QStringList m_shownFilter;
-    bool m_built = false;
 };
 
 } // namespace kesp::registers
