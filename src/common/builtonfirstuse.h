@@ -5,8 +5,7 @@ namespace kesp {
 // A window whose controls are made when it is first shown or first asked for: the
 // program makes all its windows at start, and most are never opened in a session.
 // Window is the Qt window class it derives from.
-template <class Window>
-class BuiltOnFirstUse : public Window
+template<class Window> class BuiltOnFirstUse : public Window
 {
 public:
     // OnFirstUse leaves the controls unbuilt until they are first needed; a window built
