@@ -79,35 +79,28 @@ bool readWholeFile(const std::string &path, std::string &bytes, std::string &err
     // Sized once for a regular file, whose bytes are read straight into place; read on
     // to the end whatever it is, through a small buffer, so that a file of the size
     // it said is neither copied again nor grown.
+    // One read, again when a signal cut it short; the error is kept when it fails.
+    const auto readSome = [&](char *into, std::size_t size) {
+        ssize_t n;
+        do
+            n = ::read(fd.get(), into, size);
+        while (n < 0 && errno == EINTR);
+        if (n < 0)
+            error = systemError();
+        return n;
+    };
     bytes.resize(S_ISREG(st.st_mode) ? std::size_t(st.st_size) : 0);
     std::size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd.get(), bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            error = systemError();
-            return false;
-        }
-        if (n == 0)
-            break;
+    ssize_t n = 1;
+    while (got < bytes.size() && (n = readSome(bytes.data() + got, bytes.size() - got)) > 0)
         got += std::size_t(n);
-    }
+    if (n < 0)
+        return false;
     bytes.resize(got);
     char more[16 * 1024];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), more, sizeof more);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            error = systemError();
-            return false;
-        }
-        if (n == 0)
-            break;
+    while ((n = readSome(more, sizeof more)) > 0)
         bytes.append(more, std::size_t(n));
-    }
-    return true;
+    return n == 0;
 }
 
 bool replaceFile(const std::string &path, const std::string &bytes, std::string &error)
