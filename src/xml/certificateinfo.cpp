@@ -2,8 +2,11 @@
 
 #include "opensslptr.h"
 
+#include <openssl/bn.h>
 #include <openssl/err.h>
 #include <openssl/x509v3.h>
+
+#include <utility>
 
 namespace kesp::xml {
 
@@ -80,12 +83,44 @@ std::string localTimeText(std::time_t time, const char *format)
     return text;
 }
 
+namespace {
+
+std::string usageText(uint32_t usage)
+{
+    if (usage == UINT32_MAX)
+        return "без ограничение";
+    const std::pair<uint32_t, const char *> names[] = {
+        {KU_DIGITAL_SIGNATURE, "цифров подпис"},
+        {KU_NON_REPUDIATION, "неотричане"},
+        {KU_KEY_ENCIPHERMENT, "шифриране на ключове"},
+        {KU_DATA_ENCIPHERMENT, "шифриране на данни"},
+        {KU_KEY_AGREEMENT, "договаряне на ключове"},
+        {KU_KEY_CERT_SIGN, "подписване на сертификати"},
+        {KU_CRL_SIGN, "подписване на списъци за отмяна"},
+    };
+    std::string out;
+    for (const auto &[bit, name] : names)
+        if (usage & bit)
+            out += (out.empty() ? "" : ", ") + std::string(name);
+    return out;
+}
+
+} // namespace
+
 CertificateInfo CertificateInfo::of(X509 *cert, std::time_t now)
 {
     CertificateInfo info;
     info.subject = nameText(X509_get_subject_name(cert));
     info.subjectDn = nameLine(X509_get_subject_name(cert));
     info.issuer = nameText(X509_get_issuer_name(cert));
+    info.issuerDn = nameLine(X509_get_issuer_name(cert));
+    if (const ASN1_INTEGER *serial = X509_get0_serialNumber(cert)) {
+        BnPtr bn(ASN1_INTEGER_to_BN(serial, nullptr));
+        if (char *hex = bn ? BN_bn2hex(bn.get()) : nullptr) {
+            info.serial = hex;
+            OPENSSL_free(hex);
+        }
+    }
     info.notBefore = asn1Time(X509_get0_notBefore(cert));
     info.notAfter = asn1Time(X509_get0_notAfter(cert));
 
@@ -93,6 +128,7 @@ CertificateInfo CertificateInfo::of(X509 *cert, std::time_t now)
     // certificate without key usage restricts nothing.
     const uint32_t usage = X509_get_key_usage(cert);
     const bool signs = usage == UINT32_MAX || (usage & (KU_DIGITAL_SIGNATURE | KU_NON_REPUDIATION));
+    info.usage = usageText(usage);
     if (X509_check_ca(cert) != 0 || !signs)
         info.usability = Usability::NotForSigning;
     else if (!info.notAfter || now > *info.notAfter)

@@ -17,6 +17,9 @@ struct CertificateInfo
     std::string subject;   // the common name, or the whole name when it has none
     std::string subjectDn; // the whole name, one line
     std::string issuer;    // the issuer's common name, or its whole name
+    std::string issuerDn;  // the issuer's whole name, one line
+    std::string serial;    // the serial number in upper-case hex
+    std::string usage;     // the key usages, in words
     std::optional<std::time_t> notBefore;
     std::optional<std::time_t> notAfter;
     Usability usability = Usability::Usable;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <tuple>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -187,10 +188,11 @@ std::vector<std::string> CertificateStore::pkcs12Files() const
     return out;
 }
 
-void CertificateStore::importPkcs12(const std::string &path, const std::string &password)
+std::unique_ptr<SigningKey> CertificateStore::importPkcs12(const std::string &path,
+                                                           const std::string &password)
 {
     const std::string absolute = absolutePath(path);
-    const auto key = openPkcs12(absolute, password);
+    auto key = openPkcs12(absolute, password);
     const SettingsLock lock(m_settingsFile);
     IniFile ini = settingsToChange(m_settingsFile);
     std::vector<ImportedFile> files = readImported(ini);
@@ -198,6 +200,7 @@ void CertificateStore::importPkcs12(const std::string &path, const std::string &
     files.push_back({absolute, x509ToDer(key->certificate())});
     writeImported(ini, files);
     save(ini, m_settingsFile);
+    return key;
 }
 
 void CertificateStore::removePkcs12(const std::string &path)
@@ -253,11 +256,13 @@ void CertificateStore::refresh()
         }
     }
     for (const auto &module : m_modules) {
-        const std::vector<TokenCertificate> certificates = module->certificates();
+        const std::vector<TokenCertificate> certificates =
+            module->certificates(m_onlyToken ? &*m_onlyToken : nullptr);
         m_tokenCertificates.insert(
             m_tokenCertificates.end(), certificates.begin(), certificates.end());
         for (const TokenCertificate &c : certificates) {
-            if (!c.keyExpected)
+            // A certificate is the user's to sign with only when its key is there.
+            if (c.keyState == KeyState::Absent)
                 continue;
             StoreEntry e;
             e.source = StoreEntry::Source::Token;
@@ -268,35 +273,66 @@ void CertificateStore::refresh()
         }
     }
 
-    if (m_settingsFile.empty())
-        return;
-    for (const ImportedFile &f : readImported(readSettings(m_settingsFile))) {
-        StoreEntry e;
-        e.source = StoreEntry::Source::Pkcs12;
-        e.container = std::filesystem::path(f.path).filename().string();
-        e.der = f.der;
-        e.pkcs12Path = f.path;
-        addEntry(std::move(e));
+    if (!m_settingsFile.empty() && !m_onlyToken) {
+        for (const ImportedFile &f : readImported(readSettings(m_settingsFile))) {
+            StoreEntry e;
+            e.source = StoreEntry::Source::Pkcs12;
+            e.container = std::filesystem::path(f.path).filename().string();
+            e.der = f.der;
+            e.pkcs12Path = f.path;
+            addEntry(std::move(e));
+        }
     }
+    // Modules and tokens answer in no fixed order; the user's list keeps one.
+    std::stable_sort(
+        m_entries.begin(), m_entries.end(), [](const StoreEntry &a, const StoreEntry &b) {
+            return std::tie(a.container, a.pkcs12Path, a.info.subject, a.info.serial, a.der) <
+                   std::tie(b.container, b.pkcs12Path, b.info.subject, b.info.serial, b.der);
+        });
 }
 
 std::unique_ptr<SigningKey> CertificateStore::unlock(const StoreEntry &entry,
-                                                     const std::string &pin) const
+                                                     const std::string &pin,
+                                                     bool finalTryConfirmed) const
 {
-    if (!entry.info.usable())
-        throw SigningError(SigningError::Kind::Unusable, entry.info.refusal());
     if (entry.source == StoreEntry::Source::Pkcs12) {
+        if (!entry.info.usable())
+            throw SigningError(SigningError::Kind::Unusable, entry.info.refusal());
         auto key = openPkcs12(entry.pkcs12Path, pin);
         if (x509ToDer(key->certificate()) != entry.der)
             throw SigningError(SigningError::Kind::NoKey,
                                "Файлът „" + entry.pkcs12Path + "“ вече съдържа друг сертификат.");
         return key;
     }
+    return unlockAmong({entry}, pin, finalTryConfirmed);
+}
+
+std::unique_ptr<SigningKey> CertificateStore::unlockAmong(const std::vector<StoreEntry> &entries,
+                                                          const std::string &pin,
+                                                          bool finalTryConfirmed) const
+{
+    std::vector<TokenCertificate> candidates;
+    for (const StoreEntry &e : entries) {
+        if (!e.info.usable())
+            throw SigningError(SigningError::Kind::Unusable, e.info.refusal());
+        candidates.push_back(e.token);
+    }
+    if (candidates.empty())
+        throw SigningError(SigningError::Kind::NoKey, "Няма сертификат, годен за подписване.");
     for (const auto &module : m_modules)
-        if (module->fileName() == entry.token.moduleFile)
-            return module->openKey(entry.token, pin, m_tokenCertificates);
+        if (module->fileName() == candidates.front().moduleFile)
+            return module->openKey(candidates, pin, m_tokenCertificates, finalTryConfirmed);
     throw SigningError(SigningError::Kind::Failed,
-                       "Токенът „" + entry.container + "“ вече не е достъпен.");
+                       "Токенът „" + entries.front().container + "“ вече не е достъпен.");
+}
+
+PinState CertificateStore::pinState(const StoreEntry &entry) const
+{
+    if (entry.source == StoreEntry::Source::Token)
+        for (const auto &module : m_modules)
+            if (module->fileName() == entry.token.moduleFile)
+                return module->pinState(entry.token.slotId);
+    return PinState::Ok;
 }
 
 } // namespace kesp::xml

@@ -5,6 +5,7 @@
 #include "signingkey.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ struct StoreEntry
     TokenCertificate token; // for a token
     std::string pkcs12Path; // for a PKCS#12 file
     bool pinPad() const { return source == Source::Token && token.pinPad; }
+    // A PKCS#12 file may have an empty password; a token's PIN is never empty.
+    bool emptyPinAllowed() const { return source == Source::Pkcs12 || pinPad(); }
 };
 
 // The user's personal certificate store: every certificate with a private key on
@@ -50,19 +53,35 @@ public:
 
     std::vector<std::string> pkcs12Files() const;
     // Opens the file with its password to read its certificate, then remembers
-    // both; the password is not kept. Throws SigningError.
-    void importPkcs12(const std::string &path, const std::string &password);
+    // both; the password is not kept. Gives the key it opened, so that signing
+    // right after need not ask the password again. Throws SigningError.
+    std::unique_ptr<SigningKey> importPkcs12(const std::string &path, const std::string &password);
     void removePkcs12(const std::string &path);
 
-    // Reads every token and file again.
+    // Only the token with this label is read (for the command line).
+    void onlyToken(const std::string &label) { m_onlyToken = label; }
+
+    // Reads every token and file again. The entries come in a stable order: by
+    // holder, then subject, then serial number.
     void refresh();
     const std::vector<StoreEntry> &entries() const { return m_entries; }
+    // Every certificate read from the tokens, the issuers' and keyless ones too.
+    const std::vector<TokenCertificate> &tokenCertificates() const { return m_tokenCertificates; }
     // Modules that could not be loaded, one line each.
     const std::vector<std::string> &problems() const { return m_problems; }
 
     // The key of an entry, unlocked with its PIN or password. Throws SigningError:
-    // Unusable for a certificate that may not sign now, WrongPin, PinLocked, NoKey.
-    std::unique_ptr<SigningKey> unlock(const StoreEntry &entry, const std::string &pin) const;
+    // Unusable for a certificate that may not sign now, EmptyPin, FinalTry (one try
+    // left and not confirmed), WrongPin, PinLocked, NoKey.
+    std::unique_ptr<SigningKey>
+    unlock(const StoreEntry &entry, const std::string &pin, bool finalTryConfirmed = false) const;
+    // The one among usable entries of one token whose key is there, found with one
+    // login. Throws as unlock, and Ambiguous when several have their key.
+    std::unique_ptr<SigningKey> unlockAmong(const std::vector<StoreEntry> &entries,
+                                            const std::string &pin,
+                                            bool finalTryConfirmed = false) const;
+    // The token's PIN state now; Ok for a file.
+    PinState pinState(const StoreEntry &entry) const;
 
 private:
     void addEntry(StoreEntry entry);
@@ -70,6 +89,7 @@ private:
     std::string m_settingsFile;
     bool m_registeredModules;
     std::vector<std::string> m_transientModules;
+    std::optional<std::string> m_onlyToken;
     std::vector<std::unique_ptr<Pkcs11Module>> m_modules;
     std::vector<StoreEntry> m_entries;
     std::vector<TokenCertificate> m_tokenCertificates; // all of them, the issuers' too

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <openssl/bio.h>
+#include <openssl/bn.h>
 #include <openssl/cms.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
@@ -29,6 +30,7 @@ inline void freeX509Stack(STACK_OF(X509) * s)
     sk_X509_pop_free(s, X509_free);
 }
 using X509StackPtr = OsslPtr<STACK_OF(X509), freeX509Stack>;
+using BnPtr = OsslPtr<BIGNUM, BN_free>;
 
 // The certificate in DER, or null when the bytes are none.
 X509Ptr x509FromDer(const std::string &der);

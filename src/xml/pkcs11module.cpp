@@ -113,6 +113,11 @@ bool tokenInfo(Functions *f, CK_SLOT_ID slot, CK_TOKEN_INFO &info)
     return f->C_GetTokenInfo(slot, &info) == CKR_OK;
 }
 
+std::string lockedText(const std::string &tokenLabel)
+{
+    return pinStateText(PinState::Locked, tokenLabel);
+}
+
 // The PKCS#1 DigestInfo prefixes of the digests a signature may use here.
 std::string digestInfoPrefix(int nid)
 {
@@ -146,7 +151,7 @@ public:
             m_f->C_Logout(m_session.handle());
     }
 
-    void login(const std::string &pin, bool pinPad)
+    void login(const std::string &pin, bool pinPad, const std::string &tokenLabel)
     {
         CK_RV rv =
             pinPad && pin.empty()
@@ -168,10 +173,20 @@ public:
         case CKR_PIN_LEN_RANGE:
             throw SigningError(SigningError::Kind::WrongPin, "Грешен ПИН код.");
         case CKR_PIN_LOCKED:
-            throw SigningError(SigningError::Kind::PinLocked, "ПИН кодът е блокиран.");
+            throw SigningError(SigningError::Kind::PinLocked, lockedText(tokenLabel));
         default:
             fail("C_Login", rv);
         }
+    }
+
+    // The private keys among the candidates' ids, after login.
+    std::vector<std::size_t> withKey(const std::vector<TokenCertificate> &candidates) const
+    {
+        std::vector<std::size_t> out;
+        for (std::size_t i = 0; i < candidates.size(); ++i)
+            if (!m_session.find(CKO_PRIVATE_KEY, &candidates[i].id).empty())
+                out.push_back(i);
+        return out;
     }
 
     void attach(const TokenCertificate &cert)
@@ -419,27 +434,76 @@ std::vector<std::unique_ptr<Pkcs11Module>> Pkcs11Module::loadRegistered()
     return out;
 }
 
-std::unique_ptr<Pkcs11Module> Pkcs11Module::loadFile(const std::string &path)
+std::unique_ptr<Pkcs11Module> Pkcs11Module::loadFile(const std::string &given)
 {
+    // p11-kit looks for a relative name in its own module folder, not here.
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(given, ec);
+    const std::string path = ec ? given : absolute.lexically_normal().string();
+    if (!std::filesystem::exists(path, ec))
+        throw SigningError(SigningError::Kind::Failed,
+                           "Файлът на PKCS#11 модула „" + given + "“ не съществува.");
+    if (!std::filesystem::is_regular_file(path, ec))
+        throw SigningError(SigningError::Kind::Failed, "„" + given + "“ не е файл.");
     auto owner = std::make_shared<Owner>();
     owner->single = p11_kit_module_load(path.c_str(), 0);
     if (!owner->single)
-        throw SigningError(SigningError::Kind::Failed, "Файлът „" + path + "“ не е PKCS#11 модул.");
+        throw SigningError(SigningError::Kind::Failed,
+                           "Файлът „" + given + "“ не е PKCS#11 модул.");
     const CK_RV rv = p11_kit_module_initialize(owner->single);
     if (rv != CKR_OK) {
         p11_kit_module_release(owner->single);
         owner->single = nullptr;
         throw SigningError(SigningError::Kind::Failed,
-                           "PKCS#11 модулът „" + path + "“ не може да бъде стартиран (" +
+                           "PKCS#11 модулът „" + given + "“ не може да бъде стартиран (" +
                                rvText(rv) + ").");
     }
-    std::error_code ec;
-    std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-    return std::unique_ptr<Pkcs11Module>(
-        new Pkcs11Module(owner, owner->single, ec ? path : absolute.lexically_normal().string()));
+    return std::unique_ptr<Pkcs11Module>(new Pkcs11Module(owner, owner->single, path));
 }
 
-std::vector<TokenCertificate> Pkcs11Module::certificates() const
+PinState pinStateOf(unsigned long flags)
+{
+    if (flags & CKF_USER_PIN_LOCKED)
+        return PinState::Locked;
+    if (flags & CKF_USER_PIN_FINAL_TRY)
+        return PinState::FinalTry;
+    if (flags & CKF_USER_PIN_COUNT_LOW)
+        return PinState::CountLow;
+    return PinState::Ok;
+}
+
+std::string pinStateText(PinState state, const std::string &tokenLabel)
+{
+    switch (state) {
+    case PinState::Ok:
+        break;
+    case PinState::CountLow:
+        return "На „" + tokenLabel +
+               "“ вече е въведен грешен ПИН код: остават малко опити, преди картата да се "
+               "блокира.";
+    case PinState::FinalTry:
+        return "Остава последен опит за ПИН кода на „" + tokenLabel +
+               "“: още един грешен ПИН код ще блокира картата.";
+    case PinState::Locked:
+        return "ПИН кодът на „" + tokenLabel +
+               "“ е блокиран. Отблокирането става с PUK кода или при доставчика на "
+               "удостоверителни услуги.";
+    }
+    return {};
+}
+
+std::string hexId(const std::string &id)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : id) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+std::vector<TokenCertificate> Pkcs11Module::certificates(const std::string *tokenLabel) const
 {
     std::vector<TokenCertificate> out;
     Functions *f = m_functions;
@@ -454,6 +518,10 @@ std::vector<TokenCertificate> Pkcs11Module::certificates() const
     for (CK_SLOT_ID slot : slotIds) {
         CK_TOKEN_INFO token{};
         if (!tokenInfo(f, slot, token) || !(token.flags & CKF_TOKEN_INITIALIZED))
+            continue;
+        const std::string label = padded(token.label, sizeof token.label);
+        // Only the token asked for is opened: each costs a session and a search.
+        if (tokenLabel && label != *tokenLabel)
             continue;
         try {
             Session session(f, slot);
@@ -471,12 +539,18 @@ std::vector<TokenCertificate> Pkcs11Module::certificates() const
                     continue;
                 c.moduleFile = m_fileName;
                 c.slotId = slot;
-                c.tokenLabel = padded(token.label, sizeof token.label);
+                c.tokenLabel = label;
                 c.tokenSerial = padded(token.serialNumber, sizeof token.serialNumber);
                 c.id = session.attribute(h, CKA_ID);
                 c.label = session.attribute(h, CKA_LABEL);
-                c.keyExpected = std::find(keyIds.begin(), keyIds.end(), c.id) != keyIds.end() ||
-                                (token.flags & CKF_LOGIN_REQUIRED);
+                // A token that asks for a login may hide private keys until then,
+                // even beside the public halves of others.
+                if (std::find(keyIds.begin(), keyIds.end(), c.id) != keyIds.end())
+                    c.keyState = KeyState::Present;
+                else
+                    c.keyState =
+                        (token.flags & CKF_LOGIN_REQUIRED) ? KeyState::Hidden : KeyState::Absent;
+                c.pinState = pinStateOf(token.flags);
                 c.pinPad = token.flags & CKF_PROTECTED_AUTHENTICATION_PATH;
                 out.push_back(std::move(c));
             }
@@ -487,13 +561,71 @@ std::vector<TokenCertificate> Pkcs11Module::certificates() const
     return out;
 }
 
-std::unique_ptr<SigningKey>
-Pkcs11Module::openKey(const TokenCertificate &cert,
-                      const std::string &pin,
-                      const std::vector<TokenCertificate> &tokenCertificates) const
+PinState Pkcs11Module::pinState(unsigned long slotId) const
 {
-    auto key = std::make_unique<TokenKey>(m_owner, m_functions, cert.slotId);
-    key->login(pin, cert.pinPad);
+    CK_TOKEN_INFO token{};
+    if (!tokenInfo(m_functions, slotId, token))
+        return PinState::Ok;
+    return pinStateOf(token.flags);
+}
+
+std::unique_ptr<SigningKey>
+Pkcs11Module::openKey(const std::vector<TokenCertificate> &candidates,
+                      const std::string &pin,
+                      const std::vector<TokenCertificate> &tokenCertificates,
+                      bool finalTryConfirmed) const
+{
+    if (candidates.empty())
+        throw SigningError(SigningError::Kind::NoKey, "Няма избран сертификат.");
+    const TokenCertificate &first = candidates.front();
+    // A card counts every login that fails, an empty PIN among them.
+    if (pin.empty() && !first.pinPad)
+        throw SigningError(SigningError::Kind::EmptyPin, "Не е въведен ПИН код.");
+    switch (pinState(first.slotId)) {
+    case PinState::Locked:
+        throw SigningError(SigningError::Kind::PinLocked, lockedText(first.tokenLabel));
+    case PinState::FinalTry:
+        if (!finalTryConfirmed)
+            throw SigningError(SigningError::Kind::FinalTry,
+                               pinStateText(PinState::FinalTry, first.tokenLabel));
+        break;
+    default:
+        break;
+    }
+
+    auto key = std::make_unique<TokenKey>(m_owner, m_functions, first.slotId);
+    try {
+        key->login(pin, first.pinPad, first.tokenLabel);
+    } catch (const SigningError &e) {
+        if (e.kind() != SigningError::Kind::WrongPin)
+            throw;
+        switch (pinState(first.slotId)) {
+        case PinState::Locked:
+            throw SigningError(SigningError::Kind::PinLocked,
+                               "Грешен ПИН код. " + lockedText(first.tokenLabel));
+        case PinState::FinalTry:
+            throw SigningError(SigningError::Kind::WrongPin,
+                               "Грешен ПИН код. Остава последен опит: още един грешен ПИН "
+                               "код ще блокира картата.");
+        case PinState::CountLow:
+            throw SigningError(SigningError::Kind::WrongPin,
+                               "Грешен ПИН код. Опитите, които остават, намаляват.");
+        case PinState::Ok:
+            throw;
+        }
+    }
+    const std::vector<std::size_t> keyed = key->withKey(candidates);
+    if (keyed.empty())
+        throw SigningError(SigningError::Kind::NoKey,
+                           candidates.size() == 1
+                               ? "Няма частен ключ към избрания сертификат."
+                               : "На токена „" + first.tokenLabel +
+                                     "“ няма частен ключ към нито един от сертификатите.");
+    if (keyed.size() > 1)
+        throw SigningError(SigningError::Kind::Ambiguous,
+                           "На токена „" + first.tokenLabel +
+                               "“ има повече от един сертификат с частен ключ.");
+    const TokenCertificate &cert = candidates[keyed.front()];
     key->attach(cert);
     for (const TokenCertificate &other : tokenCertificates)
         if (other.moduleFile == cert.moduleFile && other.slotId == cert.slotId &&

@@ -11,6 +11,24 @@ struct _CK_FUNCTION_LIST;
 
 namespace kesp::xml {
 
+// What the token says of its user PIN, read before any login.
+enum class PinState {
+    Ok,
+    CountLow, // a wrong PIN has been given since the last right one
+    FinalTry, // one more wrong PIN locks the token
+    Locked,   // the token refuses every try
+};
+PinState pinStateOf(unsigned long tokenFlags);
+// What the user is told of a PIN state other than Ok (UTF-8); empty for Ok.
+std::string pinStateText(PinState state, const std::string &tokenLabel);
+
+// Whether a certificate's private key is on its token.
+enum class KeyState {
+    Present, // a key object with the certificate's id is visible
+    Hidden,  // the token may hide it until the login: known only after it
+    Absent,  // the token hides nothing, and no key has this id
+};
+
 // A certificate found on a token, and where its key should be.
 struct TokenCertificate
 {
@@ -21,12 +39,15 @@ struct TokenCertificate
     std::string id; // CKA_ID, shared by the certificate and its key
     std::string label;
     std::string der;
-    // A key with the same id is visible, or hidden until login as private
-    // objects are on most smart cards.
-    bool keyExpected = false;
+    KeyState keyState = KeyState::Hidden;
+    // As the token said when it was listed.
+    PinState pinState = PinState::Ok;
     // The reader has its own PIN pad: the PIN is not typed here.
     bool pinPad = false;
 };
+
+// The CKA_ID as the command line shows and takes it: lower-case hex.
+std::string hexId(const std::string &id);
 
 // One PKCS#11 module, loaded and initialised through p11-kit, which lets several
 // users of the same module in one process share it safely.
@@ -44,18 +65,24 @@ public:
 
     std::string fileName() const { return m_fileName; }
 
-    // Every X.509 certificate on every token present. A token that cannot be read
-    // is skipped.
-    std::vector<TokenCertificate> certificates() const;
+    // Every X.509 certificate on every token present, or only on the token with
+    // this label. A token that cannot be read is skipped.
+    std::vector<TokenCertificate> certificates(const std::string *tokenLabel = nullptr) const;
 
-    // Logs in and finds the certificate's private key; the key signs on the token
-    // for as long as the returned object lives. The token's other certificates
-    // (as certificates() gave them) may complete the chain. Throws SigningError
-    // (WrongPin, PinLocked, NoKey, Failed).
-    std::unique_ptr<SigningKey>
-    openKey(const TokenCertificate &cert,
-            const std::string &pin,
-            const std::vector<TokenCertificate> &tokenCertificates) const;
+    // The token's PIN state now.
+    PinState pinState(unsigned long slotId) const;
+
+    // Logs in once and finds, among the candidates (certificates of one token),
+    // the one whose private key is there; the key signs on the token for as long
+    // as the returned object lives. The token's other certificates (as
+    // certificates() gave them) may complete the chain. Before any login, an empty
+    // PIN (unless the reader has a PIN pad), a locked PIN and an unconfirmed final
+    // try are refused. Throws SigningError (EmptyPin, FinalTry, WrongPin,
+    // PinLocked, NoKey, Ambiguous, Failed).
+    std::unique_ptr<SigningKey> openKey(const std::vector<TokenCertificate> &candidates,
+                                        const std::string &pin,
+                                        const std::vector<TokenCertificate> &tokenCertificates,
+                                        bool finalTryConfirmed = false) const;
 
 private:
     struct Owner;

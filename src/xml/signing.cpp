@@ -12,11 +12,14 @@
 #include <openssl/x509v3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <istream>
 #include <iterator>
 #include <limits>
 #include <ostream>
+
+#include <sys/stat.h>
 
 namespace kesp::xml {
 
@@ -62,19 +65,30 @@ X509_ATTRIBUTE *signedAttribute(CMS_SignerInfo *si, int nid)
     return i < 0 ? nullptr : CMS_signed_get_attr(si, i);
 }
 
-// Unknown issuers are no failure: the chain is checked as far as it is known.
+// Unknown issuers are no failure: the chain is checked as far as it is known, and
+// the first reason it does not reach a trusted root is kept.
+struct ChainState
+{
+    int untrusted = X509_V_OK;
+};
+
 int toleratingUnknownRoot(int ok, X509_STORE_CTX *ctx)
 {
     if (ok)
         return ok;
-    switch (X509_STORE_CTX_get_error(ctx)) {
+    const int error = X509_STORE_CTX_get_error(ctx);
+    switch (error) {
     case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
     case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
     case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
     case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
     case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
-        *static_cast<bool *>(X509_STORE_CTX_get_app_data(ctx)) = true;
+    case X509_V_ERR_CERT_UNTRUSTED: {
+        auto *state = static_cast<ChainState *>(X509_STORE_CTX_get_app_data(ctx));
+        if (state->untrusted == X509_V_OK)
+            state->untrusted = error;
         return 1;
+    }
     default:
         return 0;
     }
@@ -119,7 +133,7 @@ std::string signWithDigest(const std::string &content, const SigningKey &key, st
     if (!info.usable())
         throw SigningError(SigningError::Kind::Unusable, info.refusal());
     // OpenSSL counts the content's length in an int.
-    if (content.size() > std::size_t(std::numeric_limits<int>::max() / 2))
+    if (content.size() > kMaxSignedSize)
         throw SigningError(SigningError::Kind::Unreadable, "Файлът е твърде голям за подписване.");
 
     const unsigned flags = CMS_BINARY | CMS_NOSMIMECAP | CMS_CADES;
@@ -197,6 +211,36 @@ EnvelopeCheck verifyEnvelope(const std::string &der,
 
 namespace {
 
+// The signing-certificate attribute (v2, or v1 of SHA-1 signatures), when there,
+// must name the signer's certificate.
+bool signingCertificateHolds(CMS_SignerInfo *si, X509 *signer, bool &present)
+{
+    X509StackPtr signerFirst(sk_X509_new_null());
+    X509_up_ref(signer);
+    sk_X509_push(signerFirst.get(), signer);
+    const auto sequence = [&](int nid) -> const ASN1_STRING * {
+        X509_ATTRIBUTE *a = signedAttribute(si, nid);
+        ASN1_TYPE *t = a ? X509_ATTRIBUTE_get0_type(a, 0) : nullptr;
+        return t && t->type == V_ASN1_SEQUENCE ? t->value.sequence : nullptr;
+    };
+    present = true;
+    if (signedAttribute(si, NID_id_smime_aa_signingCertificateV2)) {
+        const ASN1_STRING *seq = sequence(NID_id_smime_aa_signingCertificateV2);
+        const unsigned char *q = seq ? seq->data : nullptr;
+        EssV2Ptr ess(q ? d2i_ESS_SIGNING_CERT_V2(nullptr, &q, seq->length) : nullptr);
+        return ess && OSSL_ESS_check_signing_certs(nullptr, ess.get(), signerFirst.get(), 1) == 1;
+    }
+    if (signedAttribute(si, NID_id_smime_aa_signingCertificate)) {
+        const ASN1_STRING *seq = sequence(NID_id_smime_aa_signingCertificate);
+        const unsigned char *q = seq ? seq->data : nullptr;
+        OsslPtr<ESS_SIGNING_CERT, ESS_SIGNING_CERT_free> ess(
+            q ? d2i_ESS_SIGNING_CERT(nullptr, &q, seq->length) : nullptr);
+        return ess && OSSL_ESS_check_signing_certs(ess.get(), nullptr, signerFirst.get(), 1) == 1;
+    }
+    present = false;
+    return true;
+}
+
 EnvelopeCheck verifyKnownContent(const std::string &der,
                                  const std::vector<X509 *> &trusted,
                                  const std::string *expectedContent,
@@ -236,11 +280,19 @@ EnvelopeCheck verifyKnownContent(const std::string &der,
         if (t && (t->type == V_ASN1_UTCTIME || t->type == V_ASN1_GENERALIZEDTIME))
             check.signingTime = asn1Time(t->value.utctime);
     }
+    ASN1_OCTET_STRING **content = CMS_get0_content(cms.get());
+    if (!content || !*content) {
+        check.detached = true;
+        check.problem = "съдържанието не е включено в подписания файл, затова подписът не "
+                        "може да бъде проверен.";
+        return check;
+    }
 
     // Signature over the signed attributes and the content's digest. With the
     // content and its SHA-256 known, the digest attribute is compared with it and the
     // content with those bytes below, instead of hashing the content again.
-    if (expectedDigest && check.digest == "SHA256") {
+    const bool signedAttributes = CMS_signed_get_attr_count(si) > 0;
+    if (expectedDigest && check.digest == "SHA256" && signedAttributes) {
         const ASN1_OCTET_STRING *md =
             static_cast<const ASN1_OCTET_STRING *>(CMS_signed_get0_data_by_OBJ(
                 si, OBJ_nid2obj(NID_pkcs9_messageDigest), -3, V_ASN1_OCTET_STRING));
@@ -263,11 +315,8 @@ EnvelopeCheck verifyKnownContent(const std::string &der,
         check.problem = "Подписът не е валиден: " + takeOpenSslErrors();
         return check;
     }
-    ASN1_OCTET_STRING **content = CMS_get0_content(cms.get());
-    const auto *bytes = content && *content
-                            ? reinterpret_cast<const char *>(ASN1_STRING_get0_data(*content))
-                            : nullptr;
-    const std::size_t length = bytes ? std::size_t(ASN1_STRING_length(*content)) : 0;
+    const auto *bytes = reinterpret_cast<const char *>(ASN1_STRING_get0_data(*content));
+    const std::size_t length = std::size_t(ASN1_STRING_length(*content));
     if (expectedContent) {
         if (length != expectedContent->size() ||
             (length && std::memcmp(bytes, expectedContent->data(), length))) {
@@ -278,48 +327,36 @@ EnvelopeCheck verifyKnownContent(const std::string &der,
         check.content.assign(bytes, length);
     }
 
-    for (int nid : {NID_pkcs9_contentType,
-                    NID_pkcs9_signingTime,
-                    NID_pkcs9_messageDigest,
-                    NID_id_smime_aa_signingCertificateV2}) {
-        if (!signedAttribute(si, nid)) {
-            check.problem = std::string("Липсва подписаният атрибут ") + OBJ_nid2ln(nid) + ".";
-            return check;
-        }
+    bool essPresent = false;
+    if (!signingCertificateHolds(si, signer, essPresent)) {
+        check.problem = "Атрибутът signing-certificate не отговаря на сертификата на "
+                        "подписващия.";
+        takeOpenSslErrors();
+        return check;
     }
+    check.cades = essPresent && signedAttribute(si, NID_pkcs9_contentType) &&
+                  signedAttribute(si, NID_pkcs9_messageDigest);
 
-    // The signing-certificate attribute must name the signer's certificate.
-    X509StackPtr certs(CMS_get1_certs(cms.get()));
-    X509StackPtr signerFirst(sk_X509_new_null());
-    X509_up_ref(signer);
-    sk_X509_push(signerFirst.get(), signer);
-    {
-        ASN1_TYPE *t =
-            X509_ATTRIBUTE_get0_type(signedAttribute(si, NID_id_smime_aa_signingCertificateV2), 0);
-        EssV2Ptr ess;
-        if (t && t->type == V_ASN1_SEQUENCE) {
-            const unsigned char *q = t->value.sequence->data;
-            ess.reset(d2i_ESS_SIGNING_CERT_V2(nullptr, &q, t->value.sequence->length));
-        }
-        if (!ess || OSSL_ESS_check_signing_certs(nullptr, ess.get(), signerFirst.get(), 1) != 1) {
-            check.problem = "Атрибутът signing-certificate-v2 не отговаря на "
-                            "сертификата на подписващия.";
-            takeOpenSslErrors();
-            return check;
-        }
+    const CertificateInfo signerInfo = CertificateInfo::of(signer);
+    if (signerInfo.usability == CertificateInfo::Usability::NotForSigning) {
+        check.problem = "Сертификатът на подписващия не е предназначен за електронен подпис.";
+        return check;
     }
 
     // The chain, as far as it is known, at the time of signing.
     X509StorePtr store(X509_STORE_new());
-    // The system's certificate folder, looked up by issuer name when needed: reading
-    // the whole bundle would cost more than the signing itself.
-    X509_STORE_load_path(store.get(), X509_get_default_cert_dir());
+    if (trusted.empty()) {
+        // The system's certificate folder, looked up by issuer name when needed:
+        // reading the whole bundle would cost more than the signing itself.
+        X509_STORE_load_path(store.get(), X509_get_default_cert_dir());
+    }
     for (X509 *c : trusted)
         X509_STORE_add_cert(store.get(), c);
+    X509StackPtr certs(CMS_get1_certs(cms.get()));
     X509StoreCtxPtr ctx(X509_STORE_CTX_new());
-    bool unknownRoot = false;
+    ChainState state;
     X509_STORE_CTX_init(ctx.get(), store.get(), signer, certs.get());
-    X509_STORE_CTX_set_app_data(ctx.get(), &unknownRoot);
+    X509_STORE_CTX_set_app_data(ctx.get(), &state);
     X509_STORE_CTX_set_verify_cb(ctx.get(), toleratingUnknownRoot);
     if (check.signingTime)
         X509_STORE_CTX_set_time(ctx.get(), 0, *check.signingTime);
@@ -329,7 +366,9 @@ EnvelopeCheck verifyKnownContent(const std::string &der,
         takeOpenSslErrors();
         return check;
     }
-    check.trustedRoot = !unknownRoot;
+    check.trustedRoot = state.untrusted == X509_V_OK;
+    if (!check.trustedRoot)
+        check.trustProblem = X509_verify_cert_error_string(state.untrusted);
     check.valid = true;
     takeOpenSslErrors();
     return check;
@@ -383,12 +422,47 @@ void SignStreamToP7M(std::istream &input, std::ostream &output, int encoding, co
 
 std::string readFileToSign(const std::string &path)
 {
+    const auto refuse = [&](const std::string &why) {
+        throw SigningError(SigningError::Kind::Unreadable,
+                           "Файлът „" + path + "“ не може да бъде прочетен: " + why);
+    };
+    // Never opened unless it is a regular file: opening a pipe waits for a writer.
+    struct stat st
+    {
+    };
+    if (::stat(path.c_str(), &st) != 0)
+        refuse(std::strerror(errno));
+    if (S_ISDIR(st.st_mode))
+        refuse("това е папка.");
+    if (!S_ISREG(st.st_mode))
+        refuse("не е обикновен файл.");
+    if (std::size_t(st.st_size) > kMaxSignedSize)
+        refuse("файлът е твърде голям за подписване.");
     std::string bytes;
     std::string why;
     if (!readWholeFile(path, bytes, why))
-        throw SigningError(SigningError::Kind::Unreadable,
-                           "Файлът „" + path + "“ не може да бъде прочетен: " + why);
+        refuse(why);
+    if (bytes.size() > kMaxSignedSize)
+        refuse("файлът е твърде голям за подписване.");
     return bytes;
+}
+
+std::string envelopeDer(const std::string &bytes)
+{
+    if (!bytes.empty() && bytes.front() == 0x30)
+        return bytes;
+    // PEM: the Base64 between the BEGIN and END lines, whatever their label.
+    std::string text = bytes;
+    const std::size_t begin = text.find("-----BEGIN ");
+    if (begin != std::string::npos) {
+        const std::size_t body = text.find('\n', begin);
+        const std::size_t end = text.find("-----END ", begin);
+        if (body == std::string::npos || end == std::string::npos || end < body)
+            return {};
+        text = text.substr(body + 1, end - body - 1);
+    }
+    std::erase_if(text, [](char c) { return c == '\r' || c == '\n' || c == ' ' || c == '\t'; });
+    return fromBase64(text).value_or(std::string());
 }
 
 void writeEnvelope(const std::string &content,

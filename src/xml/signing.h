@@ -2,8 +2,10 @@
 
 #include "signingkey.h"
 
+#include <cstddef>
 #include <ctime>
 #include <iosfwd>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,20 +31,26 @@ struct EnvelopeCheck
 {
     bool readable = false; // a CMS signed-data envelope with a signer
     bool valid = false;    // signature, digest, attributes and the known chain hold
+    bool detached = false; // the content is not in the envelope: nothing to check
+    bool cades = false;    // CAdES-BES: content type, digest and signing certificate
     std::string problem;   // why it is not valid
     std::string signer;
     std::string issuer;
     std::optional<std::time_t> signingTime;
-    std::string digest; // "SHA256"
-    bool trustedRoot = false;
+    std::string digest;       // "SHA256"
+    bool trustedRoot = false; // the chain reaches a trusted root
+    std::string trustProblem; // why it does not
     std::string content;
     std::string signerCertificate; // DER
 };
 
-// Checks an envelope in DER. The chain is followed as far as it is known: to the
-// system's trusted roots and the given ones; an unknown root is no failure. With
-// expectedContent, the envelope must hold exactly those bytes, and content is left
-// empty rather than copied.
+// Checks an envelope in DER. Plain CMS signatures (with or without signed
+// attributes, any digest OpenSSL knows) are checked as what they are; CAdES
+// attributes, when there, must hold. The chain is followed as far as it is known:
+// to the given roots, or the system's trusted roots when none is given; an unknown
+// root is no failure but leaves trustedRoot false. With expectedContent, the
+// envelope must hold exactly those bytes, and content is left empty rather than
+// copied.
 EnvelopeCheck verifyEnvelope(const std::string &der,
                              const std::vector<X509 *> &trusted = {},
                              const std::string *expectedContent = nullptr);
@@ -54,7 +62,16 @@ void SignStreamToP7M(std::istream &input,
                      int encoding,
                      const SigningKey &key);
 
-// The bytes of the file to sign; throws SigningError (Unreadable).
+// The envelope's DER from a file's bytes: DER as it is, PEM (any label) or bare
+// Base64 decoded; empty when it is none of them.
+std::string envelopeDer(const std::string &bytes);
+
+// The largest file that can be signed (OpenSSL counts lengths in an int).
+inline constexpr std::size_t kMaxSignedSize = std::size_t(std::numeric_limits<int>::max() / 2);
+
+// The bytes of the file to sign: only a regular file is read (a pipe, a device or a
+// folder is refused at once), and its size is checked before reading. Throws
+// SigningError (Unreadable).
 std::string readFileToSign(const std::string &path);
 
 // Signs the content and writes the envelope through a temporary file renamed over

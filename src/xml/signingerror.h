@@ -20,6 +20,9 @@ public:
         Unreadable,  // the file to sign cannot be read
         Unwritable,  // the envelope cannot be written
         NotVerified, // the envelope made does not pass its own check
+        EmptyPin,    // no PIN was given: refused before the token sees it
+        FinalTry,    // one try is left and the user has not confirmed it
+        Ambiguous,   // several certificates could sign and none was chosen
     };
 
     SigningError(Kind kind, const std::string &message)

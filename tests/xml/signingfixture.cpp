@@ -311,6 +311,20 @@ bool SigningFixture::setUp()
            toToken(QStringLiteral("issuing"), QStringLiteral("10"), false, ecToken);
 }
 
+bool SigningFixture::addKeylessToken()
+{
+    const QString token = QString::fromLatin1(kKeylessTokenLabel);
+    return issue(QStringLiteral("nokey"),
+                 QStringLiteral("/CN=") + QString::fromUtf8(kKeylessName),
+                 QStringLiteral("issuing"),
+                 QStringLiteral("signer"),
+                 QStringLiteral("20190101000000Z"),
+                 QStringLiteral("20450101000000Z")) &&
+           initToken(token) &&
+           toToken(QStringLiteral("signer"), QStringLiteral("31"), true, token) &&
+           toToken(QStringLiteral("nokey"), QStringLiteral("32"), false, token);
+}
+
 QByteArray readAll(const QString &path)
 {
     QFile f(path);

@@ -29,6 +29,11 @@ public:
     SigningFixture();
     // Builds everything; false with error() set when a tool failed.
     bool setUp();
+    // A third token, kKeylessTokenLabel: the signer's certificate with its key
+    // (id 31) beside a signing certificate without any key (id 32).
+    static constexpr const char *kKeylessTokenLabel = "KESP Keyless";
+    static constexpr const char *kKeylessName = "Без Ключ Тестов";
+    bool addKeylessToken();
     QString error() const { return m_error; }
 
     QString dir() const { return m_dir.path(); }

@@ -7,6 +7,7 @@
 #include "signingerror.h"
 #include "signingfixture.h"
 
+#include "fileio.h"
 #include "inifile.h"
 
 #include <QDir>
@@ -312,7 +313,10 @@ void tst_Signing::base64EncodingIsTheSameEnvelope()
     const QString path = m_fx.path(QStringLiteral("base64.p7m"));
     writeFile(path, text);
     QByteArray printed;
-    QCOMPARE(m_fx.run(QStringLiteral(KESP_CLI), {QStringLiteral("verify"), path}, &printed), 0);
+    QCOMPARE(m_fx.run(QStringLiteral(KESP_CLI),
+                      {QStringLiteral("verify"), path, QStringLiteral("--CAfile"), m_fx.rootPem()},
+                      &printed),
+             0);
     QVERIFY2(printed.contains("Подпис: валиден"), printed.constData());
 
     std::istringstream in2(u8(content));
@@ -504,7 +508,8 @@ void tst_Signing::signingAgainReplacesEnvelope()
     QCOMPARE(qb(check.content), QByteArray("<second/>"));
 }
 
-// A file whose size is not known beforehand (a pipe) is read on to its end.
+// A file whose size is not known beforehand (a pipe) is read on to its end by the
+// general reader; the file to sign is never one (see tst_signingsafety).
 void tst_Signing::fileThatSaysNoSizeIsReadToItsEnd()
 {
     QByteArray bytes(300 * 1024, '\0');
@@ -522,7 +527,8 @@ void tst_Signing::fileThatSaysNoSizeIsReadToItsEnd()
                   source,
                   fifo});
     QVERIFY(writer.waitForStarted());
-    const std::string read = readFileToSign(u8(fifo));
+    std::string read, why;
+    QVERIFY2(readWholeFile(u8(fifo), read, why), why.c_str());
     QVERIFY(writer.waitForFinished());
     QCOMPARE(qb(read), bytes);
 }
@@ -542,12 +548,13 @@ void tst_Signing::importedPkcs12IsRemembered()
     store.refresh();
     QCOMPARE(qsl(store.pkcs12Files()), QStringList({m_fx.signerP12(), m_fx.expiredP12()}));
     QCOMPARE(store.entries().size(), std::size_t(2));
-    const StoreEntry &signer = store.entries().at(0);
+    // Listed by holder: expired.p12 before signer.p12.
+    const StoreEntry &signer = store.entries().at(1);
     QCOMPARE(signer.source, StoreEntry::Source::Pkcs12);
     QCOMPARE(qs(signer.container), QStringLiteral("signer.p12"));
     QCOMPARE(qs(signer.info.subject), QString::fromUtf8(SigningFixture::kSignerName));
     QVERIFY(signer.info.usable());
-    QCOMPARE(store.entries().at(1).info.usability, CertificateInfo::Usability::Expired);
+    QCOMPARE(store.entries().at(0).info.usability, CertificateInfo::Usability::Expired);
     QVERIFY(store.unlock(signer, SigningFixture::kPin)->privateKey());
 
     store.removePkcs12(u8(m_fx.expiredP12()));
@@ -597,8 +604,10 @@ void tst_Signing::cliSignsAndVerifies()
                                       m_fx.path(QStringLiteral("pin.txt"))},
                       &out),
              0);
-    QCOMPARE(m_fx.run(cli, {QStringLiteral("verify"), envelopePath(file)}, &out), 0);
+    // Without the root, the signature holds but no trusted root is reached.
+    QCOMPARE(m_fx.run(cli, {QStringLiteral("verify"), envelopePath(file)}, &out), 3);
     const QString text = QString::fromUtf8(out);
+    QVERIFY2(text.contains(QStringLiteral("Верига: не достига до доверен корен")), out.constData());
     QVERIFY2(text.contains(QStringLiteral("Подписал: ") +
                            QString::fromUtf8(SigningFixture::kSignerName)),
              out.constData());

@@ -1,6 +1,6 @@
 #include "signcommands.h"
 
-#include "base64.h"
+#include "certificateinfo.h"
 #include "certificatestore.h"
 #include "fileio.h"
 #include "opensslptr.h"
@@ -11,8 +11,12 @@
 #include <openssl/pem.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <termios.h>
 #include <unistd.h>
 
@@ -33,10 +37,50 @@ void out(const std::string &line)
     std::fputs((line + "\n").c_str(), stdout);
 }
 
-std::string option(const std::vector<std::string> &args, const std::string &name)
+// The command's arguments: one file, options in any order, "--" ends the options.
+struct Arguments
 {
-    const auto it = std::find(args.begin(), args.end(), name);
-    return it != args.end() && it + 1 != args.end() ? *(it + 1) : std::string();
+    std::vector<std::string> files;
+    std::map<std::string, std::vector<std::string>> values;
+    std::set<std::string> flags;
+    std::string error; // a usage error, in words
+
+    std::string value(const std::string &name) const
+    {
+        const auto it = values.find(name);
+        return it == values.end() ? std::string() : it->second.back();
+    }
+    bool has(const std::string &name) const { return values.count(name) || flags.count(name); }
+};
+
+Arguments parse(const std::vector<std::string> &args,
+                const std::set<std::string> &withValue,
+                const std::set<std::string> &flags)
+{
+    Arguments out;
+    bool options = true;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string &a = args[i];
+        if (options && a == "--") {
+            options = false;
+        } else if (options && a.size() > 1 && a[0] == '-') {
+            if (flags.count(a)) {
+                out.flags.insert(a);
+            } else if (withValue.count(a)) {
+                if (i + 1 == args.size()) {
+                    out.error = "Опцията " + a + " изисква стойност.";
+                    return out;
+                }
+                out.values[a].push_back(args[++i]);
+            } else {
+                out.error = "Непозната опция „" + a + "“.";
+                return out;
+            }
+        } else {
+            out.files.push_back(a);
+        }
+    }
+    return out;
 }
 
 void chopLineEnd(std::string &line)
@@ -45,17 +89,28 @@ void chopLineEnd(std::string &line)
         line.pop_back();
 }
 
-// The first line of the file, or one typed without echo.
-std::string readPin(const std::string &pinFile)
+// The PIN: the first line of the file, or one typed without echo, or one line of
+// standard input. An empty one is refused here, before any token sees it, unless
+// emptyAllowed (a PKCS#12 file may have an empty password).
+std::string readPin(const std::string &pinFile, bool emptyAllowed)
 {
+    const auto refuse = [](const std::string &why) {
+        throw SigningError(SigningError::Kind::EmptyPin, why);
+    };
     if (!pinFile.empty()) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(pinFile, ec))
+            refuse("„" + pinFile + "“ е папка, а не файл с ПИН код.");
         std::ifstream f(pinFile, std::ios::binary);
         if (!f)
-            throw SigningError(SigningError::Kind::Unreadable,
-                               "Файлът с ПИН кода „" + pinFile + "“ не може да бъде прочетен.");
+            refuse("Файлът с ПИН кода „" + pinFile + "“ не може да бъде прочетен.");
         std::string line;
         std::getline(f, line);
+        if (f.bad())
+            refuse("Файлът с ПИН кода „" + pinFile + "“ не може да бъде прочетен.");
         chopLineEnd(line);
+        if (line.empty() && !emptyAllowed)
+            refuse("Файлът с ПИН кода „" + pinFile + "“ е празен или първият му ред е празен.");
         return line;
     }
     const bool tty = isatty(STDIN_FILENO);
@@ -75,39 +130,146 @@ std::string readPin(const std::string &pinFile)
     }
     std::string pin = got ? std::string(buf) : std::string();
     std::fill(std::begin(buf), std::end(buf), '\0');
+    if (!got)
+        refuse("Не е подаден ПИН код (стандартният вход е празен). Използвайте --pin-file ФАЙЛ.");
     chopLineEnd(pin);
+    if (pin.empty() && !emptyAllowed)
+        refuse("Въведеният ПИН код е празен.");
     return pin;
 }
 
-std::unique_ptr<SigningKey>
-tokenKey(CertificateStore &store, const std::string &label, const std::string &pinFile)
+bool sameId(const std::string &a, const std::string &b)
 {
-    store.refresh();
-    std::vector<const StoreEntry *> found;
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The usable certificates with a key on the token, or why there is none.
+std::vector<StoreEntry>
+tokenCandidates(const CertificateStore &store, const std::string &label, const std::string &certId)
+{
+    std::vector<StoreEntry> found;
     std::vector<std::string> refused;
     for (const StoreEntry &e : store.entries()) {
         if (e.source != StoreEntry::Source::Token || e.container != label)
             continue;
+        if (!certId.empty() && !sameId(hexId(e.token.id), certId))
+            continue;
         if (e.info.usable())
-            found.push_back(&e);
+            found.push_back(e);
         else
             refused.push_back(e.info.subject + ": " + e.info.refusal());
     }
-    if (found.empty()) {
-        std::string text = "На токена „" + label + "“ няма сертификат, годен за подписване.";
-        for (const std::string &r : refused)
-            text += "\n  " + r;
-        for (const std::string &p : store.problems())
-            text += "\n  " + p;
-        throw SigningError(
-            refused.empty() ? SigningError::Kind::NoKey : SigningError::Kind::Unusable, text);
+    if (!found.empty())
+        return found;
+    // Why, in the order that helps: modules that did not load come first.
+    std::string text;
+    for (const std::string &p : store.problems())
+        text += (text.empty() ? "" : "\n") + p;
+    const bool seen = std::any_of(store.tokenCertificates().begin(),
+                                  store.tokenCertificates().end(),
+                                  [&](const TokenCertificate &c) { return c.tokenLabel == label; });
+    if (!text.empty() && !seen)
+        throw SigningError(SigningError::Kind::Failed, text);
+    if (!seen) {
+        text += (text.empty() ? "" : "\n") + std::string("Токен „") + label +
+                "“ не е намерен (проверете етикета с kesp-cli sign --list).";
+        throw SigningError(SigningError::Kind::NoKey, text);
     }
-    if (found.size() > 1)
-        throw SigningError(SigningError::Kind::Failed,
+    std::string head =
+        certId.empty()
+            ? "На токена „" + label + "“ няма сертификат, годен за подписване."
+            : "На токена „" + label + "“ няма сертификат с ИД " + certId + ", годен за подписване.";
+    for (const std::string &r : refused)
+        head += "\n  " + r;
+    if (!text.empty())
+        head += "\n" + text;
+    throw SigningError(refused.empty() ? SigningError::Kind::NoKey : SigningError::Kind::Unusable,
+                       head);
+}
+
+std::string chooseHint(const std::string &label)
+{
+    return "\nИзберете един с --cert ИД (ИД-тата показва kesp-cli sign --list --token \"" + label +
+           "\").";
+}
+
+std::unique_ptr<SigningKey> tokenKey(CertificateStore &store,
+                                     const std::string &label,
+                                     const std::string &certId,
+                                     const std::string &pinFile,
+                                     bool finalTry)
+{
+    store.onlyToken(label);
+    store.refresh();
+    const std::vector<StoreEntry> found = tokenCandidates(store, label, certId);
+    // Known before the login: several keys and no choice.
+    const auto present = std::count_if(found.begin(), found.end(), [](const StoreEntry &e) {
+        return e.token.keyState == KeyState::Present;
+    });
+    if (present > 1)
+        throw SigningError(SigningError::Kind::Ambiguous,
                            "На токена „" + label +
-                               "“ има повече от един сертификат за подписване; изберете в "
-                               "програмата.");
-    return store.unlock(*found.front(), readPin(pinFile));
+                               "“ има повече от един сертификат за подписване." +
+                               chooseHint(label));
+    // The others are told apart by the login: a certificate without its key is
+    // no choice, several with their keys are.
+    const std::vector<StoreEntry> &candidates = found;
+    // The token's PIN state, read before the PIN is even asked for.
+    const PinState state = store.pinState(candidates.front());
+    if (state == PinState::Locked)
+        throw SigningError(SigningError::Kind::PinLocked, pinStateText(state, label));
+    if (state == PinState::FinalTry && !finalTry)
+        throw SigningError(SigningError::Kind::FinalTry,
+                           pinStateText(state, label) +
+                               "\nАко сте сигурни в ПИН кода, повторете командата с --final-try.");
+    if (state == PinState::CountLow)
+        err(pinStateText(state, label));
+    try {
+        return store.unlockAmong(
+            candidates, readPin(pinFile, candidates.front().pinPad()), finalTry);
+    } catch (const SigningError &e) {
+        if (e.kind() == SigningError::Kind::Ambiguous)
+            throw SigningError(e.kind(), e.message() + chooseHint(label));
+        throw;
+    }
+}
+
+std::string dateText(const std::optional<std::time_t> &t)
+{
+    return t ? localTimeText(*t, "%d.%m.%Y") : std::string("?");
+}
+
+// One line per certificate: token, subject, serial, validity, usage, id.
+int list(const Arguments &a)
+{
+    const std::vector<std::string> &modules =
+        a.values.count("--module") ? a.values.at("--module") : std::vector<std::string>();
+    CertificateStore store(
+        modules.empty() ? CertificateStore::defaultSettingsFile() : std::string(), modules.empty());
+    for (const std::string &m : modules)
+        store.addTransientModule(m);
+    if (a.has("--token"))
+        store.onlyToken(a.value("--token"));
+    store.refresh();
+    for (const std::string &p : store.problems())
+        err(p);
+    out("Токен\tПритежател\tСериен номер\tВалиден\tПредназначение\tСъстояние\tИД");
+    for (const StoreEntry &e : store.entries()) {
+        if (e.source != StoreEntry::Source::Token)
+            continue;
+        out(e.container + "\t" + e.info.subjectDn + "\t" + e.info.serial + "\t" +
+            dateText(e.info.notBefore) + " – " + dateText(e.info.notAfter) + "\t" + e.info.usage +
+            "\t" +
+            (!e.info.usable() ? e.info.refusal()
+             : e.token.keyState == KeyState::Present
+                 ? std::string("годен за подпис")
+                 : std::string("ключът се проверява с ПИН кода")) +
+            "\t" + hexId(e.token.id));
+    }
+    return store.problems().empty() || !store.entries().empty() ? 0 : 1;
 }
 
 std::string isoTime(std::time_t t)
@@ -123,31 +285,51 @@ std::string isoTime(std::time_t t)
 
 int sign(const std::vector<std::string> &args)
 {
-    if (args.empty())
+    const Arguments a = parse(
+        args, {"--p12", "--token", "--pin-file", "--module", "--cert"}, {"--final-try", "--list"});
+    if (!a.error.empty()) {
+        err(a.error);
         return 2;
-    const std::string &file = args.front();
-    const std::string p12 = option(args, "--p12");
-    const std::string token = option(args, "--token");
-    const std::string pinFile = option(args, "--pin-file");
-    if (p12.empty() == token.empty()) {
+    }
+    if (a.has("--list")) {
+        if (!a.files.empty() || a.has("--p12")) {
+            err("--list не приема файл и --p12.");
+            return 2;
+        }
+        return list(a);
+    }
+    if (a.files.size() != 1) {
+        err(a.files.empty() ? "Посочете файла за подписване." : "Посочете само един файл.");
+        return 2;
+    }
+    const std::string &file = a.files.front();
+    if (a.has("--p12") == a.has("--token")) {
         err("Посочете точно едно от --p12 ФАЙЛ и --token ЕТИКЕТ.");
+        return 2;
+    }
+    if (a.has("--p12") && (a.has("--cert") || a.has("--module"))) {
+        err("--cert и --module се отнасят само за --token.");
         return 2;
     }
     try {
         const std::string content = readFileToSign(file);
         std::unique_ptr<SigningKey> key;
-        if (!p12.empty()) {
-            key = openPkcs12(p12, readPin(pinFile));
+        if (a.has("--p12")) {
+            key = openPkcs12(a.value("--p12"), readPin(a.value("--pin-file"), true));
         } else {
             // Module files given here are the only ones searched, for this run only;
             // without them, the modules p11-kit knows and those added in the program.
-            const bool given = std::find(args.begin(), args.end(), "--module") != args.end();
+            const bool given = a.has("--module");
             CertificateStore store(given ? std::string() : CertificateStore::defaultSettingsFile(),
                                    !given);
-            for (std::size_t i = 0; i + 1 < args.size(); ++i)
-                if (args[i] == "--module")
-                    store.addTransientModule(args[++i]);
-            key = tokenKey(store, token, pinFile);
+            if (given)
+                for (const std::string &m : a.values.at("--module"))
+                    store.addTransientModule(m);
+            key = tokenKey(store,
+                           a.value("--token"),
+                           a.value("--cert"),
+                           a.value("--pin-file"),
+                           a.flags.count("--final-try") > 0);
         }
         writeEnvelope(content, envelopePath(file), *key);
         out(envelopePath(file));
@@ -160,17 +342,21 @@ int sign(const std::vector<std::string> &args)
 
 int verify(const std::vector<std::string> &args)
 {
-    if (args.empty())
+    const Arguments a = parse(args, {"--CAfile"}, {});
+    if (!a.error.empty() || a.files.size() != 1) {
+        err(!a.error.empty() ? a.error : "Посочете един подписан файл.");
         return 2;
-    std::string der, why;
-    if (!readWholeFile(args.front(), der, why)) {
-        err("Файлът „" + args.front() + "“ не може да бъде прочетен.");
+    }
+    const std::string &file = a.files.front();
+    std::string bytes, why;
+    if (!readWholeFile(file, bytes, why)) {
+        err("Файлът „" + file + "“ не може да бъде прочетен: " + why);
         return 2;
     }
 
     std::vector<X509Ptr> roots;
-    const std::string caFile = option(args, "--CAfile");
-    if (!caFile.empty()) {
+    if (a.has("--CAfile")) {
+        const std::string caFile = a.value("--CAfile");
         BioPtr bio(BIO_new_file(caFile.c_str(), "r"));
         while (bio) {
             X509 *c = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr);
@@ -179,18 +365,22 @@ int verify(const std::vector<std::string> &args)
             roots.emplace_back(c);
         }
         takeOpenSslErrors();
+        if (roots.empty()) {
+            err("Файлът с доверени сертификати „" + caFile +
+                "“ не може да бъде прочетен или не съдържа сертификат (PEM).");
+            return 2;
+        }
     }
     std::vector<X509 *> trusted;
     for (const auto &r : roots)
         trusted.push_back(r.get());
 
-    EnvelopeCheck check = verifyEnvelope(der, trusted);
-    // Envelopes kept as Base64 text (the other encoding of the signing routine).
+    EnvelopeCheck check = verifyEnvelope(bytes, trusted);
+    // Envelopes kept as PEM or Base64 text.
     if (!check.readable) {
-        std::string text = der;
-        std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
-        if (const std::optional<std::string> decoded = fromBase64(text))
-            check = verifyEnvelope(*decoded, trusted);
+        const std::string der = envelopeDer(bytes);
+        if (!der.empty() && der != bytes)
+            check = verifyEnvelope(der, trusted);
     }
     if (!check.readable) {
         err(check.problem);
@@ -200,13 +390,23 @@ int verify(const std::vector<std::string> &args)
     out("Издател: " + check.issuer);
     out("Време на подписване: " + (check.signingTime ? isoTime(*check.signingTime) : "няма"));
     out("Алгоритъм на хеша: " + check.digest);
-    out(std::string("Подпис: ") + (check.valid ? "валиден" : "НЕВАЛИДЕН"));
-    if (check.valid)
-        out(std::string("Верига: ") +
-            (check.trustedRoot ? "до доверен корен" : "коренът на веригата не е известен"));
-    else
+    out(std::string("Вид на подписа: ") + (check.cades ? "CAdES-BES" : "CMS (без атрибути CAdES)"));
+    if (check.detached) {
+        out("Подпис: не е проверен");
         out("Причина: " + check.problem);
-    return check.valid ? 0 : 1;
+        return 1;
+    }
+    out(std::string("Подпис: ") + (check.valid ? "валиден" : "НЕВАЛИДЕН"));
+    if (!check.valid) {
+        out("Причина: " + check.problem);
+        return 1;
+    }
+    if (!check.trustedRoot) {
+        out("Верига: не достига до доверен корен (" + check.trustProblem + ")");
+        return 3;
+    }
+    out("Верига: до доверен корен");
+    return 0;
 }
 
 } // namespace kesp::cli
