@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QDialogButtonBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -17,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace kesp::app {
 
@@ -38,10 +40,15 @@ QString text(const std::string &utf8)
     return QString::fromStdString(utf8);
 }
 
-QString stateText(const xml::CertificateInfo &info)
+QString stateText(const xml::StoreEntry &entry)
 {
+    const xml::CertificateInfo &info = entry.info;
     switch (info.usability) {
     case xml::CertificateInfo::Usability::Usable:
+        // A token that hides its keys until the login tells only then.
+        if (entry.source == xml::StoreEntry::Source::Token &&
+            entry.token.keyState != xml::KeyState::Present)
+            return QStringLiteral("Ключът се проверява с ПИН кода");
         return QStringLiteral("Годен за подпис");
     case xml::CertificateInfo::Usability::Expired:
         return QStringLiteral("Изтекъл");
@@ -84,6 +91,14 @@ CertificateDialog::CertificateDialog(xml::CertificateStore &store, QWidget *pare
     lvCertificates->header()->setSectionResizeMode(ColSubject, QHeaderView::Stretch);
     column->addWidget(lvCertificates, 1);
 
+    lblDetails = new QLabel(this);
+    lblDetails->setObjectName(QStringLiteral("lblDetails"));
+    lblDetails->setWordWrap(true);
+    lblDetails->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblDetails->setFrameShape(QFrame::StyledPanel);
+    lblDetails->setMargin(4);
+    column->addWidget(lblDetails);
+
     lblEmpty = new QLabel(this);
     lblEmpty->setObjectName(QStringLiteral("lblEmpty"));
     lblEmpty->setWordWrap(true);
@@ -97,9 +112,11 @@ CertificateDialog::CertificateDialog(xml::CertificateStore &store, QWidget *pare
     btnAddModule->setObjectName(QStringLiteral("btnAddModule"));
     btnImportP12 = new QPushButton(QStringLiteral("Импортиране на PKCS#12 файл..."), this);
     btnImportP12->setObjectName(QStringLiteral("btnImportP12"));
+    btnRemove = new QPushButton(QStringLiteral("Премахване на файла/модула"), this);
+    btnRemove->setObjectName(QStringLiteral("btnRemove"));
     btnRefresh = new QPushButton(QStringLiteral("Обновяване"), this);
     btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
-    for (QPushButton *b : {btnAddModule, btnImportP12, btnRefresh}) {
+    for (QPushButton *b : {btnAddModule, btnImportP12, btnRemove, btnRefresh}) {
         b->setAutoDefault(false);
         storeRow->addWidget(b);
     }
@@ -116,6 +133,11 @@ CertificateDialog::CertificateDialog(xml::CertificateStore &store, QWidget *pare
     pinRow->addWidget(edtPin, 1);
     column->addLayout(pinRow);
 
+    lblPinState = new QLabel(this);
+    lblPinState->setObjectName(QStringLiteral("lblPinState"));
+    lblPinState->setWordWrap(true);
+    column->addWidget(lblPinState);
+
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     btnOK = buttons->button(QDialogButtonBox::Ok);
     btnOK->setObjectName(QStringLiteral("btnOK"));
@@ -131,6 +153,8 @@ CertificateDialog::CertificateDialog(xml::CertificateStore &store, QWidget *pare
             &CertificateDialog::updateButtons);
     connect(btnAddModule, &QPushButton::clicked, this, &CertificateDialog::addModuleClick);
     connect(btnImportP12, &QPushButton::clicked, this, &CertificateDialog::importP12Click);
+    connect(btnRemove, &QPushButton::clicked, this, &CertificateDialog::removeClick);
+    connect(edtPin, &QLineEdit::textChanged, this, &CertificateDialog::updateButtons);
     connect(btnRefresh, &QPushButton::clicked, this, [this] {
         m_store.refresh();
         fill();
@@ -150,7 +174,7 @@ CertificateDialog::CertificateDialog(xml::CertificateStore &store, QWidget *pare
         return password;
     };
 
-    resize(820, 360);
+    resize(860, 480);
     fill();
 }
 
@@ -185,7 +209,7 @@ void CertificateDialog::fill()
         item->setText(ColFrom, shortDate(e.info.notBefore));
         item->setText(ColTo, shortDate(e.info.notAfter));
         item->setText(ColContainer, text(e.container));
-        item->setText(ColState, stateText(e.info));
+        item->setText(ColState, stateText(e));
         item->setData(0, Qt::UserRole, i);
         item->setToolTip(ColSubject, text(e.info.subjectDn));
         // Certificates that may not sign now are shown, with the reason, but not offered.
@@ -193,7 +217,9 @@ void CertificateDialog::fill()
             item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable));
             for (int c = 0; c < ColumnCount; ++c)
                 item->setToolTip(c, text(e.info.refusal()));
-        } else if (!firstUsable) {
+        } else if (!firstUsable || (item->text(ColState) == QStringLiteral("Годен за подпис") &&
+                                    firstUsable->text(ColState) != item->text(ColState))) {
+            // A certificate whose key is seen comes before one whose key is not yet.
             firstUsable = item;
         }
     }
@@ -205,26 +231,99 @@ void CertificateDialog::fill()
     updateButtons();
 }
 
-void CertificateDialog::updateButtons()
+const xml::StoreEntry *CertificateDialog::chosenEntry() const
 {
     const QList<QTreeWidgetItem *> chosen = lvCertificates->selectedItems();
-    btnOK->setEnabled(!chosen.isEmpty());
-    const int index = chosen.isEmpty() ? -1 : chosen.first()->data(0, Qt::UserRole).toInt();
-    const bool pinPad = index >= 0 && m_store.entries().at(std::size_t(index)).pinPad();
-    edtPin->setPlaceholderText(pinPad ? QStringLiteral("въвежда се на четеца") : QString());
+    if (chosen.isEmpty())
+        return nullptr;
+    return &m_store.entries().at(std::size_t(chosen.first()->data(0, Qt::UserRole).toInt()));
+}
+
+std::string CertificateDialog::removableSource(const xml::StoreEntry &entry) const
+{
+    if (entry.source == xml::StoreEntry::Source::Pkcs12)
+        return entry.pkcs12Path;
+    const std::vector<std::string> added = m_store.modulePaths();
+    return std::find(added.begin(), added.end(), entry.token.moduleFile) != added.end()
+               ? entry.token.moduleFile
+               : std::string();
+}
+
+void CertificateDialog::updateButtons()
+{
+    const xml::StoreEntry *entry = chosenEntry();
+    const bool imported = entry && entry->source == xml::StoreEntry::Source::Pkcs12 &&
+                          m_importedKey && entry->pkcs12Path == m_importedPath;
+    const xml::PinState state = entry ? m_store.pinState(*entry) : xml::PinState::Ok;
+    // A token's PIN is never sent empty: a card counts that as a wrong one.
+    const bool pinGiven = !edtPin->text().isEmpty() || (entry && entry->emptyPinAllowed());
+    btnOK->setEnabled(entry && state != xml::PinState::Locked && (pinGiven || imported));
+    btnRemove->setEnabled(entry && !removableSource(*entry).empty());
+    edtPin->setPlaceholderText(entry && entry->pinPad() ? QStringLiteral("въвежда се на четеца")
+                               : imported ? QStringLiteral("паролата е въведена при импортирането")
+                                          : QString());
+
+    lblPinState->setText(entry ? text(xml::pinStateText(state, entry->container)) : QString());
+    lblPinState->setVisible(!lblPinState->text().isEmpty());
+    lblPinState->setStyleSheet(state == xml::PinState::CountLow
+                                   ? QStringLiteral("color: #8a5a00;")
+                                   : QStringLiteral("color: #c00000; font-weight: bold;"));
+
+    if (!entry) {
+        lblDetails->clear();
+        lblDetails->setVisible(false);
+        return;
+    }
+    const xml::CertificateInfo &i = entry->info;
+    QString holder = text(entry->container);
+    if (entry->source == xml::StoreEntry::Source::Token)
+        holder += QStringLiteral(" (сериен № %1, модул %2)")
+                      .arg(text(entry->token.tokenSerial), text(entry->token.moduleFile));
+    else
+        holder += QStringLiteral(" (%1)").arg(text(entry->pkcs12Path));
+    lblDetails->setText(QStringLiteral("Издаден на: %1\nИздаден от: %2\nСериен номер: %3\n"
+                                       "Валиден: от %4 до %5\nПредназначение: %6\nНосител: %7")
+                            .arg(text(i.subjectDn),
+                                 text(i.issuerDn),
+                                 text(i.serial),
+                                 shortDate(i.notBefore),
+                                 shortDate(i.notAfter),
+                                 text(i.usage),
+                                 holder));
+    lblDetails->setVisible(true);
 }
 
 void CertificateDialog::accept()
 {
-    const QList<QTreeWidgetItem *> chosen = lvCertificates->selectedItems();
-    if (chosen.isEmpty())
+    const xml::StoreEntry *chosen = chosenEntry();
+    if (!chosen)
         return;
-    const xml::StoreEntry entry =
-        m_store.entries().at(std::size_t(chosen.first()->data(0, Qt::UserRole).toInt()));
+    const xml::StoreEntry entry = *chosen;
+    if (entry.source == xml::StoreEntry::Source::Pkcs12 && m_importedKey &&
+        entry.pkcs12Path == m_importedPath && edtPin->text().isEmpty()) {
+        m_key = std::move(m_importedKey);
+        QDialog::accept();
+        return;
+    }
+    if (edtPin->text().isEmpty() && !entry.emptyPinAllowed()) {
+        dialogs().warning(QStringLiteral("Въведете ПИН кода."));
+        return;
+    }
+    // One try left: the user says so once more before it is spent.
+    bool finalTry = false;
+    if (m_store.pinState(entry) == xml::PinState::FinalTry) {
+        if (dialogs().message(Dialogs::Icon::Warning,
+                              text(xml::pinStateText(xml::PinState::FinalTry, entry.container)) +
+                                  QStringLiteral("\n\nСигурни ли сте, че ПИН кодът е верен?"),
+                              Dialogs::Yes | Dialogs::No,
+                              Dialogs::No) != Dialogs::Yes)
+            return;
+        finalTry = true;
+    }
     std::string pin = edtPin->text().toStdString();
     const auto forget = [&pin] { std::fill(pin.begin(), pin.end(), '\0'); };
     try {
-        m_key = m_store.unlock(entry, pin);
+        m_key = m_store.unlock(entry, pin, finalTry);
     } catch (const SigningError &e) {
         forget();
         edtPin->clear();
@@ -237,6 +336,7 @@ void CertificateDialog::accept()
                                      "опита картата се блокира.")
                           .arg(text(entry.container));
         dialogs().warning(message);
+        updateButtons();
         edtPin->setFocus();
         return;
     }
@@ -275,13 +375,47 @@ void CertificateDialog::importP12Click()
     if (!password)
         return;
     try {
-        m_store.importPkcs12(path.toStdString(), password->toStdString());
+        m_importedKey = m_store.importPkcs12(path.toStdString(), password->toStdString());
+        m_importedPath = std::filesystem::absolute(path.toStdString()).lexically_normal().string();
     } catch (const SigningError &e) {
         dialogs().warning(e.kind() == SigningError::Kind::WrongPin
                               ? QStringLiteral("Грешна парола на файла „%1“.").arg(path)
                               : text(e.message()));
         return;
     }
+    m_store.refresh();
+    fill();
+}
+
+void CertificateDialog::removeClick()
+{
+    const xml::StoreEntry *entry = chosenEntry();
+    if (!entry)
+        return;
+    const std::string source = removableSource(*entry);
+    if (source.empty())
+        return;
+    const bool file = entry->source == xml::StoreEntry::Source::Pkcs12;
+    const QString question =
+        file ? QStringLiteral("Да бъде ли премахнат файлът „%1“ от списъка? Самият файл не се "
+                              "изтрива.")
+                   .arg(text(source))
+             : QStringLiteral("Да бъде ли премахнат PKCS#11 модулът „%1“ от списъка? "
+                              "Сертификатите от неговите токени няма да се показват.")
+                   .arg(text(source));
+    if (!dialogs().confirm(question))
+        return;
+    try {
+        if (file)
+            m_store.removePkcs12(source);
+        else
+            m_store.removeModule(source);
+    } catch (const SigningError &e) {
+        dialogs().warning(text(e.message()));
+        return;
+    }
+    if (source == m_importedPath)
+        m_importedKey.reset();
     m_store.refresh();
     fill();
 }

@@ -12,6 +12,10 @@ class QPushButton;
 class QTreeWidget;
 
 namespace kesp::xml {
+struct StoreEntry;
+}
+
+namespace kesp::xml {
 class CertificateStore;
 class SigningKey;
 } // namespace kesp::xml
@@ -40,8 +44,11 @@ public:
     QTreeWidget *lvCertificates = nullptr;
     QLineEdit *edtPin = nullptr;
     QLabel *lblEmpty = nullptr;
+    QLabel *lblDetails = nullptr;  // the chosen certificate, in full
+    QLabel *lblPinState = nullptr; // what the token says of its PIN, before any try
     QPushButton *btnAddModule = nullptr;
     QPushButton *btnImportP12 = nullptr;
+    QPushButton *btnRemove = nullptr;
     QPushButton *btnRefresh = nullptr;
     QPushButton *btnOK = nullptr;
     QPushButton *btnCancel = nullptr;
@@ -56,9 +63,17 @@ private:
     void updateButtons();
     void addModuleClick();
     void importP12Click();
+    void removeClick();
+    const xml::StoreEntry *chosenEntry() const;
+    // The added module or imported file the entry comes from; empty for the
+    // modules p11-kit knows.
+    std::string removableSource(const xml::StoreEntry &entry) const;
 
     xml::CertificateStore &m_store;
     std::unique_ptr<xml::SigningKey> m_key;
+    // The key of the file just imported: its password was typed once already.
+    std::unique_ptr<xml::SigningKey> m_importedKey;
+    std::string m_importedPath;
 };
 
 } // namespace kesp::app

@@ -432,8 +432,9 @@ void TfmDeklaracii::N2Click()
         const std::string file = path.toStdString();
         const std::string content = xml::readFileToSign(file);
         const std::unique_ptr<xml::SigningKey> key = CertificateDialog::choose(this);
+        // The user cancelled the choice: nothing failed, nothing to say.
         if (!key)
-            throw Error(QStringLiteral("no certificate chosen"));
+            return;
         xml::writeEnvelope(content, xml::envelopePath(file), *key);
     } catch (const std::exception &) {
         dialogs().error(QStringLiteral(

@@ -120,7 +120,12 @@ private slots:
         QCOMPARE(d.lvCertificates->selectedItems().size(), 1);
         QCOMPARE(d.lvCertificates->selectedItems().first()->text(CertificateDialog::ColState),
                  QStringLiteral("Годен за подпис"));
+        // OK waits for the PIN: an empty one is never sent to the card.
+        QVERIFY(!d.btnOK->isEnabled());
+        QTest::keyClicks(d.edtPin, QStringLiteral("1"));
         QVERIFY(d.btnOK->isEnabled());
+        d.edtPin->clear();
+        QVERIFY(!d.btnOK->isEnabled());
 
         QTreeWidgetItem *expired = row(&d, QStringLiteral("Изтекъл Сертификат"));
         QVERIFY(expired);
@@ -153,6 +158,7 @@ private slots:
             QSKIP("SoftHSM2 is not registered with p11-kit here");
         QCOMPARE(row(&d, signer)->text(CertificateDialog::ColContainer),
                  QStringLiteral("KESP Test"));
+        d.edtPin->setText(QStringLiteral("1234"));
         QVERIFY(d.btnOK->isEnabled());
     }
 
@@ -235,19 +241,21 @@ private slots:
     void failuresLeaveNothingBehind_data()
     {
         QTest::addColumn<QString>("failure");
-        QTest::addColumn<QStringList>("warnings");
+        QTest::addColumn<QStringList>("boxes");
+        // A cancelled choice is no failure: nothing is said after it.
         QTest::newRow("wrong PIN, then cancelled")
             << "wrong PIN"
             << QStringList{QStringLiteral("Грешен ПИН код на „KESP Test“. Внимание: след няколко "
                                           "грешни опита картата се блокира.")};
-        QTest::newRow("only an expired certificate tried") << "expired" << QStringList();
-        QTest::newRow("unreadable input") << "unreadable" << QStringList();
-        QTest::newRow("unwritable folder") << "unwritable" << QStringList();
+        QTest::newRow("only an expired certificate tried, then cancelled")
+            << "expired" << QStringList();
+        QTest::newRow("unreadable input") << "unreadable" << QStringList{kNotSigned};
+        QTest::newRow("unwritable folder") << "unwritable" << QStringList{kNotSigned};
     }
     void failuresLeaveNothingBehind()
     {
         QFETCH(QString, failure);
-        QFETCH(QStringList, warnings);
+        QFETCH(QStringList, boxes);
         QTemporaryDir dir(m_fx.path(QStringLiteral("flow-XXXXXX")));
         const QString file =
             dir.filePath(failure == QLatin1String("unreadable") ? QStringLiteral("missing.XML")
@@ -288,8 +296,9 @@ private slots:
         window()->miPodpisvane->trigger();
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-        QCOMPARE(m_boxes.texts(), warnings + QStringList{kNotSigned});
-        QCOMPARE(m_boxes.shown.last().icon, Dialogs::Icon::Error);
+        QCOMPARE(m_boxes.texts(), boxes);
+        if (boxes.contains(kNotSigned))
+            QCOMPARE(m_boxes.shown.last().icon, Dialogs::Icon::Error);
         // An unreadable file is refused before any PIN is asked.
         QCOMPARE(asked, failure != QLatin1String("unreadable"));
         QCOMPARE(fileSum(envelope), before);
