@@ -30,7 +30,8 @@ using EssV2Ptr = OsslPtr<ESS_SIGNING_CERT_V2, ESS_SIGNING_CERT_V2_free>;
 [[noreturn]] void failed(const std::string &what)
 {
     const std::string why = takeOpenSslErrors();
-    throw SigningError(SigningError::Kind::Failed, why.empty() ? what : what + ": " + why);
+    // OpenSSL's own words only on a second line, after ours.
+    throw SigningError(SigningError::Kind::Failed, why.empty() ? what : what + ".\n" + why);
 }
 
 bool selfSigned(X509 *cert)
@@ -92,6 +93,14 @@ int toleratingUnknownRoot(int ok, X509_STORE_CTX *ctx)
     default:
         return 0;
     }
+}
+
+// Why a signature does not hold: ours first, OpenSSL's detail on the next line.
+std::string invalidSignature()
+{
+    const std::string why = takeOpenSslErrors();
+    const std::string text = "Подписът или хешът на съдържанието не съвпада.";
+    return why.empty() ? text : text + "\n" + why;
 }
 
 std::string sha256(const std::string &content)
@@ -297,7 +306,7 @@ EnvelopeCheck verifyKnownContent(const std::string &der,
             static_cast<const ASN1_OCTET_STRING *>(CMS_signed_get0_data_by_OBJ(
                 si, OBJ_nid2obj(NID_pkcs9_messageDigest), -3, V_ASN1_OCTET_STRING));
         if (CMS_SignerInfo_verify(si) != 1) {
-            check.problem = "Подписът не е валиден: " + takeOpenSslErrors();
+            check.problem = invalidSignature();
             return check;
         }
         if (!md || std::size_t(ASN1_STRING_length(md)) != expectedDigest->size() ||
@@ -312,7 +321,7 @@ EnvelopeCheck verifyKnownContent(const std::string &der,
                           nullptr,
                           nullptr,
                           CMS_NO_SIGNER_CERT_VERIFY | CMS_BINARY) != 1) {
-        check.problem = "Подписът не е валиден: " + takeOpenSslErrors();
+        check.problem = invalidSignature();
         return check;
     }
     const auto *bytes = reinterpret_cast<const char *>(ASN1_STRING_get0_data(*content));

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTreeWidget>
 
 #include <unistd.h>
@@ -37,6 +38,10 @@ const QString kNotSigned = QStringLiteral(
     "Инспекция по Труда\" - секция \"Декларация по чл. 15 от ЗКЕСП\" / \"Специализиран софтуер "
     "за попълване\" или се свържете с нас на посочените координати за контакт по технически "
     "въпроси, публикувани в секцията \"Въпроси и отговори\".");
+
+// PKCS#11 token flags CKF_USER_PIN_FINAL_TRY and CKF_USER_PIN_LOCKED.
+const QByteArray kFinalTry = "0x20000";
+const QByteArray kLocked = "0x40000";
 
 // Runs an action on the certificate dialog once it is up; reading the token may take a while.
 void onCertificateDialog(std::function<void(CertificateDialog *)> act)
@@ -184,6 +189,143 @@ private slots:
         QCOMPARE(d.result(), int(QDialog::Accepted));
         const auto key = d.takeKey();
         QVERIFY(key && key->privateKey());
+    }
+
+    // Through a module that counts logins: an empty PIN field never reaches the
+    // token; a final try is shown in red and asked once more; a locked PIN takes no
+    // try at all.
+    void pinStateAndEmptyPinInTheDialog()
+    {
+        const QString log = m_fx.path(QStringLiteral("dialog-logins.txt"));
+        qputenv("KESP_TEST_REAL_MODULE", QFile::encodeName(m_fx.softhsmModule()));
+        qputenv("KESP_TEST_LOGIN_LOG", QFile::encodeName(log));
+        const auto logins = [&] { return int(readAll(log).count("login")); };
+        xml::CertificateStore store(std::string(), false);
+        store.addTransientModule(KESP_PKCS11_COUNTER);
+        store.refresh();
+        CertificateDialog d(store);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        clickRow(&d, row(&d, signer));
+
+        // The details of the chosen certificate.
+        QVERIFY(d.lblDetails->isVisible());
+        const QString details = d.lblDetails->text();
+        QVERIFY2(
+            details.contains(QStringLiteral("Издаден на: C=BG,O=Тестова фирма ЕООД,CN=") + signer),
+            qPrintable(details));
+        QVERIFY2(details.contains(QStringLiteral("Издаден от: CN=KESP Test Issuing CA")),
+                 qPrintable(details));
+        QVERIFY(QRegularExpression(QStringLiteral("Сериен номер: [0-9A-F]+\n"))
+                    .match(details)
+                    .hasMatch());
+        QVERIFY(details.contains(QStringLiteral("Валиден: от 01.01.2019 до 01.01.2045")));
+        QVERIFY(details.contains(QStringLiteral("Предназначение: цифров подпис, неотричане")));
+        QVERIFY(details.contains(QStringLiteral("Носител: KESP Test (сериен № ")));
+
+        // Empty field: OK stays disabled, and even a forced accept sends nothing.
+        QVERIFY(!d.btnOK->isEnabled());
+        d.accept();
+        QCOMPARE(m_boxes.texts(), QStringList{QStringLiteral("Въведете ПИН кода.")});
+        QCOMPARE(logins(), 0);
+        QVERIFY(d.isVisible());
+
+        // Final try: said in red before anything is typed, asked once more.
+        qputenv("KESP_TEST_TOKEN_FLAGS", kFinalTry);
+        d.lvCertificates->clearSelection();
+        clickRow(&d, row(&d, signer));
+        QVERIFY(d.lblPinState->isVisible());
+        QVERIFY2(d.lblPinState->text().startsWith(QStringLiteral("Остава последен опит")),
+                 qPrintable(d.lblPinState->text()));
+        QVERIFY(d.lblPinState->styleSheet().contains(QStringLiteral("#c00000")));
+        QTest::keyClicks(d.edtPin, QStringLiteral("1234"));
+        const QString shots = qEnvironmentVariable("KESP_SHOTS");
+        if (!shots.isEmpty()) {
+            QDir().mkpath(shots);
+            QVERIFY(d.grab().save(shots + QStringLiteral("/i32-dialog-final-try.png")));
+        }
+        m_boxes.clear();
+        m_boxes.answers = {Dialogs::No};
+        QTest::mouseClick(d.btnOK, Qt::LeftButton);
+        QCOMPARE(m_boxes.shown.size(), 1);
+        QVERIFY(m_boxes.shown.first().text.contains(QStringLiteral("Сигурни ли сте")));
+        QCOMPARE(logins(), 0);
+        QVERIFY(d.isVisible());
+
+        // Locked: said, and OK cannot try.
+        qputenv("KESP_TEST_TOKEN_FLAGS", kLocked);
+        d.lvCertificates->clearSelection();
+        clickRow(&d, row(&d, signer));
+        QVERIFY(d.lblPinState->text().contains(QStringLiteral("е блокиран")));
+        QVERIFY(!d.btnOK->isEnabled());
+        QCOMPARE(logins(), 0);
+
+        // Confirmed final try: one login, and the key.
+        qputenv("KESP_TEST_TOKEN_FLAGS", kFinalTry);
+        d.lvCertificates->clearSelection();
+        clickRow(&d, row(&d, signer));
+        m_boxes.answers = {Dialogs::Yes};
+        QTest::mouseClick(d.btnOK, Qt::LeftButton);
+        qunsetenv("KESP_TEST_TOKEN_FLAGS");
+        QCOMPARE(logins(), 1);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QVERIFY(d.takeKey());
+    }
+
+    // The file just imported signs without its password asked again; it can be
+    // taken off the list again.
+    void importedFileSignsWithoutSecondPasswordAndCanBeRemoved()
+    {
+        xml::CertificateStore store(m_fx.path(QStringLiteral("once.ini")).toStdString(), false);
+        store.refresh();
+        CertificateDialog d(store);
+        d.show();
+        int asked = 0;
+        d.askPassword = [&asked](const QString &) {
+            ++asked;
+            return std::optional<QString>(QStringLiteral("1234"));
+        };
+        m_boxes.paths << m_fx.signerP12();
+        QTest::mouseClick(d.btnImportP12, Qt::LeftButton);
+        clickRow(&d, row(&d, signer));
+        QCOMPARE(d.edtPin->placeholderText(),
+                 QStringLiteral("паролата е въведена при импортирането"));
+        QVERIFY(d.btnOK->isEnabled());
+        QVERIFY(d.btnRemove->isEnabled());
+
+        // Removed after a question (answered yes), and gone from the store.
+        m_boxes.clear();
+        QTest::mouseClick(d.btnRemove, Qt::LeftButton);
+        QCOMPARE(m_boxes.shown.size(), 1);
+        QCOMPARE(m_boxes.shown.first().icon, Dialogs::Icon::Question);
+        QCOMPARE(d.lvCertificates->topLevelItemCount(), 0);
+        QVERIFY(store.pkcs12Files().empty());
+
+        // Imported again: OK with the field empty unlocks the key already opened.
+        m_boxes.paths << m_fx.signerP12();
+        QTest::mouseClick(d.btnImportP12, Qt::LeftButton);
+        clickRow(&d, row(&d, signer));
+        QTest::mouseClick(d.btnOK, Qt::LeftButton);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QVERIFY(d.takeKey());
+        QCOMPARE(asked, 2); // once per import, never again for the signing
+    }
+
+    // An added module is removed from the list; p11-kit's own are not offered.
+    void addedModuleCanBeRemoved()
+    {
+        xml::CertificateStore store(m_fx.path(QStringLiteral("remove.ini")).toStdString(), false);
+        store.addModule(m_fx.softhsmModule().toStdString());
+        store.refresh();
+        CertificateDialog d(store);
+        d.show();
+        clickRow(&d, row(&d, signer));
+        QVERIFY(d.btnRemove->isEnabled());
+        m_boxes.clear();
+        QTest::mouseClick(d.btnRemove, Qt::LeftButton);
+        QVERIFY(m_boxes.shown.first().text.contains(m_fx.softhsmModule()));
+        QCOMPARE(d.lvCertificates->topLevelItemCount(), 0);
+        QVERIFY(store.modulePaths().empty());
     }
 
     void importsPkcs12File()

@@ -67,8 +67,8 @@ bool writeTwoKeyPkcs12(const QString &target,
         if (!cert || !key)
             return false;
         PKCS12_SAFEBAG *certBag = PKCS12_add_cert(&bags, cert.get());
-        PKCS12_SAFEBAG *keyBag = PKCS12_add_key(
-            &bags, key.get(), 0, PKCS12_DEFAULT_ITER, NID_aes_256_cbc, password);
+        PKCS12_SAFEBAG *keyBag =
+            PKCS12_add_key(&bags, key.get(), 0, PKCS12_DEFAULT_ITER, NID_aes_256_cbc, password);
         unsigned char id[EVP_MAX_MD_SIZE];
         unsigned int length = 0;
         X509_digest(cert.get(), EVP_sha1(), id, &length);
@@ -149,12 +149,12 @@ void tst_SigningSafety::pinIsNeverSpentUnasked_data()
 
     const unsigned long none = 0;
     const QStringList noArgs;
-    QTest::newRow("empty PIN file") << "empty.txt" << QByteArray() << QByteArray() << none
-                                    << noArgs << 1 << 0 << "е празен";
+    QTest::newRow("empty PIN file")
+        << "empty.txt" << QByteArray() << QByteArray() << none << noArgs << 1 << 0 << "е празен";
     QTest::newRow("blank first line") << "blank.txt" << QByteArray("\n1234\n") << QByteArray()
                                       << none << noArgs << 1 << 0 << "е празен";
-    QTest::newRow("folder as PIN file") << "a-folder" << QByteArray() << QByteArray() << none
-                                        << noArgs << 1 << 0 << "е папка";
+    QTest::newRow("folder as PIN file")
+        << "a-folder" << QByteArray() << QByteArray() << none << noArgs << 1 << 0 << "е папка";
     QTest::newRow("missing PIN file") << "missing.txt" << QByteArray() << QByteArray() << none
                                       << noArgs << 1 << 0 << "не може да бъде прочетен";
     QTest::newRow("no terminal, nothing on standard input")
@@ -173,8 +173,8 @@ void tst_SigningSafety::pinIsNeverSpentUnasked_data()
     QTest::newRow("count low: said, then signed")
         << "pin.txt" << QByteArray() << QByteArray() << (unsigned long)CKF_USER_PIN_COUNT_LOW
         << noArgs << 0 << 1 << "остават малко опити";
-    QTest::newRow("right PIN") << "pin.txt" << QByteArray() << QByteArray() << none << noArgs
-                               << 0 << 1 << "";
+    QTest::newRow("right PIN") << "pin.txt" << QByteArray() << QByteArray() << none << noArgs << 0
+                               << 1 << "";
 }
 
 // Through a module that counts logins: a PIN that is empty or missing, and a token
@@ -224,11 +224,14 @@ void tst_SigningSafety::verifyExitCodes_data()
 
     const QString root = m_fx.rootPem();
     QTest::newRow("own CA with --CAfile") << "own.p7m" << root << 0 << "Вид на подписа: CAdES-BES";
-    QTest::newRow("unknown CA") << "own.p7m" << "" << 3 << "не достига до доверен корен";
-    QTest::newRow("wrong --CAfile") << "own.p7m" << "other-root.pem" << 3
-                                    << "не достига до доверен корен";
-    QTest::newRow("missing --CAfile") << "own.p7m" << "no-such.pem" << 2 << "не може да бъде";
-    QTest::newRow("altered intermediate") << "intermediate.p7m" << root << 1 << "НЕВАЛИДЕН";
+    QTest::newRow("unknown CA") << "own.p7m"
+                                << "" << 3 << "не достига до доверен корен";
+    QTest::newRow("wrong --CAfile") << "own.p7m"
+                                    << "other-root.pem" << 3 << "не достига до доверен корен";
+    QTest::newRow("missing --CAfile") << "own.p7m"
+                                      << "no-such.pem" << 2 << "не може да бъде";
+    QTest::newRow("altered intermediate")
+        << "intermediate.p7m" << root << 1 << "Веригата на сертификата не е валидна";
     QTest::newRow("altered content") << "content.p7m" << root << 1 << "НЕВАЛИДЕН";
     QTest::newRow("openssl cms -sign, no -cades")
         << "cms.p7m" << root << 0 << "Вид на подписа: CMS (без атрибути CAdES)";
@@ -238,9 +241,9 @@ void tst_SigningSafety::verifyExitCodes_data()
     QTest::newRow("SHA-1") << "sha1.p7m" << root << 0 << "Алгоритъм на хеша: SHA1";
     QTest::newRow("openssl smime -sign, PKCS#7") << "smime.p7m" << root << 0 << "Подпис: валиден";
     QTest::newRow("detached") << "detached.p7m" << root << 1 << "съдържанието не е включено";
-    QTest::newRow("expired signer") << "expired.p7m" << root << 1 << "НЕВАЛИДЕН";
-    QTest::newRow("certificate not for signing") << "encipher.p7m" << root << 1
-                                                 << "не е предназначен";
+    QTest::newRow("expired signer") << "expired.p7m" << root << 1 << "certificate has expired";
+    QTest::newRow("certificate not for signing")
+        << "encipher.p7m" << root << 1 << "не е предназначен";
     QTest::newRow("not an envelope") << "doc.xml" << root << 2 << "не е подписан";
 }
 
@@ -276,10 +279,10 @@ void tst_SigningSafety::verifyExitCodes()
         writeFile(p(QStringLiteral("own.p7m")), own);
 
         // A byte of the carried intermediate's signature changed.
-        const QByteArray issuing = QByteArray::fromBase64(
-            readAll(p(QStringLiteral("issuing.pem")))
-                .replace("-----BEGIN CERTIFICATE-----", "")
-                .replace("-----END CERTIFICATE-----", ""));
+        const QByteArray issuing =
+            QByteArray::fromBase64(readAll(p(QStringLiteral("issuing.pem")))
+                                       .replace("-----BEGIN CERTIFICATE-----", "")
+                                       .replace("-----END CERTIFICATE-----", ""));
         const qsizetype at = own.indexOf(issuing);
         QVERIFY(at > 0);
         QByteArray altered = own;
@@ -289,9 +292,8 @@ void tst_SigningSafety::verifyExitCodes()
         altered.replace("DEKLARACIA", "DEKLARACIQ");
         writeFile(p(QStringLiteral("content.p7m")), altered);
 
-        const QStringList der{QStringLiteral("-nodetach"),
-                              QStringLiteral("-outform"),
-                              QStringLiteral("DER")};
+        const QStringList der{
+            QStringLiteral("-nodetach"), QStringLiteral("-outform"), QStringLiteral("DER")};
         QCOMPARE(cmsSign(QStringLiteral("cms.p7m"), QStringLiteral("signer"), der), 0);
         QCOMPARE(cmsSign(QStringLiteral("cades.pem"),
                          QStringLiteral("signer"),
@@ -429,11 +431,13 @@ void tst_SigningSafety::certChoosesAmongSigningKeys()
     QCOMPARE(m_fx.run(cli(), base, &out), 1);
     QVERIFY2(out.contains("--cert"), out.constData());
     QVERIFY(!QFile::exists(QString::fromStdString(envelopePath(u8(file)))));
-    QCOMPARE(m_fx.run(cli(), base + QStringList{QStringLiteral("--cert"), QStringLiteral("99")}, &out),
-             1);
+    QCOMPARE(
+        m_fx.run(cli(), base + QStringList{QStringLiteral("--cert"), QStringLiteral("99")}, &out),
+        1);
     QVERIFY2(out.contains("ИД 99"), out.constData());
-    QCOMPARE(m_fx.run(cli(), base + QStringList{QStringLiteral("--cert"), QStringLiteral("21")}, &out),
-             0);
+    QCOMPARE(
+        m_fx.run(cli(), base + QStringList{QStringLiteral("--cert"), QStringLiteral("21")}, &out),
+        0);
     QCOMPARE(signedBy(file), QString::fromUtf8(SigningFixture::kEcSignerName));
 }
 
@@ -470,17 +474,19 @@ void tst_SigningSafety::pkcs12Failures_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("firstLine");
-    QTest::newRow("wrong password") << "as is" << "0000" << int(SigningError::Kind::WrongPin)
-                                    << "Грешна парола.";
-    QTest::newRow("damaged inside") << "flipped" << SigningFixture::kPin
-                                    << int(SigningError::Kind::Unreadable) << "е повреден";
+    QTest::newRow("wrong password")
+        << "as is"
+        << "0000" << int(SigningError::Kind::WrongPin) << "Грешна парола.";
+    QTest::newRow("damaged inside")
+        << "flipped" << SigningFixture::kPin << int(SigningError::Kind::Unreadable) << "е повреден";
     QTest::newRow("cut short") << "truncated" << SigningFixture::kPin
                                << int(SigningError::Kind::Unreadable) << "е повреден";
-    QTest::newRow("no MAC, wrong password") << "no MAC" << "0000"
-                                            << int(SigningError::Kind::WrongPin)
-                                            << "Грешна парола.";
+    QTest::newRow("no MAC, wrong password")
+        << "no MAC"
+        << "0000" << int(SigningError::Kind::WrongPin) << "Грешна парола.";
     QTest::newRow("no MAC, right password") << "no MAC" << SigningFixture::kPin << -1 << "";
-    QTest::newRow("empty password") << "empty password" << "" << -1 << "";
+    QTest::newRow("empty password") << "empty password"
+                                    << "" << -1 << "";
 }
 
 // A damaged file and a wrong password are told apart, in Bulgarian first.
@@ -508,8 +514,8 @@ void tst_SigningSafety::pkcs12Failures()
                           noMac ? QStringLiteral("-nomac") : QStringLiteral("-macalg"),
                           noMac ? QStringLiteral("-nomac") : QStringLiteral("sha256"),
                           QStringLiteral("-passout"),
-                          QStringLiteral("pass:") + (noMac ? QString::fromLatin1(SigningFixture::kPin)
-                                                           : QString()),
+                          QStringLiteral("pass:") +
+                              (noMac ? QString::fromLatin1(SigningFixture::kPin) : QString()),
                           QStringLiteral("-out"),
                           file}),
                  0);
@@ -537,21 +543,27 @@ void tst_SigningSafety::commandLineArguments_data()
     QTest::addColumn<QString>("says");
     const QString token = QString::fromLatin1(SigningFixture::kTokenLabel);
     QTest::newRow("options before the file")
-        << QStringList{"--pin-file", "@PIN", "--module", "@MODULE", "--token", token, "@FILE"}
-        << 0 << ".p7m";
+        << QStringList{"--pin-file", "@PIN", "--module", "@MODULE", "--token", token, "@FILE"} << 0
+        << ".p7m";
     QTest::newRow("unknown option") << QStringList{"@FILE", "--p12", "@P12", "--pinfile", "@PIN"}
                                     << 2 << "Непозната опция „--pinfile“";
-    QTest::newRow("missing value") << QStringList{"@FILE", "--p12", "@P12", "--pin-file"} << 2
-                                   << "изисква стойност";
+    QTest::newRow("missing value")
+        << QStringList{"@FILE", "--p12", "@P12", "--pin-file"} << 2 << "изисква стойност";
     QTest::newRow("module given by a relative path")
         << QStringList{"@FILE", "--token", token, "--module", "@RELATIVE", "--pin-file", "@PIN"}
         << 0 << ".p7m";
     QTest::newRow("missing module")
-        << QStringList{"@FILE", "--token", token, "--module", "no-such-module.so", "--pin-file",
+        << QStringList{"@FILE",
+                       "--token",
+                       token,
+                       "--module",
+                       "no-such-module.so",
+                       "--pin-file",
                        "@PIN"}
         << 1 << "Файлът на PKCS#11 модула „no-such-module.so“ не съществува.";
-    QTest::newRow("a pipe as the file") << QStringList{"@FIFO", "--p12", "@P12", "--pin-file", "@PIN"}
-                                        << 1 << "не е обикновен файл";
+    QTest::newRow("a pipe as the file")
+        << QStringList{"@FIFO", "--p12", "@P12", "--pin-file", "@PIN"} << 1
+        << "не е обикновен файл";
     QTest::newRow("a folder as the file")
         << QStringList{"@DIR", "--p12", "@P12", "--pin-file", "@PIN"} << 1 << "това е папка";
     QTest::newRow("a device as the file")
