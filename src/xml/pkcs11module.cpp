@@ -88,16 +88,24 @@ public:
         return out;
     }
 
-    // One attribute's bytes; empty when the object has none or hides it.
+    // One attribute's bytes; empty when the object has none or hides it. Asked
+    // once into room enough for a certificate, as each call costs a module (SoftHSM2)
+    // a look at its files; asked for the size only when that is not enough.
     std::string attribute(CK_OBJECT_HANDLE object, CK_ATTRIBUTE_TYPE type) const
     {
-        CK_ATTRIBUTE a{type, nullptr, 0};
-        if (m_f->C_GetAttributeValue(m_handle, object, &a, 1) != CKR_OK ||
-            a.ulValueLen == CK_UNAVAILABLE_INFORMATION)
-            return {};
-        std::string value(std::size_t(a.ulValueLen), '\0');
-        a.pValue = value.data();
-        if (m_f->C_GetAttributeValue(m_handle, object, &a, 1) != CKR_OK)
+        std::string value(8192, '\0');
+        CK_ATTRIBUTE a{type, value.data(), CK_ULONG(value.size())};
+        CK_RV rv = m_f->C_GetAttributeValue(m_handle, object, &a, 1);
+        if (rv == CKR_BUFFER_TOO_SMALL) {
+            a = {type, nullptr, 0};
+            if (m_f->C_GetAttributeValue(m_handle, object, &a, 1) != CKR_OK ||
+                a.ulValueLen == CK_UNAVAILABLE_INFORMATION)
+                return {};
+            value.resize(std::size_t(a.ulValueLen));
+            a.pValue = value.data();
+            rv = m_f->C_GetAttributeValue(m_handle, object, &a, 1);
+        }
+        if (rv != CKR_OK || a.ulValueLen == CK_UNAVAILABLE_INFORMATION)
             return {};
         value.resize(std::size_t(a.ulValueLen));
         return value;
@@ -507,11 +515,16 @@ std::vector<TokenCertificate> Pkcs11Module::certificates(const std::string *toke
 {
     std::vector<TokenCertificate> out;
     Functions *f = m_functions;
-    CK_ULONG count = 0;
-    if (f->C_GetSlotList(CK_TRUE, nullptr, &count) != CKR_OK || count == 0)
-        return out;
-    std::vector<CK_SLOT_ID> slotIds(count);
-    if (f->C_GetSlotList(CK_TRUE, slotIds.data(), &count) != CKR_OK)
+    // Asked once with room to spare: some modules (SoftHSM2) read every token's
+    // files again for each slot list.
+    std::vector<CK_SLOT_ID> slotIds(64);
+    CK_ULONG count = CK_ULONG(slotIds.size());
+    CK_RV rv = f->C_GetSlotList(CK_TRUE, slotIds.data(), &count);
+    if (rv == CKR_BUFFER_TOO_SMALL) {
+        slotIds.resize(count);
+        rv = f->C_GetSlotList(CK_TRUE, slotIds.data(), &count);
+    }
+    if (rv != CKR_OK)
         return out;
     slotIds.resize(count);
 
@@ -542,7 +555,6 @@ std::vector<TokenCertificate> Pkcs11Module::certificates(const std::string *toke
                 c.tokenLabel = label;
                 c.tokenSerial = padded(token.serialNumber, sizeof token.serialNumber);
                 c.id = session.attribute(h, CKA_ID);
-                c.label = session.attribute(h, CKA_LABEL);
                 // A token that asks for a login may hide private keys until then,
                 // even beside the public halves of others.
                 if (std::find(keyIds.begin(), keyIds.end(), c.id) != keyIds.end())

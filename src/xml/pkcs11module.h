@@ -37,7 +37,6 @@ struct TokenCertificate
     std::string tokenLabel; // UTF-8, as every text here
     std::string tokenSerial;
     std::string id; // CKA_ID, shared by the certificate and its key
-    std::string label;
     std::string der;
     KeyState keyState = KeyState::Hidden;
     // As the token said when it was listed.
