@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <istream>
 #include <iterator>
@@ -460,6 +461,22 @@ std::string envelopeDer(const std::string &bytes)
 {
     if (!bytes.empty() && bytes.front() == 0x30)
         return bytes;
+    // S/MIME, as mail programs and "openssl smime" write it by default. A
+    // multipart/signed message keeps the content in its other part: the envelope
+    // alone is then detached.
+    if (bytes.rfind("MIME-Version:", 0) == 0 || bytes.rfind("Content-Type:", 0) == 0) {
+        BioPtr in(BIO_new_mem_buf(bytes.data(), int(std::min<std::size_t>(bytes.size(), INT_MAX))));
+        BIO *content = nullptr;
+        CmsPtr cms(in ? SMIME_read_CMS(in.get(), &content) : nullptr);
+        BIO_free(content);
+        takeOpenSslErrors();
+        if (!cms)
+            return {};
+        const int size = i2d_CMS_ContentInfo(cms.get(), nullptr);
+        std::string der(std::size_t(std::max(size, 0)), '\0');
+        auto *p = reinterpret_cast<unsigned char *>(der.data());
+        return size > 0 && i2d_CMS_ContentInfo(cms.get(), &p) == size ? der : std::string();
+    }
     // PEM: the Base64 between the BEGIN and END lines, whatever their label.
     std::string text = bytes;
     const std::size_t begin = text.find("-----BEGIN ");

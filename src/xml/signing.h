@@ -62,8 +62,8 @@ void SignStreamToP7M(std::istream &input,
                      int encoding,
                      const SigningKey &key);
 
-// The envelope's DER from a file's bytes: DER as it is, PEM (any label) or bare
-// Base64 decoded; empty when it is none of them.
+// The envelope's DER from a file's bytes: DER as it is, S/MIME, PEM (any label) or
+// bare Base64 decoded; empty when it is none of them.
 std::string envelopeDer(const std::string &bytes);
 
 // The largest file that can be signed (OpenSSL counts lengths in an int).

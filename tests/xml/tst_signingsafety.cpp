@@ -241,6 +241,10 @@ void tst_SigningSafety::verifyExitCodes_data()
     QTest::newRow("SHA-1") << "sha1.p7m" << root << 0 << "Алгоритъм на хеша: SHA1";
     QTest::newRow("openssl smime -sign, PKCS#7") << "smime.p7m" << root << 0 << "Подпис: валиден";
     QTest::newRow("detached") << "detached.p7m" << root << 1 << "съдържанието не е включено";
+    QTest::newRow("openssl smime -sign, S/MIME opaque")
+        << "opaque.eml" << root << 0 << "Подпис: валиден";
+    QTest::newRow("openssl smime -sign, S/MIME multipart")
+        << "multipart.eml" << root << 1 << "съдържанието не е включено";
     QTest::newRow("expired signer") << "expired.p7m" << root << 1 << "certificate has expired";
     QTest::newRow("certificate not for signing")
         << "encipher.p7m" << root << 1 << "не е предназначен";
@@ -333,6 +337,23 @@ void tst_SigningSafety::verifyExitCodes()
                           QStringLiteral("-out"),
                           p(QStringLiteral("smime.p7m"))}),
                  0);
+        for (const bool opaque : {true, false})
+            QCOMPARE(openssl({QStringLiteral("smime"),
+                              QStringLiteral("-sign"),
+                              QStringLiteral("-binary"),
+                              opaque ? QStringLiteral("-nodetach") : QStringLiteral("-binary"),
+                              QStringLiteral("-in"),
+                              doc,
+                              QStringLiteral("-signer"),
+                              p(QStringLiteral("signer.pem")),
+                              QStringLiteral("-inkey"),
+                              p(QStringLiteral("signer.key")),
+                              QStringLiteral("-certfile"),
+                              p(QStringLiteral("issuing.pem")),
+                              QStringLiteral("-out"),
+                              p(opaque ? QStringLiteral("opaque.eml")
+                                       : QStringLiteral("multipart.eml"))}),
+                     0);
         QCOMPARE(openssl({QStringLiteral("req"),
                           QStringLiteral("-x509"),
                           QStringLiteral("-newkey"),
