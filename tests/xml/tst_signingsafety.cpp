@@ -260,21 +260,26 @@ void tst_SigningSafety::verifyExitCodes()
     QFETCH(QString, says);
 
     const QString doc = p(QStringLiteral("doc.xml"));
+    // "openssl cms -sign" or "openssl smime -sign" of the document, with the chain.
+    const auto toolSign =
+        [&](const QString &tool, const QString &out, const QString &who, const QStringList &more) {
+            return openssl(QStringList{tool,
+                                       QStringLiteral("-sign"),
+                                       QStringLiteral("-binary"),
+                                       QStringLiteral("-in"),
+                                       doc,
+                                       QStringLiteral("-signer"),
+                                       p(who + QStringLiteral(".pem")),
+                                       QStringLiteral("-inkey"),
+                                       p(who + QStringLiteral(".key")),
+                                       QStringLiteral("-certfile"),
+                                       p(QStringLiteral("issuing.pem")),
+                                       QStringLiteral("-out"),
+                                       p(out)} +
+                           more);
+        };
     const auto cmsSign = [&](const QString &out, const QString &who, const QStringList &more) {
-        return openssl(QStringList{QStringLiteral("cms"),
-                                   QStringLiteral("-sign"),
-                                   QStringLiteral("-binary"),
-                                   QStringLiteral("-in"),
-                                   doc,
-                                   QStringLiteral("-signer"),
-                                   p(who + QStringLiteral(".pem")),
-                                   QStringLiteral("-inkey"),
-                                   p(who + QStringLiteral(".key")),
-                                   QStringLiteral("-certfile"),
-                                   p(QStringLiteral("issuing.pem")),
-                                   QStringLiteral("-out"),
-                                   p(out)} +
-                       more);
+        return toolSign(QStringLiteral("cms"), out, who, more);
     };
     if (!QFile::exists(p(QStringLiteral("own.p7m")))) {
         const auto key = openPkcs12(u8(m_fx.signerP12()), SigningFixture::kPin);
@@ -320,40 +325,13 @@ void tst_SigningSafety::verifyExitCodes()
                  0);
         QCOMPARE(cmsSign(QStringLiteral("expired.p7m"), QStringLiteral("expired"), der), 0);
         QCOMPARE(cmsSign(QStringLiteral("encipher.p7m"), QStringLiteral("encipher"), der), 0);
-        QCOMPARE(openssl({QStringLiteral("smime"),
-                          QStringLiteral("-sign"),
-                          QStringLiteral("-binary"),
-                          QStringLiteral("-nodetach"),
-                          QStringLiteral("-in"),
-                          doc,
-                          QStringLiteral("-signer"),
-                          p(QStringLiteral("signer.pem")),
-                          QStringLiteral("-inkey"),
-                          p(QStringLiteral("signer.key")),
-                          QStringLiteral("-certfile"),
-                          p(QStringLiteral("issuing.pem")),
-                          QStringLiteral("-outform"),
-                          QStringLiteral("DER"),
-                          QStringLiteral("-out"),
-                          p(QStringLiteral("smime.p7m"))}),
-                 0);
-        for (const bool opaque : {true, false})
-            QCOMPARE(openssl({QStringLiteral("smime"),
-                              QStringLiteral("-sign"),
-                              QStringLiteral("-binary"),
-                              opaque ? QStringLiteral("-nodetach") : QStringLiteral("-binary"),
-                              QStringLiteral("-in"),
-                              doc,
-                              QStringLiteral("-signer"),
-                              p(QStringLiteral("signer.pem")),
-                              QStringLiteral("-inkey"),
-                              p(QStringLiteral("signer.key")),
-                              QStringLiteral("-certfile"),
-                              p(QStringLiteral("issuing.pem")),
-                              QStringLiteral("-out"),
-                              p(opaque ? QStringLiteral("opaque.eml")
-                                       : QStringLiteral("multipart.eml"))}),
-                     0);
+        const QString smime = QStringLiteral("smime");
+        const QString signer = QStringLiteral("signer");
+        QCOMPARE(toolSign(smime, QStringLiteral("smime.p7m"), signer, der), 0);
+        QCOMPARE(
+            toolSign(smime, QStringLiteral("opaque.eml"), signer, {QStringLiteral("-nodetach")}),
+            0);
+        QCOMPARE(toolSign(smime, QStringLiteral("multipart.eml"), signer, {}), 0);
         QCOMPARE(openssl({QStringLiteral("req"),
                           QStringLiteral("-x509"),
                           QStringLiteral("-newkey"),
