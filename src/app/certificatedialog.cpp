@@ -198,6 +198,7 @@ std::unique_ptr<xml::SigningKey> CertificateDialog::takeKey()
 
 void CertificateDialog::fill()
 {
+    m_stateOf = -1;
     lvCertificates->clear();
     QTreeWidgetItem *firstUsable = nullptr;
     const std::vector<xml::StoreEntry> &entries = m_store.entries();
@@ -254,7 +255,12 @@ void CertificateDialog::updateButtons()
     const xml::StoreEntry *entry = chosenEntry();
     const bool imported = entry && entry->source == xml::StoreEntry::Source::Pkcs12 &&
                           m_importedKey && entry->pkcs12Path == m_importedPath;
-    const xml::PinState state = entry ? m_store.pinState(*entry) : xml::PinState::Ok;
+    const int index = entry ? int(entry - m_store.entries().data()) : -1;
+    if (index != m_stateOf) {
+        m_stateOf = index;
+        m_pinState = entry ? m_store.pinState(*entry) : xml::PinState::Ok;
+    }
+    const xml::PinState state = m_pinState;
     // A token's PIN is never sent empty: a card counts that as a wrong one.
     const bool pinGiven = !edtPin->text().isEmpty() || (entry && entry->emptyPinAllowed());
     btnOK->setEnabled(entry && state != xml::PinState::Locked && (pinGiven || imported));
@@ -336,6 +342,7 @@ void CertificateDialog::accept()
                                      "опита картата се блокира.")
                           .arg(text(entry.container));
         dialogs().warning(message);
+        m_stateOf = -1; // the token may count the try: read its state again
         updateButtons();
         edtPin->setFocus();
         return;

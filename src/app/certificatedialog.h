@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pkcs11module.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -71,6 +73,10 @@ private:
 
     xml::CertificateStore &m_store;
     std::unique_ptr<xml::SigningKey> m_key;
+    // The PIN state of the chosen entry, read when the choice changes or a try
+    // failed, not at every key typed.
+    int m_stateOf = -1;
+    xml::PinState m_pinState = xml::PinState::Ok;
     // The key of the file just imported: its password was typed once already.
     std::unique_ptr<xml::SigningKey> m_importedKey;
     std::string m_importedPath;
