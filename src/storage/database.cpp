@@ -76,6 +76,17 @@ bool isProgramDatabase(const QSqlDatabase &db)
     return q.next() && q.value(0).toInt() == 6;
 }
 
+// The structure version the file records; 0 when it records none.
+int storedVersion(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("select DATABASE_VERSION from INTERNAL_VALUES order by "
+                               "INTERNAL_VALUES_CODE limit 1")) ||
+        !q.next())
+        return 0;
+    return q.value(0).toInt();
+}
+
 bool mentions(const QString &text, const char *words)
 {
     return text.contains(QLatin1String(words), Qt::CaseInsensitive);
@@ -125,6 +136,15 @@ QSqlDatabase openDatabase(const QString &path, const QString &connectionName)
         // Nothing is written before the file is known to be ours.
         if (!isProgramDatabase(db))
             throw DatabaseOpenError(QStringLiteral("файлът не е база от данни на КЕСП+."));
+        // A later release's file may hold what this program would spoil: not one byte of it
+        // is written.
+        if (const int version = storedVersion(db); version > kStructureVersion)
+            throw DatabaseOpenError(
+                QStringLiteral("файлът е от по-нова версия на КЕСП+: версията на структурата му "
+                               "е %1, а тази програма познава версии до %2. Използвайте "
+                               "по-новата версия на програмата.")
+                    .arg(version)
+                    .arg(kStructureVersion));
         applyJournalSettings(db);
         runPragma(db, QStringLiteral("PRAGMA busy_timeout = %1").arg(kBusyTimeoutMs));
     } catch (const Error &e) {

@@ -38,10 +38,10 @@ private slots:
 
         // The program has the file open: one save done, the next one under way.
         QSqlDatabase db = storage::openDatabase(source, QStringLiteral("program"));
-        storage::exec(db, QStringLiteral("update INTERNAL_VALUES set DATABASE_VERSION = 200"));
+        storage::exec(db, QStringLiteral("update INTERNAL_VALUES set DATABASE_VERSION = 100"));
         {
             storage::WriteTransaction saving(db);
-            storage::exec(db, QStringLiteral("update INTERNAL_VALUES set DATABASE_VERSION = 300"));
+            storage::exec(db, QStringLiteral("update INTERNAL_VALUES set DATABASE_VERSION = 110"));
             storage::backupDatabase(source, copy);
             saving.commit();
         }
@@ -58,9 +58,9 @@ private slots:
                      (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOwner),
                  QFileDevice::WriteOwner);
 
-        QCOMPARE(versionOf(source), 300);
+        QCOMPARE(versionOf(source), 110);
         // The copy holds the last save, not the one that was still being written.
-        QCOMPARE(versionOf(copy), 200);
+        QCOMPARE(versionOf(copy), 100);
         QCOMPARE(test::scalarOn(copy, QStringLiteral("select count(*) from GRADOVE")),
                  test::scalarOn(source, QStringLiteral("select count(*) from GRADOVE")));
     }
