@@ -128,7 +128,8 @@ long partialOwner(const std::string &name)
     const auto dash = tail.find('-');
     if (dash == std::string::npos || dash == 0 || dash + 1 == tail.size())
         return -1;
-    if (!std::all_of(tail.begin(), tail.end(), [](char c) { return c == '-' || (c >= '0' && c <= '9'); }))
+    if (!std::all_of(
+            tail.begin(), tail.end(), [](char c) { return c == '-' || (c >= '0' && c <= '9'); }))
         return -1;
     return std::strtol(tail.substr(0, dash).c_str(), nullptr, 10);
 }
@@ -291,8 +292,7 @@ std::string describeFileError(int errorNumber)
     case ENFILE:
         return "Отворени са твърде много файлове. Затворете други програми и опитайте отново.";
     default:
-        return std::string("Файлът не може да бъде записан (") + std::strerror(errorNumber) +
-               ").";
+        return std::string("Файлът не може да бъде записан (") + std::strerror(errorNumber) + ").";
     }
 }
 
@@ -350,9 +350,8 @@ bool OutputFile::open()
             std::lock_guard lock(g_mutex);
             n = ++g_counter;
         }
-        const std::string candidate = joined(folder,
-                                             "." + name + kMarker + pid + "-" + std::to_string(n)
-                                                 + kPartSuffix);
+        const std::string candidate =
+            joined(folder, "." + name + kMarker + pid + "-" + std::to_string(n) + kPartSuffix);
         m_fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (m_fd >= 0) {
             m_temporary = candidate;

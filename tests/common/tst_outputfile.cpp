@@ -39,8 +39,8 @@ mode_t modeOf(const QString &path)
 
 QStringList entries(const QString &dir)
 {
-    QStringList names = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                            QDir::NoDotAndDotDot);
+    QStringList names =
+        QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     names.sort();
     return names;
 }
@@ -163,8 +163,7 @@ private slots:
                        replace ? OutputFile::Replace::Never : OutputFile::Replace::Allowed);
         const bool written = out.open() && out.write(std::string("new")) && out.commit();
         QVERIFY(!written);
-        QVERIFY2(QString::fromStdString(out.error()).contains(reason),
-                 out.error().c_str());
+        QVERIFY2(QString::fromStdString(out.error()).contains(reason), out.error().c_str());
         QCOMPARE(entries(m_dir.path()), before);
     }
 
