@@ -46,8 +46,10 @@ bool enterPrivateMounts()
         if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
             return false;
         writeText("/proc/self/setgroups", "deny");
-        if (!writeText("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
-            !writeText("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1"))
+        if (!writeText("/proc/self/uid_map",
+                       std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
+            !writeText("/proc/self/gid_map",
+                       std::to_string(gid) + " " + std::to_string(gid) + " 1"))
             return false;
     }
     return ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
@@ -70,8 +72,8 @@ QByteArray sumOf(const QString &path)
 
 QStringList entries(const QString &dir)
 {
-    QStringList names = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                            QDir::NoDotAndDotDot);
+    QStringList names =
+        QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     names.sort();
     return names;
 }
@@ -113,9 +115,11 @@ class tst_Outputs : public QObject
     {
         m_full = m_files.path(QStringLiteral("full"));
         QVERIFY(QDir().mkpath(m_full));
-        m_mounted = g_privateMounts &&
-                    ::mount("kesp-test", QFile::encodeName(m_full).constData(), "tmpfs", 0,
-                            "size=512k,mode=0700") == 0;
+        m_mounted = g_privateMounts && ::mount("kesp-test",
+                                               QFile::encodeName(m_full).constData(),
+                                               "tmpfs",
+                                               0,
+                                               "size=512k,mode=0700") == 0;
         for (const QString &name : earlier) {
             QFile f(QDir(m_full).filePath(name));
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -165,13 +169,22 @@ private slots:
         QTest::addColumn<QString>("what");
         QTest::addColumn<QString>("output");
         QTest::addColumn<QString>("named");
-        QTest::newRow("PDF") << "pdf" << "U.pdf" << "U.pdf";
-        QTest::newRow("XML") << "xml" << "U.XML" << "U.XML";
-        QTest::newRow("signed .p7m") << "p7m" << "U.XML.p7m" << "U.XML.p7m";
-        QTest::newRow("violations RTF") << "rtf" << "Greshki-121212120.rtf"
+        QTest::newRow("PDF") << "pdf"
+                             << "U.pdf"
+                             << "U.pdf";
+        QTest::newRow("XML") << "xml"
+                             << "U.XML"
+                             << "U.XML";
+        QTest::newRow("signed .p7m") << "p7m"
+                                     << "U.XML.p7m"
+                                     << "U.XML.p7m";
+        QTest::newRow("violations RTF") << "rtf"
+                                        << "Greshki-121212120.rtf"
                                         << "Greshki-121212120.rtf";
         // A copy never replaces a file: the earlier one is another copy beside it.
-        QTest::newRow("backup") << "backup" << "earlier.ddb" << "copy.ddb";
+        QTest::newRow("backup") << "backup"
+                                << "earlier.ddb"
+                                << "copy.ddb";
     }
     void aFullDiskFailsEveryOutputAndKeepsTheEarlierFile()
     {
@@ -231,8 +244,8 @@ private slots:
         }
         const QStringList after = entries(m_full);
         const QByteArray keptAfter = sumOf(kept);
-        const QString reason = m_mounted ? QStringLiteral("свободно място")
-                                         : QStringLiteral("твърде голям");
+        const QString reason =
+            m_mounted ? QStringLiteral("свободно място") : QStringLiteral("твърде голям");
         emptyTheDisk();
 
         QVERIFY2(exitCode > 0, qPrintable(message));
@@ -296,8 +309,8 @@ private slots:
         QTest::newRow("upgrade") << QStringList{"db", "upgrade", "DB"};
         QTest::newRow("check") << QStringList{"check", "DB", "12"};
         QTest::newRow("xml export") << QStringList{"xml", "export", "DB", "12", "OUT.xml"};
-        QTest::newRow("xml import") << QStringList{"xml", "import", "DB", KESP_XML_GOLDEN
-                                                   "/notification.xml"};
+        QTest::newRow("xml import")
+            << QStringList{"xml", "import", "DB", KESP_XML_GOLDEN "/notification.xml"};
         QTest::newRow("pdf") << QStringList{"pdf", "DB", "12", "OUT.pdf"};
     }
     void aDatabaseOfALaterReleaseIsRefusedByEveryCommand()
