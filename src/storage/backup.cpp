@@ -103,9 +103,7 @@ QString sourceFault(const QString &from)
     {
     };
     if (::stat(QFile::encodeName(from).constData(), &st) != 0)
-        return errno == ENOENT || errno == ENOTDIR
-                   ? QStringLiteral("файлът не съществува.")
-                   : QStringLiteral("няма достъп до файла или до папката му.");
+        return missingFileReason(from);
     // A pipe or a device would block the reading or never end.
     if (!S_ISREG(st.st_mode))
         return QStringLiteral("това не е обикновен файл.");

@@ -8,6 +8,9 @@
 #include <QSqlError>
 #include <QUrl>
 
+#include <cerrno>
+#include <sys/stat.h>
+
 namespace kesp::storage {
 
 namespace {
@@ -99,11 +102,23 @@ QString openFailureMessage(const QString &path, const QString &reason)
     return openFailure(path, reason);
 }
 
+QString missingFileReason(const QString &path)
+{
+    struct stat st
+    {
+    };
+    // A file in a folder the user may not enter exists all the same.
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 && errno != ENOENT &&
+        errno != ENOTDIR)
+        return QStringLiteral("няма достъп до файла или до папката му.");
+    return QStringLiteral("файлът не съществува.");
+}
+
 QSqlDatabase openDatabase(const QString &path, const QString &connectionName)
 {
     const QFileInfo fi(path);
     if (!fi.exists())
-        throw DatabaseOpenError(openFailure(path, QStringLiteral("файлът не съществува.")));
+        throw DatabaseOpenError(openFailure(path, missingFileReason(path)));
     if (!fi.isFile() || !fi.isReadable())
         throw DatabaseOpenError(
             openFailure(path, QStringLiteral("файлът не може да бъде прочетен.")));

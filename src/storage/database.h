@@ -22,6 +22,9 @@ QSqlDatabase createDatabase(const QString &path, const QString &connectionName);
 void closeDatabase(const QString &connectionName);
 // The text of the one box that refuses a database file: the file and the reason.
 QString openFailureMessage(const QString &path, const QString &reason);
+// Why a file that cannot be seen is not there: missing, or behind a folder the user may
+// not enter.
+QString missingFileReason(const QString &path);
 
 // The file behind a connection, as the user knows it.
 QString databaseFile(const QSqlDatabase &db);

@@ -146,7 +146,7 @@ DatabaseChoice chooseDatabase(const DatabasePlaces &places)
         const bool installed =
             !places.deliveredDir.isEmpty() && QFileInfo(places.deliveredDir).isDir();
         refuse(installed ? fileIn(places.deliveredDir) : beside,
-               QStringLiteral("файлът не съществува."));
+               missingFileReason(installed ? fileIn(places.deliveredDir) : beside));
     }
     if (const QString fault = deliveredFault(source); !fault.isEmpty())
         refuse(source, fault);

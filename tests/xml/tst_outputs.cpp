@@ -111,20 +111,24 @@ class tst_Outputs : public QObject
     }
 
     // A small filesystem with the earlier files in it, then filled to the last byte.
-    void fillTheDisk(const QStringList &earlier)
+    void fillTheDisk(const QStringList &earlier, const QString &database = {})
     {
         m_full = m_files.path(QStringLiteral("full"));
         QVERIFY(QDir().mkpath(m_full));
+        const qint64 kib = 512 + QFileInfo(database).size() / 1024;
+        const QByteArray options = QStringLiteral("size=%1k,mode=0700").arg(kib).toUtf8();
         m_mounted = g_privateMounts && ::mount("kesp-test",
                                                QFile::encodeName(m_full).constData(),
                                                "tmpfs",
                                                0,
-                                               "size=512k,mode=0700") == 0;
+                                               options.constData()) == 0;
         for (const QString &name : earlier) {
             QFile f(QDir(m_full).filePath(name));
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(QByteArray("earlier ") + name.toUtf8() + QByteArray(3000, '.'));
         }
+        if (!database.isEmpty())
+            QVERIFY(QFile::copy(database, QDir(m_full).filePath(QFileInfo(database).fileName())));
         if (m_mounted) {
             QFile filler(QDir(m_full).filePath(QStringLiteral("filler")));
             QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
@@ -255,6 +259,27 @@ private slots:
         QCOMPARE(keptAfter, keptSum);
         QCOMPARE(after, before);
         QCOMPARE(sumOf(m_db), dbSum);
+    }
+
+    void anImportOnAFullDiskSaysSoInTheUsersWords()
+    {
+        fillTheDisk({}, m_db);
+        const QString db = QDir(m_full).filePath(QFileInfo(m_db).fileName());
+        const QByteArray sum = sumOf(db);
+        const Run r =
+            cli({"xml", "import", db, QStringLiteral(KESP_XML_GOLDEN "/notification.xml")});
+        const QByteArray sumAfter = sumOf(db);
+        const bool mounted = m_mounted;
+        emptyTheDisk();
+        QCOMPARE(r.exitCode, 1);
+        // What happened, the file and what to do come first; the engine's words at most after.
+        const QString first = r.err.section(QLatin1Char('\n'), 0, 0);
+        QVERIFY2(first.contains(db), qPrintable(r.err));
+        if (mounted)
+            QVERIFY2(first.contains(QStringLiteral("Няма достатъчно свободно място на диска")),
+                     qPrintable(r.err));
+        QVERIFY2(!first.contains(QStringLiteral("disk")), qPrintable(r.err));
+        QCOMPARE(sumAfter, sum);
     }
 
     void theDatabaseInUseIsNeverAnOutput_data()
