@@ -163,10 +163,14 @@ QSqlDatabase openDatabase(const QString &path, const QString &connectionName)
         applyJournalSettings(db);
         runPragma(db, QStringLiteral("PRAGMA busy_timeout = %1").arg(kBusyTimeoutMs));
     } catch (const Error &e) {
+        const QString file = QDir::toNativeSeparators(databaseFile(db));
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
-        throw DatabaseOpenError(openFailure(path, e.message()));
+        // The box names the file on a line of its own already.
+        QString reason = e.message();
+        reason.replace(QLatin1Char(' ') + file + QLatin1Char(' '), QStringLiteral(" "));
+        throw DatabaseOpenError(openFailure(path, reason));
     }
     return db;
 }
