@@ -155,9 +155,9 @@ QSqlDatabase openDatabase(const QString &path, const QString &connectionName)
         // is written.
         if (const int version = storedVersion(db); version > kStructureVersion)
             throw DatabaseOpenError(
-                QStringLiteral("файлът е от по-нова версия на КЕСП+: версията на структурата му "
-                               "е %1, а тази програма познава версии до %2. Използвайте "
-                               "по-новата версия на програмата.")
+                QStringLiteral("файлът е от по-нова версия на КЕСП+ (версия на структурата %1, "
+                               "а тази програма познава до %2).\n\rИзползвайте по-новата "
+                               "версия на програмата.")
                     .arg(version)
                     .arg(kStructureVersion));
         applyJournalSettings(db);
