@@ -282,6 +282,36 @@ private slots:
         QCOMPARE(sumAfter, sum);
     }
 
+    void commandsDoneWriteNothingToStandardError_data()
+    {
+        QTest::addColumn<QStringList>("command");
+        QTest::newRow("pdf") << QStringList{"pdf", "DB", "12", "OUT.pdf"};
+        QTest::newRow("blank pdf") << QStringList{"pdf", "--blank", "declaration", "OUT.pdf"};
+        QTest::newRow("backup") << QStringList{"db", "backup", "DB", "OUT.ddb"};
+        QTest::newRow("upgrade") << QStringList{"db", "upgrade", "DB"};
+    }
+    void commandsDoneWriteNothingToStandardError()
+    {
+        QFETCH(QStringList, command);
+        const QString out = m_files.path(QStringLiteral("quiet"));
+        QFile::remove(out + QStringLiteral(".pdf"));
+        QFile::remove(out + QStringLiteral(".ddb"));
+        command.replaceInStrings(QStringLiteral("DB"), m_db);
+        command.replaceInStrings(QStringLiteral("OUT"), out);
+        // A session as a command may find it: no runtime folder, no display.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("DISPLAY"));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(KESP_CLI), command);
+        QVERIFY(p.waitForFinished(120000));
+        const QByteArray err = p.readAllStandardError();
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY2(err.isEmpty(), err.constData());
+    }
+
     void theDatabaseInUseIsNeverAnOutput_data()
     {
         QTest::addColumn<QStringList>("command");
