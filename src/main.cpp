@@ -8,12 +8,16 @@ int main(int argc, char **argv)
 {
     kesp::app::Application app(argc, argv);
     QString database;
+    QString notice;
     try {
-        database = kesp::storage::prepareDatabase(kesp::storage::DatabasePlaces::ofThisProgram());
+        database =
+            kesp::storage::prepareDatabase(kesp::storage::DatabasePlaces::ofThisProgram(), &notice);
     } catch (const kesp::Error &e) {
         kesp::dialogs().error(e.message());
         return 1;
     }
+    if (!notice.isEmpty())
+        kesp::dialogs().warning(notice);
     kesp::app::Startup startup;
     if (!startup.run(database))
         return 1;

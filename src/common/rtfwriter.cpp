@@ -2,8 +2,7 @@
 
 #include "cp1251.h"
 #include "errors.h"
-
-#include <QSaveFile>
+#include "filewriting.h"
 
 #include <cmath>
 
@@ -183,11 +182,8 @@ QByteArray RtfWriter::toRtf() const
 
 void RtfWriter::save(const QString &path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(toRtf()) < 0 || !file.commit()) {
-        throw Error(QStringLiteral("Файлът \"%1\" не може да бъде записан: %2")
-                        .arg(path, file.errorString()));
-    }
+    if (const QString why = writeWholeFile(path, toRtf()); !why.isEmpty())
+        throw Error(why);
 }
 
 } // namespace kesp

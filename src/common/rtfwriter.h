@@ -35,7 +35,8 @@ public:
 
     QByteArray toRtf() const;
 
-    // Writes the document, replacing the file only once it is complete; throws kesp::Error.
+    // Writes the document whole or not at all (OutputFile); throws kesp::Error with the
+    // reason.
     void save(const QString &path) const;
 
 private:

@@ -348,13 +348,19 @@ void TfmGreshki::btnSaveClick()
     const QString folder = dialogs().existingDirectory(QString(), QString());
     if (folder.isEmpty())
         return;
+    if (!isUsableInFileName(m_EIKstr)) {
+        dialogs().error(kNotSaved);
+        return;
+    }
+    const QString path = filePath(folder, m_EIKstr);
     try {
-        if (!isUsableInFileName(m_EIKstr))
-            throw Error(kNotSaved);
-        const QString path = filePath(folder, m_EIKstr);
         // Written whole and then put in place, replacing an earlier report of the same name.
         rtfDocument().save(path);
         dialogs().information(kSaved + kLineBreak + kLineBreak + QDir::toNativeSeparators(path));
+    } catch (const Error &e) {
+        // The file and the reason follow, so that the user can act on it.
+        dialogs().error(kNotSaved + kLineBreak + QDir::toNativeSeparators(path) + kLineBreak +
+                        e.message());
     } catch (...) {
         dialogs().error(kNotSaved);
     }

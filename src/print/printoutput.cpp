@@ -1,13 +1,16 @@
 #include "printoutput.h"
 
 #include "errors.h"
+#include "filewriting.h"
 #include "formpainter.h"
 #include "printcanvas.h"
 
-#include <QFile>
+#include <QDir>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+
+#include <cerrno>
 
 namespace kesp::print {
 
@@ -27,21 +30,25 @@ int paintJob(QPagedPaintDevice &device, const PrintJob &job)
 
 void writePdf(const QString &path, const PrintJob &job)
 {
-    const QString failed = QStringLiteral("Файлът \"%1\" не може да бъде записан.").arg(path);
-    {
-        // QPdfWriter reports nothing when it cannot open its file.
-        QFile probe(path);
-        if (!probe.open(QIODevice::WriteOnly))
-            throw Error(failed);
+    // Painted into a temporary file beside the target and renamed only when every byte of it
+    // reached the disk: a full disk leaves the earlier file as it was.
+    OutputFile file(localPath(path));
+    bool painted = false;
+    if (file.open()) {
+        OutputDevice device(file);
+        QPdfWriter writer(&device);
+        writer.setResolution(1200);
+        writer.setPageLayout(
+            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        writer.setCreator(QStringLiteral("КЕСП+"));
+        writer.setTitle(job.title);
+        painted = paintJob(writer, job) > 0;
     }
-    QPdfWriter writer(path);
-    writer.setResolution(1200);
-    writer.setPageLayout(
-        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-    writer.setCreator(QStringLiteral("КЕСП+"));
-    writer.setTitle(job.title);
-    if (paintJob(writer, job) == 0)
-        throw Error(failed);
+    if (!painted)
+        file.fail(EIO);
+    if (!file.commit())
+        throw Error(QStringLiteral("Файлът \"%1\" не може да бъде записан.\n\r%2")
+                        .arg(QDir::toNativeSeparators(path), outputError(file)));
 }
 
 } // namespace kesp::print

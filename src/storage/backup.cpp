@@ -2,16 +2,18 @@
 
 #include "database.h"
 #include "errors.h"
+#include "filewriting.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QThread>
 
 #include <sqlite3.h>
 
 #include <memory>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace kesp::storage {
 
@@ -60,54 +62,125 @@ QString single(sqlite3 *db, const char *sql, QString *error)
     return value;
 }
 
+// The errno behind the engine's last failure on this connection (EIO when it has none).
+int systemErrno(sqlite3 *db, int rc = SQLITE_OK)
+{
+    if (const int e = db ? sqlite3_system_errno(db) : 0; e != 0)
+        return e;
+    switch (rc & 0xff) {
+    case SQLITE_FULL:
+        return ENOSPC;
+    case SQLITE_READONLY:
+        return EROFS;
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+        return EACCES;
+    default:
+        return EIO;
+    }
+}
+
+// A failed backup step that lies with the copy being written rather than the database read.
+bool isFaultOfTheCopy(int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Why the database to copy cannot be read, in words, or empty when it looks usable.
+QString sourceFault(const QString &from)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(from).constData(), &st) != 0)
+        return missingFileReason(from);
+    // A pipe or a device would block the reading or never end.
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("това не е обикновен файл.");
+    QFile f(from);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("няма достъп до файла за четене.");
+    if (f.read(16) != QByteArray("SQLite format 3\0", 16))
+        return QStringLiteral("файлът не е база от данни на КЕСП+.");
+    return {};
+}
+
+// The engine's words for a fault of the database read, as one sentence with the engine's text
+// after it.
+QString sourceReason(const QString &engineText)
+{
+    const QString lower = engineText.toLower();
+    if (lower.startsWith(QStringLiteral("файлът")))
+        return engineText;
+    QString reason;
+    if (lower.contains(QLatin1String("malformed")) ||
+        lower.contains(QLatin1String("not a database")))
+        reason = QStringLiteral("файлът е повреден; възстановете го от резервно копие.");
+    else if (lower.contains(QLatin1String("locked")) || lower.contains(QLatin1String("busy")))
+        reason = QStringLiteral("файлът е зает от друга програма; опитайте отново след малко.");
+    else if (lower.contains(QLatin1String("unable to open")))
+        reason = QStringLiteral("няма достъп до файла или до папката му.");
+    else
+        reason = QStringLiteral("файлът не може да бъде прочетен.");
+    return engineText.isEmpty() ? reason : reason + QStringLiteral("\n\r(") + engineText + ')';
+}
+
 } // namespace
 
 void backupDatabase(const QString &from, const QString &to)
 {
-    const QFileInfo source(from);
-    if (!source.exists())
-        throw DatabaseOpenError(openFailureMessage(from, QStringLiteral("файлът не съществува.")));
-    if (QFileInfo::exists(to))
-        throw DatabaseError(QStringLiteral("Файлът %1 вече съществува и няма да бъде презаписан.")
-                                .arg(QDir::toNativeSeparators(to)));
-    {
-        QFile f(from);
-        if (!f.open(QIODevice::ReadOnly))
-            throw DatabaseOpenError(
-                openFailureMessage(from, QStringLiteral("файлът не може да бъде прочетен.")));
-        if (f.read(16) != QByteArray("SQLite format 3\0", 16))
-            throw DatabaseOpenError(
-                openFailureMessage(from, QStringLiteral("файлът не е база от данни на КЕСП+.")));
-    }
-
-    // Made under another name and renamed once checked: a broken copy never carries the name.
-    const QFileInfo target(to);
-    const QString partial = QDir(target.absolutePath())
-                                .filePath(QStringLiteral(".%1-%2.part")
-                                              .arg(target.fileName())
-                                              .arg(QCoreApplication::applicationPid()));
-    const auto removePartial = [&] {
-        for (const char *suffix : {"", "-journal", "-wal", "-shm"})
-            QFile::remove(partial + QLatin1String(suffix));
+    const QString noCopy = QStringLiteral("Копието %1 не може да бъде записано.\n\r%2");
+    const auto refuseCopy = [&](const QString &why) {
+        throw DatabaseError(noCopy.arg(QDir::toNativeSeparators(to), why));
     };
+    if (const QString fault = sourceFault(from); !fault.isEmpty())
+        throw DatabaseOpenError(openFailureMessage(from, fault));
+
+    // The database being copied, and its journal, are never the copy.
+    const std::string source = localPath(from);
+    protectFromOutput(source);
+    struct Unprotect
+    {
+        std::string path;
+        ~Unprotect() { unprotectFromOutput(path); }
+    } unprotect{source};
+
+    // Made under another name, readable by the owner alone from the start, and renamed once
+    // checked: a broken copy never carries the name, and a copy of someone's documents is
+    // theirs alone, whatever the folder it goes to.
+    OutputFile out(localPath(to), OutputFile::Mode::Private, OutputFile::Replace::Never);
+    if (!out.open())
+        refuseCopy(outputError(out));
+    const QString partial = QFile::decodeName(QByteArray::fromStdString(out.temporaryPath()));
+
     QString error;
-    QString failedFile = to;
-    bool ok = false;
+    bool sourceAtFault = false;
     {
         // Opened as the program opens it, so that the last one to close the file folds its
         // write-ahead log back in and removes it; this connection itself changes nothing.
         Db src = open(from, SQLITE_OPEN_READWRITE, &error);
-        if (!src)
-            failedFile = from;
-        else
+        if (!src) {
+            sourceAtFault = true;
+        } else {
             single(src.get(), "PRAGMA query_only = 1", &error);
-        Db dst = src ? open(partial, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &error) : nullptr;
+        }
+        Db dst = src ? open(partial, SQLITE_OPEN_READWRITE, &error) : nullptr;
         if (src && dst) {
             // All pages in one step: one read transaction, so one consistent state of the file.
             // A writer of the program goes on meanwhile (write-ahead log).
             sqlite3_backup *backup = sqlite3_backup_init(dst.get(), "main", src.get(), "main");
             if (!backup) {
                 error = lastError(dst.get());
+                out.fail(systemErrno(dst.get()));
             } else {
                 int rc = SQLITE_OK;
                 for (int attempt = 0; attempt < 100; ++attempt) {
@@ -119,7 +192,10 @@ void backupDatabase(const QString &from, const QString &to)
                 sqlite3_backup_finish(backup);
                 if (rc != SQLITE_DONE) {
                     error = lastError(dst.get());
-                    failedFile = from;
+                    if (isFaultOfTheCopy(rc))
+                        out.fail(systemErrno(dst.get(), rc));
+                    else
+                        sourceAtFault = true;
                 } else {
                     // One self-contained file, whatever journal the original keeps.
                     single(dst.get(), "PRAGMA journal_mode = DELETE", &error);
@@ -132,33 +208,29 @@ void backupDatabase(const QString &from, const QString &to)
                                                       "type = 'table' and name = 'DEKLARACIA'",
                                                       &error)
                                              : QString();
-                    if (error.isEmpty() && check != QLatin1String("ok")) {
+                    if (!error.isEmpty()) {
+                        out.fail(systemErrno(dst.get()));
+                    } else if (check != QLatin1String("ok")) {
                         error = QStringLiteral("файлът е повреден.");
-                        failedFile = from;
-                    } else if (error.isEmpty() && ours != QLatin1String("1")) {
+                        sourceAtFault = true;
+                    } else if (ours != QLatin1String("1")) {
                         error = QStringLiteral("файлът не е база от данни на КЕСП+.");
-                        failedFile = from;
+                        sourceAtFault = true;
                     }
-                    ok = error.isEmpty();
                 }
             }
+        } else if (src) {
+            out.fail(EACCES);
         }
+        if (dst && sqlite3_close(dst.release()) != SQLITE_OK)
+            out.fail(EIO);
     }
-    if (!ok) {
-        removePartial();
-        if (failedFile == from)
-            throw DatabaseOpenError(openFailureMessage(from, error));
-        throw DatabaseError(QStringLiteral("Копието %1 не може да бъде записано: %2")
-                                .arg(QDir::toNativeSeparators(to), error));
+    if (sourceAtFault) {
+        out.discard();
+        throw DatabaseOpenError(openFailureMessage(from, sourceReason(error)));
     }
-    // A copy of someone's documents is theirs alone, whatever the folder it goes to.
-    QFile::setPermissions(partial, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    // rename() never replaces a file that appeared meanwhile.
-    if (!QFile::rename(partial, to)) {
-        removePartial();
-        throw DatabaseError(QStringLiteral("Копието %1 не може да бъде записано.")
-                                .arg(QDir::toNativeSeparators(to)));
-    }
+    if (!out.commit())
+        refuseCopy(outputError(out));
 }
 
 } // namespace kesp::storage

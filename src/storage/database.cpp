@@ -8,6 +8,9 @@
 #include <QSqlError>
 #include <QUrl>
 
+#include <cerrno>
+#include <sys/stat.h>
+
 namespace kesp::storage {
 
 namespace {
@@ -76,6 +79,17 @@ bool isProgramDatabase(const QSqlDatabase &db)
     return q.next() && q.value(0).toInt() == 6;
 }
 
+// The structure version the file records; 0 when it records none.
+int storedVersion(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("select DATABASE_VERSION from INTERNAL_VALUES order by "
+                               "INTERNAL_VALUES_CODE limit 1")) ||
+        !q.next())
+        return 0;
+    return q.value(0).toInt();
+}
+
 bool mentions(const QString &text, const char *words)
 {
     return text.contains(QLatin1String(words), Qt::CaseInsensitive);
@@ -88,11 +102,23 @@ QString openFailureMessage(const QString &path, const QString &reason)
     return openFailure(path, reason);
 }
 
+QString missingFileReason(const QString &path)
+{
+    struct stat st
+    {
+    };
+    // A file in a folder the user may not enter exists all the same.
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 && errno != ENOENT &&
+        errno != ENOTDIR)
+        return QStringLiteral("няма достъп до файла или до папката му.");
+    return QStringLiteral("файлът не съществува.");
+}
+
 QSqlDatabase openDatabase(const QString &path, const QString &connectionName)
 {
     const QFileInfo fi(path);
     if (!fi.exists())
-        throw DatabaseOpenError(openFailure(path, QStringLiteral("файлът не съществува.")));
+        throw DatabaseOpenError(openFailure(path, missingFileReason(path)));
     if (!fi.isFile() || !fi.isReadable())
         throw DatabaseOpenError(
             openFailure(path, QStringLiteral("файлът не може да бъде прочетен.")));
@@ -125,13 +151,26 @@ QSqlDatabase openDatabase(const QString &path, const QString &connectionName)
         // Nothing is written before the file is known to be ours.
         if (!isProgramDatabase(db))
             throw DatabaseOpenError(QStringLiteral("файлът не е база от данни на КЕСП+."));
+        // A later release's file may hold what this program would spoil: not one byte of it
+        // is written.
+        if (const int version = storedVersion(db); version > kStructureVersion)
+            throw DatabaseOpenError(
+                QStringLiteral("файлът е от по-нова версия на КЕСП+ (версия на структурата %1, "
+                               "а тази програма познава до %2).\n\rИзползвайте по-новата "
+                               "версия на програмата.")
+                    .arg(version)
+                    .arg(kStructureVersion));
         applyJournalSettings(db);
         runPragma(db, QStringLiteral("PRAGMA busy_timeout = %1").arg(kBusyTimeoutMs));
     } catch (const Error &e) {
+        const QString file = QDir::toNativeSeparators(databaseFile(db));
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
-        throw DatabaseOpenError(openFailure(path, e.message()));
+        // The box names the file on a line of its own already.
+        QString reason = e.message();
+        reason.replace(QLatin1Char(' ') + file + QLatin1Char(' '), QStringLiteral(" "));
+        throw DatabaseOpenError(openFailure(path, reason));
     }
     return db;
 }

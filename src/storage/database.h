@@ -8,9 +8,12 @@
 
 namespace kesp::storage {
 
+// The structure version of this release: the last upgrade step.
+constexpr int kStructureVersion = 134;
+
 // Opens an existing database file of this program and never creates one. Throws
 // DatabaseOpenError whose text names the file and the reason; a file that is not this
-// program's database is refused before anything is written to it.
+// program's database, or one of a later release, is refused before anything is written to it.
 QSqlDatabase openDatabase(const QString &path, const QString &connectionName);
 // While the program starts, a lock held by another program is waited for only briefly.
 void setStartBusyTimeout(const QSqlDatabase &db, bool starting);
@@ -19,6 +22,9 @@ QSqlDatabase createDatabase(const QString &path, const QString &connectionName);
 void closeDatabase(const QString &connectionName);
 // The text of the one box that refuses a database file: the file and the reason.
 QString openFailureMessage(const QString &path, const QString &reason);
+// Why a file that cannot be seen is not there: missing, or behind a folder the user may
+// not enter.
+QString missingFileReason(const QString &path);
 
 // The file behind a connection, as the user knows it.
 QString databaseFile(const QSqlDatabase &db);

@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "errors.h"
+#include "filewriting.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,11 +13,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-#ifdef Q_OS_UNIX
 #include <cerrno>
-#include <cstring>
-#include <unistd.h>
-#endif
 
 namespace kesp::storage {
 
@@ -33,6 +30,19 @@ QString fileIn(const QString &dir)
 bool writable(const QFileInfo &fi)
 {
     return fi.isWritable() && (fi.permissions() & QFileDevice::WriteOwner);
+}
+
+// Why a file that exists cannot be used in place.
+QString notWritableReason(const QString &path)
+{
+    const QFileInfo fi(path);
+    if (!fi.isFile())
+        return QStringLiteral("това не е обикновен файл.");
+    if (!fi.isReadable())
+        return QStringLiteral("няма достъп до файла.");
+    if (!writable(fi))
+        return QStringLiteral("файлът е само за четене.");
+    return QStringLiteral("в папката му не може да се записва.");
 }
 
 // SQLite needs to write its journal beside the file, so the folder counts as well.
@@ -107,11 +117,20 @@ DatabaseChoice chooseDatabase(const DatabasePlaces &places)
 {
     const QString beside = fileIn(places.programDir);
     if (usableInPlace(beside))
-        return {beside, {}};
+        return {beside, {}, {}};
 
     const QString own = fileIn(places.userDataDir);
+    // A file beside the program that cannot be written is never passed over in silence: the
+    // user's data would fork without notice.
+    QString notice;
+    if (!beside.isEmpty() && QFileInfo::exists(beside) && !own.isEmpty())
+        notice = QStringLiteral("Файлът с данните до програмата %1 не може да бъде променян: %2\n\r"
+                                "Програмата работи с файла %3 и записва промените само в него.")
+                     .arg(QDir::toNativeSeparators(beside),
+                          notWritableReason(beside),
+                          QDir::toNativeSeparators(own));
     if (!own.isEmpty() && QFileInfo::exists(own))
-        return {own, {}};
+        return {own, {}, notice};
 
     // The first start: a read-only file beside the program (a copy on a read-only medium),
     // else the one the package installed.
@@ -127,18 +146,20 @@ DatabaseChoice chooseDatabase(const DatabasePlaces &places)
         const bool installed =
             !places.deliveredDir.isEmpty() && QFileInfo(places.deliveredDir).isDir();
         refuse(installed ? fileIn(places.deliveredDir) : beside,
-               QStringLiteral("файлът не съществува."));
+               missingFileReason(installed ? fileIn(places.deliveredDir) : beside));
     }
     if (const QString fault = deliveredFault(source); !fault.isEmpty())
         refuse(source, fault);
     if (own.isEmpty())
         refuse(beside, QStringLiteral("не е известна папка за данните на потребителя."));
-    return {own, source};
+    return {own, source, notice};
 }
 
-QString prepareDatabase(const DatabasePlaces &places)
+QString prepareDatabase(const DatabasePlaces &places, QString *notice)
 {
     const DatabaseChoice choice = chooseDatabase(places);
+    if (notice)
+        *notice = choice.notice;
     if (choice.copyFrom.isEmpty())
         return choice.path;
 
@@ -160,40 +181,24 @@ QString prepareDatabase(const DatabasePlaces &places)
 
     QFile source(choice.copyFrom);
     if (!source.open(QIODevice::ReadOnly))
-        cannotCopy(source.errorString());
-    // Written under another name and renamed when complete, so a broken copy is never
-    // taken for the user's file at the next start.
-    const QString partial = QDir(folder).filePath(
-        QStringLiteral(".KESP.ddb-%1.part").arg(QCoreApplication::applicationPid()));
-    QFile copy(partial);
-    if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        cannotCopy(copy.errorString());
-    const auto discard = [&](const QString &why) {
-        copy.close();
-        QFile::remove(partial);
-        cannotCopy(why);
-    };
-    copy.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    while (!source.atEnd()) {
-        const QByteArray chunk = source.read(1 << 20);
-        if (chunk.isEmpty() || copy.write(chunk) != chunk.size())
-            discard(copy.errorString());
+        cannotCopy(QStringLiteral("няма достъп до файла за четене."));
+    // Written under another name, readable by the user alone, and renamed when complete, so
+    // a broken copy is never taken for the user's file at the next start. Another start of
+    // the program may have made the file meanwhile, and that one is as good: never replaced.
+    OutputFile copy(localPath(choice.path), OutputFile::Mode::Private, OutputFile::Replace::Never);
+    if (copy.open()) {
+        while (!source.atEnd()) {
+            const QByteArray chunk = source.read(1 << 20);
+            if (chunk.isEmpty()) {
+                copy.fail(EIO);
+                break;
+            }
+            if (!copy.write(chunk.constData(), std::size_t(chunk.size())))
+                break;
+        }
     }
-    if (!copy.flush())
-        discard(copy.errorString());
-#ifdef Q_OS_UNIX
-    if (::fsync(copy.handle()) != 0)
-        discard(QString::fromLocal8Bit(strerror(errno)));
-#endif
-    copy.close();
-    // rename() never replaces: another start of the program may have made the file
-    // meanwhile, and that one is as good.
-    if (!QFile::rename(partial, choice.path)) {
-        const QString why = copy.errorString();
-        QFile::remove(partial);
-        if (!QFileInfo::exists(choice.path))
-            cannotCopy(why);
-    }
+    if (!copy.commit() && !(copy.errorNumber() == EEXIST && QFileInfo::exists(choice.path)))
+        cannotCopy(outputError(copy));
     return choice.path;
 }
 

@@ -25,6 +25,9 @@ struct DatabaseChoice
     QString path;
     // Set on the first start of an installed copy: the delivered file to copy to path.
     QString copyFrom;
+    // For the user, when a KESP.ddb beside the program exists but cannot be written: names
+    // it and the file used instead.
+    QString notice;
 };
 
 // Where the documents live. A writable KESP.ddb beside the program wins (the layout a build
@@ -36,7 +39,8 @@ DatabaseChoice chooseDatabase(const DatabasePlaces &places);
 
 // Applies chooseDatabase: copies the delivered file into the user's folder when the choice
 // says so, and returns the file to open. The copy appears whole or not at all. Throws
-// DatabaseOpenError, naming the file, when the copy cannot be made.
-QString prepareDatabase(const DatabasePlaces &places);
+// DatabaseOpenError, naming the file, when the copy cannot be made. The choice's notice goes
+// to *notice.
+QString prepareDatabase(const DatabasePlaces &places, QString *notice = nullptr);
 
 } // namespace kesp::storage

@@ -3,6 +3,7 @@
 #include "database.h"
 #include "dialogs.h"
 #include "errors.h"
+#include "filewriting.h"
 #include "schema.h"
 
 #include <QCoreApplication>
@@ -16,8 +17,6 @@ namespace kesp::storage {
 namespace {
 TdmMain *g_dmMain = nullptr;
 int g_connectionCounter = 0;
-// The structure version of this release: the last upgrade step.
-constexpr int kCurrentVersion = 134;
 
 const QString kNotice = QStringLiteral(
     "За да функционира коректно програмният продукт КЕСП+, е необходимо обновяване на базата "
@@ -41,6 +40,8 @@ TdmMain::TdmMain(const QString &path, QObject *parent)
 {
     setObjectName(QStringLiteral("dmMain"));
     openDatabase(path, m_connection);
+    // No command writes its output over the file in use or its journal.
+    protectFromOutput(localPath(m_path));
     g_dmMain = this;
     try {
         // Another program's lock is waited for briefly at start; the program says why it
@@ -53,6 +54,7 @@ TdmMain::TdmMain(const QString &path, QObject *parent)
     } catch (...) {
         g_dmMain = nullptr;
         closeDatabase(m_connection);
+        unprotectFromOutput(localPath(m_path));
         throw;
     }
 }
@@ -62,6 +64,7 @@ TdmMain::~TdmMain()
     if (g_dmMain == this)
         g_dmMain = nullptr;
     closeDatabase(m_connection);
+    unprotectFromOutput(localPath(m_path));
 }
 
 QString TdmMain::defaultDatabasePath()
@@ -144,7 +147,7 @@ void TdmMain::UpdatePravilaDB(const QList<TPraviloDB> &records)
 bool TdmMain::upgradeDue()
 {
     const QVariant version = databaseVersion();
-    return version.isNull() || version.toInt() < kCurrentVersion ||
+    return version.isNull() || version.toInt() < kStructureVersion ||
            !DBIsExistColumn(QStringLiteral("I_UPRAVLIAVASHTI"), QStringLiteral("IS_PODAVASHT")) ||
            !hasInfoRow42();
 }

@@ -37,6 +37,9 @@ public:
     // The structure upgrade; shows its boxes through the Dialogs interface.
     void DataModuleCreate();
 
+    // Whether a step of the last upgrade failed (its failure box was shown).
+    bool upgradeFailed() const { return m_anyFailure; }
+
     // The stored structure version; null when empty or unreadable.
     QVariant databaseVersion() const;
 

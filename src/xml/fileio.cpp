@@ -1,7 +1,8 @@
 #include "fileio.h"
 
+#include "outputfile.h"
+
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -32,32 +33,10 @@ public:
     Fd(const Fd &) = delete;
     Fd &operator=(const Fd &) = delete;
     int get() const { return m_fd; }
-    // Closes now, so that a late write error is seen.
-    bool close()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
 
 private:
     int m_fd;
 };
-
-bool writeAll(int fd, const char *data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= std::size_t(n);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -105,31 +84,11 @@ bool readWholeFile(const std::string &path, std::string &bytes, std::string &err
 
 bool replaceFile(const std::string &path, const std::string &bytes, std::string &error)
 {
-    std::string temporary = path + ".XXXXXX";
-    Fd fd(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (fd.get() < 0) {
-        error = systemError();
-        return false;
-    }
-    struct stat st
-    {
-    };
-    mode_t mode = 0;
-    if (::stat(path.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    const bool ok = ::fchmod(fd.get(), mode) == 0 &&
-                    writeAll(fd.get(), bytes.data(), bytes.size()) && ::fsync(fd.get()) == 0 &&
-                    fd.close() && ::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        error = systemError();
-        ::unlink(temporary.c_str());
-    }
-    return ok;
+    OutputFile file(path);
+    if (file.open() && file.write(bytes) && file.commit())
+        return true;
+    error = file.error();
+    return false;
 }
 
 } // namespace kesp::xml

@@ -2,11 +2,12 @@
 
 #include "declarationdocument.h"
 #include "dialogs.h"
+#include "filewriting.h"
 #include "tdmmain.h"
 #include "xmlstore.h"
 
+#include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace kesp::xml {
 
@@ -69,9 +70,12 @@ bool TdmIE::ExportXML(int DeklaraciaCode, const QString &FileName)
             m_document = std::make_unique<storage::DeclarationDocument>(db);
         bytes = writeXml(loadDocument(*m_document, DeklaraciaCode));
     }
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        dialogs().message(Dialogs::Icon::Error, QStringLiteral("Error Saving File"), Dialogs::Ok);
+    if (const QString why = writeWholeFile(FileName, bytes); !why.isEmpty()) {
+        // The reason follows on its own line: the user can act on it.
+        dialogs().message(Dialogs::Icon::Error,
+                          QStringLiteral("Error Saving File\n\r%1\n\r%2")
+                              .arg(QDir::toNativeSeparators(FileName), why),
+                          Dialogs::Ok);
         return false;
     }
     return true;

@@ -22,9 +22,8 @@ public:
     ~TdmIE() override;
 
     // Writes the document with that key to FileName, replacing any file of that name.
-    // The bytes go to a temporary file beside it that is renamed only when complete, so
-    // a failed write leaves no half file. On a failed write shows "Error Saving File" and
-    // gives false; database failures throw.
+    // The file appears whole or not at all (OutputFile). On a failed write shows "Error
+    // Saving File" with the file and the reason, and gives false; database failures throw.
     bool ExportXML(int DeklaraciaCode, const QString &FileName);
 
     // Reads FileName as a new document with new keys, in one transaction: on any failure

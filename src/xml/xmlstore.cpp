@@ -107,7 +107,7 @@ public:
                          t.names.join(QLatin1Char(',')),
                          QStringList(t.names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
             if (!t.query.prepare(sql))
-                throw DatabaseError(t.query.lastError().text() + QStringLiteral("\n") + sql);
+                storage::throwEngineFailure(m_db, t.query.lastError());
             it = m_tables.emplace(table, std::move(t)).first;
         }
         Table &t = it->second;
@@ -120,7 +120,7 @@ public:
             for (int i = 0; i < int(t.columns.size()); ++i)
                 t.query.bindValue(i, forStoring(*t.columns[i], values.value(t.names.at(i))));
             if (!t.query.exec())
-                throw DatabaseError(t.query.lastError().text());
+                storage::throwEngineFailure(m_db, t.query.lastError());
             return;
         }
         sqlite3_reset(st);
@@ -145,23 +145,28 @@ public:
             const QString sql = QStringLiteral("select coalesce(max(%1), 0) + 1 from %2")
                                     .arg(ColumnCatalogue::keyColumn(table), table);
             if (!q.prepare(sql))
-                throw DatabaseError(q.lastError().text() + QStringLiteral("\n") + sql);
+                storage::throwEngineFailure(m_db, q.lastError());
             it = m_nextKeys.emplace(table, std::move(q)).first;
         }
         QSqlQuery &q = it->second;
         if (!q.exec() || !q.next())
-            throw DatabaseError(q.lastError().text());
+            storage::throwEngineFailure(m_db, q.lastError());
         const int key = q.value(0).toInt();
         q.finish();
         return key;
     }
 
 private:
-    [[noreturn]] static void fail(sqlite3_stmt *st)
+    // In the user's words, with the engine's own text after them.
+    [[noreturn]] void fail(sqlite3_stmt *st)
     {
-        const QString message = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st)));
+        sqlite3 *handle = sqlite3_db_handle(st);
+        const QSqlError error(QString(),
+                              QString::fromUtf8(sqlite3_errmsg(handle)),
+                              QSqlError::StatementError,
+                              QString::number(sqlite3_extended_errcode(handle)));
         sqlite3_reset(st);
-        throw DatabaseError(message);
+        storage::throwEngineFailure(m_db, error);
     }
 
     struct Table

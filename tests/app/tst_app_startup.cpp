@@ -12,6 +12,7 @@
 #include "testdb.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -218,6 +219,56 @@ private slots:
         QVERIFY(!app::fmDeklaracii());
         QCOMPARE(QDir(files.dir()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
                  QStringList());
+    }
+
+    void aFileThatCannotServeShowsOneBoxAndStaysAsItWas_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QStringList>("words");
+        QTest::newRow("later release") << "later" << QStringList{"999", "134", "по-нова версия"};
+        QTest::newRow("damaged pages") << "damaged" << QStringList{"повреден", "резервно копие"};
+    }
+    void aFileThatCannotServeShowsOneBoxAndStaysAsItWas()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QStringList, words);
+        test::TestFiles files;
+        const QString path = files.delivered(QStringLiteral("KESP.ddb"));
+        if (fault == QLatin1String("later")) {
+            test::execOn(path, QStringLiteral("create table LATER_THINGS (ID integer)"));
+            test::execOn(path, QStringLiteral("update INTERNAL_VALUES set DATABASE_VERSION = 999"));
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QByteArray bytes = f.readAll();
+            for (qsizetype i = 4096; i < qMin<qsizetype>(bytes.size(), 40 * 4096); ++i)
+                bytes[i] = char(bytes.at(i) ^ 0xA5);
+            f.seek(0);
+            f.write(bytes);
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        const QStringList folder = QDir(files.dir()).entryList(QDir::Files | QDir::Hidden);
+
+        RecordingDialogs boxes;
+        setDialogs(&boxes);
+        app::Startup startup;
+        QVERIFY(!startup.run(path));
+
+        QCOMPARE(boxes.shown.size(), 1);
+        QCOMPARE(boxes.shown.first().icon, Dialogs::Icon::Error);
+        const QString text = boxes.shown.first().text;
+        QVERIFY2(text.contains(QDir::toNativeSeparators(path)), qPrintable(text));
+        // The file is named once, on its own line.
+        QCOMPARE(text.count(QDir::toNativeSeparators(path)), 1);
+        for (const QString &w : words)
+            QVERIFY2(text.contains(w), qPrintable(text));
+        QVERIFY(!app::fmDeklaracii());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        QCOMPARE(QDir(files.dir()).entryList(QDir::Files | QDir::Hidden), folder);
     }
 
     void anErrorEscapingACommandShowsOneBoxAndTheProgramGoesOn_data()

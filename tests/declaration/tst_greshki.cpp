@@ -380,7 +380,12 @@ private slots:
             " - " + kRule1, QStringLiteral("121212120"), QStringLiteral("Мебели ООД"), kVid);
         m_dialogs.paths = {QDir(dir()).filePath(QStringLiteral("missing"))};
         button("btnSave")->click();
-        QCOMPARE(m_dialogs.texts(), QStringList{kNotSaved});
+        // The report's words first, then the file and why.
+        QCOMPARE(m_dialogs.shown.size(), 1);
+        const QString text = m_dialogs.shown.at(0).text;
+        QVERIFY2(text.startsWith(kNotSaved + "\n\r"), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Greshki-121212120.rtf")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Папката не съществува")), qPrintable(text));
         QCOMPARE(m_dialogs.shown.at(0).icon, Dialogs::Icon::Error);
     }
 

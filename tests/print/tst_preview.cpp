@@ -161,8 +161,13 @@ private slots:
         const QString path = m_files.path(QStringLiteral("missing/folder/x.pdf"));
         m_boxes.paths = {path};
         preview.actPdf->trigger();
-        QCOMPARE(m_boxes.texts(),
-                 QStringList{QStringLiteral("Файлът \"%1\" не може да бъде записан.").arg(path)});
+        // The file, then why.
+        QCOMPARE(m_boxes.shown.size(), 1);
+        const QString text = m_boxes.shown.first().text;
+        QVERIFY2(
+            text.startsWith(QStringLiteral("Файлът \"%1\" не може да бъде записан.\n\r").arg(path)),
+            qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Папката не съществува")), qPrintable(text));
         QCOMPARE(m_boxes.shown.first().icon, Dialogs::Icon::Error);
     }
 };

@@ -1,10 +1,13 @@
 #include "database.h"
 #include "databaselocation.h"
 #include "errors.h"
+#include "killpoint.h"
 #include "testdb.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 
 #include <functional>
@@ -275,6 +278,76 @@ private slots:
         QVERIFY(QFileInfo(l.files.path(QStringLiteral("home/.local"))).isFile());
     }
 
+    void aFirstStartKilledWhileCopyingLeavesNothingOnceTheNextRuns()
+    {
+        Layout l;
+        l.installDelivered();
+        QFile::setPermissions(l.places.deliveredDir, kWritableDir);
+        QFile::setPermissions(l.delivered(), kWritableFile);
+        test::growDatabase(l.delivered(), 48);
+        l.lockProgramFolder();
+        QVERIFY(QDir().mkpath(l.places.userDataDir));
+        // This test program itself makes the copy in a process of its own, to be killed.
+        const QStringList args{QStringLiteral("--prepare"),
+                               l.places.programDir,
+                               l.places.userDataDir,
+                               l.places.deliveredDir};
+        bool cut = false;
+        for (int attempt = 0; attempt < 5 && !cut; ++attempt) {
+            QProcess p;
+            cut = test::killWhileWriting(
+                p, QCoreApplication::applicationFilePath(), args, l.places.userDataDir);
+            if (!cut)
+                QFile::remove(l.own());
+        }
+        QVERIFY2(cut, "the copy was never caught half written");
+        QVERIFY(!QFileInfo::exists(l.own()));
+
+        // The next start makes the whole copy and clears the part away.
+        QCOMPARE(storage::prepareDatabase(l.places), l.own());
+        QCOMPARE(QDir(l.places.userDataDir).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("KESP.ddb")});
+        QCOMPARE(bytesOf(l.own()), bytesOf(l.delivered()));
+    }
+
+    void aReadOnlyFileBesideTheProgramIsNamedWithTheOneUsed_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("read-only file") << "file"
+                                        << "файлът е само за четене";
+        QTest::newRow("read-only folder") << "folder"
+                                          << "в папката му не може да се записва";
+    }
+    void aReadOnlyFileBesideTheProgramIsNamedWithTheOneUsed()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, reason);
+        Layout l;
+        QDir().mkpath(l.places.programDir);
+        QVERIFY(QFile::copy(l.files.delivered(QStringLiteral("source.ddb")), l.beside()));
+        if (fault == QLatin1String("file"))
+            QFile::setPermissions(l.beside(), kReadOnlyFile);
+        else
+            l.lockProgramFolder();
+        const QByteArray beside = bytesOf(l.beside());
+        // First start (the copy is made from it) and a later one: named each time.
+        for (int start = 0; start < 2; ++start) {
+            QString notice;
+            QCOMPARE(storage::prepareDatabase(l.places, &notice), l.own());
+            QVERIFY2(notice.contains(QDir::toNativeSeparators(l.beside())), qPrintable(notice));
+            QVERIFY2(notice.contains(QDir::toNativeSeparators(l.own())), qPrintable(notice));
+            QVERIFY2(notice.contains(reason), qPrintable(notice));
+        }
+        QCOMPARE(bytesOf(l.beside()), beside);
+        // A writable file beside the program is used in place, with nothing to say.
+        QFile::setPermissions(l.places.programDir, kWritableDir);
+        QFile::setPermissions(l.beside(), kWritableFile);
+        QString notice;
+        QCOMPARE(storage::prepareDatabase(l.places, &notice), l.beside());
+        QCOMPARE(notice, QString());
+    }
+
     void theUsersFolderFollowsXdgDataHome()
     {
         test::TestFiles files;
@@ -290,5 +363,21 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLocation)
+int main(int argc, char **argv)
+{
+    // "--prepare PROGRAM_DIR USER_DIR DELIVERED_DIR": a first start's copy, in a process of
+    // its own for the test that kills it.
+    if (argc == 5 && QByteArray(argv[1]) == "--prepare") {
+        QCoreApplication app(argc, argv);
+        DatabasePlaces places;
+        places.programDir = QString::fromLocal8Bit(argv[2]);
+        places.userDataDir = QString::fromLocal8Bit(argv[3]);
+        places.deliveredDir = QString::fromLocal8Bit(argv[4]);
+        storage::prepareDatabase(places);
+        return 0;
+    }
+    QCoreApplication app(argc, argv);
+    TestLocation test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_location.moc"

@@ -9,6 +9,9 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace kesp;
 
 class TestOpen : public QObject
@@ -93,6 +96,52 @@ private slots:
         }
         QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    void aFileBehindAFolderTheUserMayNotEnterIsOutOfReachNotMissing()
+    {
+        test::TestFiles files;
+        const QString folder = files.path(QStringLiteral("private"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = files.delivered(QStringLiteral("private/KESP.ddb"));
+        // Nobody may enter the folder but the administrator.
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions()));
+        // The administrator passes every access test, so there a child takes the identity of
+        // "nobody".
+        int link[2];
+        QCOMPARE(::pipe(link), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(link[0]);
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(3);
+            QByteArray message;
+            try {
+                storage::openDatabase(path, QStringLiteral("out-of-reach"));
+            } catch (const Error &e) {
+                message = e.message().toUtf8();
+            }
+            const bool sent =
+                ::write(link[1], message.constData(), size_t(message.size())) == message.size();
+            ::_exit(sent ? 0 : 4);
+        }
+        ::close(link[1]);
+        QByteArray message;
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(link[0], buffer, sizeof buffer)) > 0)
+            message.append(buffer, n);
+        ::close(link[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        QFile::setPermissions(
+            folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+        const QString text = QString::fromUtf8(message);
+        QVERIFY2(text.contains(QDir::toNativeSeparators(path)), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("няма достъп")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("не съществува")), qPrintable(text));
     }
 
     void aDeliveredFileOpensWithItsSettings()

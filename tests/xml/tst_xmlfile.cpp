@@ -208,7 +208,10 @@ private slots:
         test::insertEmptyDeclaration(m_db, 3);
         const QString file = m_files.path(QStringLiteral("no such folder/D.XML"));
         QVERIFY(!m_ie->ExportXML(3, file));
-        QCOMPARE(m_dialogs.texts(), QStringList{QStringLiteral("Error Saving File")});
+        QCOMPARE(m_dialogs.shown.size(), 1);
+        const QString text = m_dialogs.shown.at(0).text;
+        QVERIFY2(text.startsWith(QStringLiteral("Error Saving File\n\r")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Папката не съществува")), qPrintable(text));
         QVERIFY(!QFile::exists(file));
     }
 

@@ -8,6 +8,7 @@
 #include "declarationdocument.h"
 #include "dialogs.h"
 #include "errors.h"
+#include "quietqt.h"
 #include "tdmmain.h"
 #include "tdmvalidacii.h"
 #include "usage.h"
@@ -66,7 +67,7 @@ int database(const QString &command, const QString &file, const QStringList &arg
         }
         if (command == QLatin1String("upgrade")) {
             storage::TdmMain dm(file);
-            return 0;
+            return dm.upgradeFailed() ? 1 : 0;
         }
     } catch (const Error &e) {
         QTextStream(stderr) << e.message() << Qt::endl;
@@ -122,6 +123,7 @@ int check(const QString &file, const QString &codeText)
 
 int main(int argc, char **argv)
 {
+    cli::keepQtNotesOffStandardError();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (!args.isEmpty() && args.at(0) == QLatin1String("xml"))

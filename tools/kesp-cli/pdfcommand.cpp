@@ -5,6 +5,7 @@
 #include "errors.h"
 #include "notificationform.h"
 #include "printoutput.h"
+#include "quietqt.h"
 #include "tdmmain.h"
 #include "tdmreport.h"
 
@@ -34,6 +35,7 @@ int runPdfCommand(int argc, char **argv)
     // Writing a PDF needs fonts, not a screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    cli::keepQtNotesOffStandardError();
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments().mid(2);
 
