@@ -10,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include <limits>
 #include <map>
 
 namespace kesp::xml {
@@ -135,8 +136,9 @@ public:
         sqlite3_reset(st);
     }
 
-    // One more than the table's largest key, by a statement kept like the inserts.
-    int nextKey(const QString &table)
+    // One more than the table's largest key, by a statement kept like the inserts; the
+    // `count` keys from there must stay within 32 bits.
+    int nextKey(const QString &table, qint64 count = 1)
     {
         auto it = m_nextKeys.find(table);
         if (it == m_nextKeys.end()) {
@@ -151,9 +153,14 @@ public:
         QSqlQuery &q = it->second;
         if (!q.exec() || !q.next())
             throw DatabaseError(q.lastError().text());
-        const int key = q.value(0).toInt();
+        const qint64 key = q.value(0).toLongLong();
         q.finish();
-        return key;
+        if (key + count - 1 > std::numeric_limits<int>::max())
+            throw FormatError(FormatError::Unreadable,
+                              QStringLiteral("Новите ключове на таблица %1 биха надхвърлили "
+                                             "2147483647; документът не е записан.")
+                                  .arg(table));
+        return int(key);
     }
 
 private:
@@ -251,9 +258,9 @@ int storeNewDocument(const QSqlDatabase &db,
         const QString key = list.children.front().name();
         // The largest key plus one for every row: read once, counted on, since the write
         // lock is ours until the commit.
-        int next = inserter.nextKey(list.table);
+        qint64 next = inserter.nextKey(list.table, document.lists[l].size());
         for (QVariantMap row : document.lists[l]) {
-            row.insert(key, next++);
+            row.insert(key, int(next++));
             row.insert(QStringLiteral("DEKLARACIA_CODE"), code);
             inserter.insert(list.table, row);
         }
