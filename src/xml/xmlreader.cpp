@@ -3,7 +3,6 @@
 #include "xmldocument.h"
 
 #include <QFile>
-#include <QHash>
 #include <QLocale>
 #include <QXmlStreamReader>
 
@@ -13,6 +12,8 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <fcntl.h>
@@ -36,12 +37,23 @@ bool isAsciiDigit(QChar ch)
     return ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
 }
 
-// Where a value stands in the file, for the message that refuses it.
+// Where a value stands in the file, for the message that refuses it; the words are only
+// made when a value is refused.
 struct Place
 {
-    QString element; // with its caption
+    const ColumnDef *column;
+    const QString *element;
     qint64 line = 0;
-    QString text() const { return QStringLiteral("Елемент %1, ред %2: ").arg(element).arg(line); }
+    const ListElement *list = nullptr; // with the row's number in it, for a list's child
+    qsizetype row = 0;
+
+    QString text() const
+    {
+        QString where = elementLabel(*column, *element);
+        if (list)
+            where = QStringLiteral("%1 на ред %2 от %3").arg(where).arg(row).arg(list->element);
+        return QStringLiteral("Елемент %1, ред %2: ").arg(where).arg(line);
+    }
 };
 
 // A 32-bit integer written in decimal digits, a leading "-" allowed, leading zeros of
@@ -138,6 +150,37 @@ QVariant convert(const ColumnDef &column, const QString &text, const Place &at)
     }
     refuse(at.text() + QStringLiteral("непознат вид стойност."));
 }
+
+// The element names of the format by their position. Qt's string hash is seeded and made
+// for hostile keys, which costs more than the parser takes for a short element: a plain
+// hash is enough over a fixed set of names.
+class NameIndex
+{
+public:
+    void add(const QString &name, int index) { m_map.emplace(view(name), index); }
+    int find(QStringView name) const
+    {
+        const auto it = m_map.find(view(name));
+        return it == m_map.end() ? -1 : it->second;
+    }
+
+private:
+    static std::u16string_view view(QStringView name)
+    {
+        return {reinterpret_cast<const char16_t *>(name.utf16()), size_t(name.size())};
+    }
+    struct Fnv
+    {
+        size_t operator()(std::u16string_view s) const
+        {
+            size_t h = 1469598103934665603u;
+            for (const char16_t c : s)
+                h = (h ^ c) * 1099511628211u;
+            return h;
+        }
+    };
+    std::unordered_map<std::u16string_view, int, Fnv> m_map;
+};
 
 constexpr int kMaxDepth = 32;
 
@@ -258,8 +301,11 @@ private:
     }
 
     // The text of a value element; an element inside it is refused.
-    QString text(const QString &element)
+    // `column` names the element in a refusal, when it is one of the format's.
+    QString text(const ColumnDef *column)
     {
+        // Copied only for an element the format does not know.
+        const QString element = column ? QString() : m_xml.name().toString();
         QString out;
         for (;;) {
             const auto t = next();
@@ -269,7 +315,7 @@ private:
                 return out;
             else if (t == QXmlStreamReader::StartElement)
                 refuse(QStringLiteral("Елемент %1, ред %2: стойността съдържа елемент %3.")
-                           .arg(element)
+                           .arg(column ? elementLabel(*column, column->columnName()) : element)
                            .arg(m_xml.lineNumber())
                            .arg(m_xml.name()));
             else if (t == QXmlStreamReader::EndDocument || t == QXmlStreamReader::Invalid)
@@ -282,17 +328,17 @@ private:
     {
         // Keyed by views of the format's own names, which live as long as the program:
         // an element's name is looked up without being copied.
-        static const QHash<QStringView, int> columns = [] {
-            QHash<QStringView, int> h;
+        static const NameIndex columns = [] {
+            NameIndex h;
             const auto &elements = columnElements();
             for (int i = 0; i < int(elements.size()); ++i)
-                h.insert(QStringView(elements[size_t(i)].name()), i);
+                h.add(elements[size_t(i)].name(), i);
             return h;
         }();
-        static const QHash<QStringView, int> lists = [] {
-            QHash<QStringView, int> h;
+        static const NameIndex lists = [] {
+            NameIndex h;
             for (int i = 0; i < ListCount; ++i)
-                h.insert(QStringView(listElements()[i].element), i);
+                h.add(listElements()[i].element, i);
             return h;
         }();
 
@@ -300,21 +346,21 @@ private:
         qint64 typeLine = 0;
         while (nextChild()) {
             const QStringView name = m_xml.name();
-            if (const auto l = lists.constFind(name); l != lists.constEnd()) {
-                QList<QVariantMap> &rows = m_document.lists[*l];
-                rows.append(readListRow(listElements()[*l], rows.size() + 1));
+            if (const int l = lists.find(name); l >= 0) {
+                QList<QVariantMap> &rows = m_document.lists[l];
+                rows.append(readListRow(listElements()[l], rows.size() + 1));
                 continue;
             }
-            const auto c = columns.constFind(name);
+            const int c = columns.find(name);
             // The first element of a name counts, as a lookup by name finds it.
-            if (c == columns.constEnd() || seen[size_t(*c)]) {
+            if (c < 0 || seen[size_t(c)]) {
                 skip();
                 continue;
             }
-            seen[size_t(*c)] = true;
-            const ColumnElement &element = columnElements()[size_t(*c)];
-            const Place at{elementLabel(*element.column, element.name()), m_xml.lineNumber()};
-            const QString t = text(at.element);
+            seen[size_t(c)] = true;
+            const ColumnElement &element = columnElements()[size_t(c)];
+            const Place at{element.column, &element.name(), m_xml.lineNumber()};
+            const QString t = text(element.column);
             if (element.name() == QLatin1String("DOCUMENT_TYPE"))
                 typeLine = at.line;
             if (!t.isEmpty())
@@ -345,16 +391,12 @@ private:
             while (i < list.children.size() && list.children[i].name() != name)
                 ++i;
             const qint64 line = m_xml.lineNumber();
-            QString t = text(name.toString());
+            QString t = text(i < list.children.size() ? list.children[i].column : nullptr);
             if (i < list.children.size() && !texts[i])
                 texts[i] = Read{std::move(t), line};
         }
         const auto placeOf = [&](const ListChild &child, qint64 line) {
-            return Place{QStringLiteral("%1 на ред %2 от %3")
-                             .arg(elementLabel(*child.column, child.name()))
-                             .arg(number)
-                             .arg(list.element),
-                         line};
+            return Place{child.column, &child.name(), line, &list, number};
         };
         QVariantMap row;
         for (size_t i = 0; i < list.children.size(); ++i) {
