@@ -221,6 +221,46 @@ private slots:
         QVERIFY(!QFile::exists(file));
     }
 
+    // A stored text with a character XML cannot carry (left by an earlier version or another
+    // program) is not written short of it: the export names the field and writes no file.
+    void exportNamesAFieldTheFileCannotCarry_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("character");
+        QTest::newRow("control character in a text")
+            << "update DEKLARACIA set I_ULICA = 'a' || char(1) || 'b'"
+            << "I_ULICA („Улица“)"
+            << "U+0001";
+        QTest::newRow("vertical tab in a memo")
+            << "update DEKLARACIA set IV_3_TEHN_SREDSTVA = 'a' || char(11)"
+            << "IV_3_TEHN_SREDSTVA"
+            << "U+000B";
+        QTest::newRow("unit separator in a list row")
+            << "update I_UPRAVLIAVASHTI set IMENA = char(31) where I_UPRAVLIAVASHT_CODE = 12"
+            << "IMENA („Име, презиме, фамилия“) на ред 2 от I_UPRAVLIAVASHTI"
+            << "U+001F";
+    }
+    void exportNamesAFieldTheFileCannotCarry()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, field);
+        QFETCH(QString, character);
+        test::insertFullDeclaration(m_db, 7);
+        storage::exec(m_db, sql);
+        const QString file = m_files.path(QStringLiteral("unfit.xml"));
+        try {
+            m_ie->ExportXML(7, file);
+            QFAIL("the file was written");
+        } catch (const Error &e) {
+            QCOMPARE(e.message(),
+                     QStringLiteral("Полето %1 съдържа знак %2, който XML файлът не може да "
+                                    "съдържа. Поправете текста; файлът не е създаден.")
+                         .arg(field, character));
+        }
+        QVERIFY(!QFile::exists(file));
+    }
+
     // Export, import, export: the same file but for the keys and what the format cannot
     // carry (an empty text comes back as no text).
     void roundTrip()

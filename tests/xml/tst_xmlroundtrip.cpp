@@ -22,13 +22,12 @@ namespace {
 
 // Pieces a text is made of: Latin and Cyrillic letters, characters outside the basic
 // plane, markup, tabs and every kind of line break. A CR LF is one character once stored.
-const QStringList kPieces{QStringLiteral("a"),  QStringLiteral("Z"),  QStringLiteral("7"),
-                          QStringLiteral("ж"),  QStringLiteral("Щ"),  QStringLiteral("ѝ"),
-                          QStringLiteral("😀"), QStringLiteral("𝄞"),  QStringLiteral("<"),
-                          QStringLiteral("&"),  QStringLiteral(">"),  QStringLiteral("\""),
-                          QStringLiteral("'"),  QStringLiteral(" "),  QStringLiteral("\t"),
-                          QStringLiteral("\n"), QStringLiteral("\r"), QStringLiteral("\r\n"),
-                          QStringLiteral("€"),  QStringLiteral("]]>")};
+const QStringList kPieces{
+    QStringLiteral("a"),  QStringLiteral("Z"),    QStringLiteral("7"),  QStringLiteral("ж"),
+    QStringLiteral("Щ"),  QStringLiteral("ѝ"),    QStringLiteral("😀"),  QStringLiteral("𝄞"),
+    QStringLiteral("<"),  QStringLiteral("&"),    QStringLiteral(">"),  QStringLiteral("\""),
+    QStringLiteral("'"),  QStringLiteral(" "),    QStringLiteral("\t"), QStringLiteral("\n"),
+    QStringLiteral("\r"), QStringLiteral("\r\n"), QStringLiteral("€"),  QStringLiteral("]]>")};
 
 class Generator
 {
@@ -65,17 +64,13 @@ public:
     static int width(const QString &piece)
     {
         return piece == QLatin1String("\r\n") || piece.at(0).isHighSurrogate() ? 1
-                                                                                : int(piece.size());
+                                                                               : int(piece.size());
     }
 
     int integer()
     {
-        static const int edges[] = {std::numeric_limits<int>::min(),
-                                    std::numeric_limits<int>::max(),
-                                    0,
-                                    -1,
-                                    1,
-                                    2010};
+        static const int edges[] = {
+            std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), 0, -1, 1, 2010};
         return chance(40) ? edges[below(int(std::size(edges)))] : int(m_random.generate());
     }
 
@@ -121,9 +116,9 @@ private:
 // The keys aside: every key element of the file left out.
 QString withoutKeys(const QByteArray &file)
 {
-    static const QRegularExpression keys(QStringLiteral(
-        "<(DEKLARACIA_CODE|I_UPRAVLIAVASHT_CODE|II_KID_CODE|II_PODRAZDELENIE_CODE|"
-        "POCHIVKA_CODE|P1_CAS_CODE)>-?[0-9]+</\\1>"));
+    static const QRegularExpression keys(
+        QStringLiteral("<(DEKLARACIA_CODE|I_UPRAVLIAVASHT_CODE|II_KID_CODE|II_PODRAZDELENIE_CODE|"
+                       "POCHIVKA_CODE|P1_CAS_CODE)>-?[0-9]+</\\1>"));
     return QString::fromUtf8(file).remove(keys);
 }
 
@@ -257,7 +252,8 @@ private slots:
             QVERIFY2(withoutKeys(second) == withoutKeys(first),
                      qPrintable(QStringLiteral("document %1: the files differ").arg(n)));
             const QString rows = difference(stored, back);
-            QVERIFY2(rows.isEmpty(), qPrintable(QStringLiteral("document %1: %2").arg(n).arg(rows)));
+            QVERIFY2(rows.isEmpty(),
+                     qPrintable(QStringLiteral("document %1: %2").arg(n).arg(rows)));
         }
         QCOMPARE(refused, 0);
     }
