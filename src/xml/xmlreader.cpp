@@ -124,8 +124,9 @@ QVariant convert(const ColumnDef &column, const QString &text, const Place &at)
     case ColumnType::DateTime:
         return StrToDateTimeBG(text);
     case ColumnType::Double: {
+        // The file carries a share in single precision: beyond it no value would come back.
         const std::optional<double> v = toReal(text);
-        if (!v)
+        if (!v || !std::isfinite(float(*v)))
             refuse(at.text() + QStringLiteral("„%1“ не е число.").arg(text));
         return *v;
     }

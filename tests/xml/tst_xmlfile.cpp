@@ -567,6 +567,13 @@ private slots:
             << 4
             << "Елемент PROCENT („% от работното време“) на ред 1 от IV_POCHIVKI, ред 1: „1,2,3“ "
                "не е число.";
+        file("share beyond single precision",
+             doc("<IV_POCHIVKI><PROCENT>1E39</PROCENT><BROI_RABOTESHTI>1</BROI_RABOTESHTI>"
+                 "</IV_POCHIVKI>"))
+            << 4
+            << "Елемент PROCENT („% от работното време“) на ред 1 от IV_POCHIVKI, ред 1: „1E39“ не "
+               "е "
+               "число.";
         file("unreadable boolean", doc("<IS_CHUJDENEC>yes</IS_CHUJDENEC>"))
             << 4 << "Елемент IS_CHUJDENEC („Чужденец“), ред 1: „yes“ не е true или false.";
         file("element inside a value", doc("<GODINA><b>1</b></GODINA>"))
