@@ -144,6 +144,53 @@ void BM_ReadBytes(benchmark::State &state)
 }
 BENCHMARK(BM_ReadBytes)->Unit(benchmark::kMillisecond);
 
+// The largest files the import reads, each written once: 16 MiB of empty unknown elements
+// (read to the end, nothing stored) and 200,000 rest-break rows (read and stored).
+const QString &largeFile(int kind)
+{
+    static const QString files[2] = {
+        [] {
+            const QString path = inFolder(QStringLiteral("elements.xml"));
+            const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ROOT><DEKLARACIA>";
+            const QByteArray tail = "</DEKLARACIA></ROOT>";
+            const qsizetype room = xml::kMaxXmlFileSize - head.size() - tail.size();
+            QFile f(path);
+            if (f.open(QIODevice::WriteOnly))
+                f.write(head + QByteArray("<X/>").repeated(room / 4) + tail);
+            return path;
+        }(),
+        [] {
+            const QString path = inFolder(QStringLiteral("rows.xml"));
+            QByteArray bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ROOT><DEKLARACIA>"
+                               "<DOCUMENT_TYPE>1</DOCUMENT_TYPE>";
+            const QByteArray row = "<IV_POCHIVKI><PROCENT>5</PROCENT>"
+                                   "<BROI_RABOTESHTI>7</BROI_RABOTESHTI></IV_POCHIVKI>";
+            bytes += row.repeated(200000) + "</DEKLARACIA></ROOT>";
+            QFile f(path);
+            if (f.open(QIODevice::WriteOnly))
+                f.write(bytes);
+            return path;
+        }(),
+    };
+    return files[kind];
+}
+
+void BM_ImportLargeFile(benchmark::State &state, int kind)
+{
+    xml::TdmIE ie(database().database());
+    const QString file = largeFile(kind);
+    int code = -1;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ie.ImportXML(file, true, code));
+    state.counters["MiB"] = double(QFile(file).size()) / (1 << 20);
+}
+BENCHMARK_CAPTURE(BM_ImportLargeFile, unknown_elements_16MiB, 0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_ImportLargeFile, rest_break_rows_200000, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -148,9 +148,10 @@ std::vector<RuleRow> appendix1Rules()
         {213, answerNeedsFields("P1_INFO_RAB", 1, {"P1_RAB_SMP_BROI"})},
         {304, answerNeedsFields("P1_OBUCHENIE_RAB", 1, {"P1_RAB_SMP_BROI"})},
     };
-    // A ticked box of items 2 to 6 needs its "брой обекти".
+    // A ticked box of items 2 to 6 needs its "брой обекти" filled, as the other rules of this
+    // shape: any filled count satisfies it, the range is checked where the count is entered.
     for (const storage::TickWithCount &c : storage::appendix1Counts())
-        rows.push_back({c.rule, tickedNeedsCount(c.tick, c.count)});
+        rows.push_back({c.rule, tickedNeedsFilled(c.tick, c.count)});
     return rows;
 }
 

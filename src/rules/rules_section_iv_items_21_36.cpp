@@ -100,7 +100,14 @@ std::vector<RuleRow> makeRows()
 
         // Items 33 to 36, display screens.
         {32, filled("IV_4_VIDEO_DISPLEI")},
-        {33, answerNeedsFields("IV_4_VIDEO_DISPLEI", items::Yes, {"IV_4_OBSHT_BROI"})},
+        // Screens assessed: the number of screen workers is at least 0 (a negative one fails).
+        {33,
+         Condition(
+             [](D d) {
+                 return implies(d.equals("IV_4_VIDEO_DISPLEI", items::Yes),
+                                d.atLeast("IV_4_OBSHT_BROI", 0));
+             },
+             {"IV_4_VIDEO_DISPLEI", "IV_4_OBSHT_BROI"})},
         {34, answerNeedsFields("IV_4_VIDEO_DISPLEI", items::Yes, {"IV_4_PREGLED_OCHI"})},
         {35, answerNeedsFields("IV_4_VIDEO_DISPLEI", items::Yes, {"IV_4_OSIGURENI_SREDSTVA_KOR"})},
         {85, notAbove("IV_4_NAD_POLOVINATA_RV", "IV_4_OBSHT_BROI")},

@@ -23,6 +23,18 @@ QString userColumnName(const ColumnDef *c, const QString &column)
     const QString caption = c ? c->caption() : QString();
     return caption.isEmpty() ? column : QStringLiteral("„%1“ (%2)").arg(caption, column);
 }
+
+// A document's text in its stored form: what the file cannot carry goes (half a character
+// cannot be stored as UTF-8 either), every line break is one LF, as the file reads back.
+// Reference data keeps its own breaks.
+QString storedText(const QString &table, const QString &text)
+{
+    const QString kept = withoutBrokenCharacters(text);
+    const bool document = table == QLatin1String("DEKLARACIA") ||
+                          table == QLatin1String("DEKLARACIA2") ||
+                          ColumnCatalogue::detailTables().contains(table);
+    return document ? withStoredLineBreaks(kept) : kept;
+}
 } // namespace
 
 QVariant fromStored(const QString &table, const QString &column, const QVariant &stored)
@@ -78,8 +90,8 @@ QVariant toStored(const QString &table, const QString &column, const QVariant &v
     case ColumnType::Blob:
         return value.toByteArray();
     default:
-        // Half a character cannot be stored as UTF-8: it goes, never the whole text.
-        return withoutBrokenCharacters(value.toString());
+        // What cannot be stored goes, never the whole text.
+        return storedText(table, value.toString());
     }
 }
 
@@ -91,7 +103,7 @@ void checkLengths(const QSqlDatabase &db, const QString &table, const QVariantMa
             continue;
         const int limit = declaredLength(db, table, it.key());
         // Characters, as the file's own check counts them, not UTF-16 units.
-        const int len = characterCount(withoutBrokenCharacters(it.value().toString()));
+        const int len = characterCount(storedText(table, it.value().toString()));
         if (limit > 0 && len > limit)
             throw ValueError(QStringLiteral("Текстът в поле %1 е твърде дълъг: %2 знака при "
                                             "допустими най-много %3. Нищо не е записано.")

@@ -7,7 +7,6 @@
 #include "xmlstore.h"
 
 #include <QDir>
-#include <QFile>
 
 namespace kesp::xml {
 
@@ -84,28 +83,20 @@ bool TdmIE::ExportXML(int DeklaraciaCode, const QString &FileName)
 int TdmIE::ImportXML(const QString &FileName, bool IsRaiseExceptions, int &viDeklaraciaPKCode)
 {
     viDeklaraciaPKCode = -1;
-    XmlDocument document;
     try {
-        QFile file(FileName);
-        if (!file.open(QIODevice::ReadOnly))
-            throw FormatError();
-        // One byte more than allowed tells a file that is too large, without reading it all.
-        const QByteArray data = file.read(kMaxXmlFileSize + 1);
-        if (file.error() != QFile::NoError)
-            throw FormatError();
-        document = readXml(data);
+        const XmlDocument document = readXml(readXmlFile(FileName));
+        const QSqlDatabase db = database();
+        forgetStatementsOfOtherConnection(db);
+        try {
+            viDeklaraciaPKCode = storeNewDocument(db, document, m_statements);
+        } catch (...) {
+            m_statements.reset();
+            throw;
+        }
     } catch (const FormatError &e) {
         if (IsRaiseExceptions)
             throw;
         return e.kind();
-    }
-    const QSqlDatabase db = database();
-    forgetStatementsOfOtherConnection(db);
-    try {
-        viDeklaraciaPKCode = storeNewDocument(db, document, m_statements);
-    } catch (...) {
-        m_statements.reset();
-        throw;
     }
     // The process-wide module keeps no statement on the main connection, which may close
     // before it goes.

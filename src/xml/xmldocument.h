@@ -21,29 +21,42 @@ struct XmlDocument
     std::array<QList<QVariantMap>, ListCount> lists;
 };
 
-// A file that is not one document of the format. The text is the one the user sees.
+// A file that is not one document of the format. The text the user sees is the format's
+// message, then, after a paragraph break, what is wrong: the element with its caption,
+// the line in the file and the reason.
 class FormatError : public Error
 {
 public:
     enum Kind { Unreadable = 4, SeveralDocuments = 6 };
-    explicit FormatError(Kind kind = Unreadable);
+    explicit FormatError(Kind kind = Unreadable, const QString &reason = {});
     Kind kind() const { return m_kind; }
+    const QString &reason() const { return m_reason; }
+    // The first line of every such message.
+    static QString formatMessage();
 
 private:
     Kind m_kind;
+    QString m_reason;
 };
 
 // The largest file the import reads.
 constexpr qint64 kMaxXmlFileSize = 16 * 1024 * 1024;
 
 // The file's bytes: byte order mark, declaration, the whole tree on one line, CR LF
-// inside texts and at the end.
+// inside texts and at the end. A text with a character XML 1.0 cannot carry stops it
+// with an Error that names the field.
 QByteArray writeXml(const XmlDocument &document);
 
 // Reads the bytes of a file. Refuses with FormatError anything that is not one document
-// of the format: a DTD or an entity, ill-formed XML, a root other than ROOT, no or
-// several DEKLARACIA, over-long texts, integers outside 32 bits, numbers, booleans or a
-// DOCUMENT_TYPE that do not read. Nothing external is ever fetched.
+// of the format: an encoding other than UTF-8, a DTD or an entity, ill-formed XML, a root
+// other than ROOT, no or several DEKLARACIA, over-long texts (counted in characters),
+// integers outside 32 bits, numbers, booleans or a DOCUMENT_TYPE that do not read.
+// Nothing external is ever fetched. Texts come with their line breaks as LF.
 XmlDocument readXml(const QByteArray &data);
+
+// The bytes of a file to import. Refuses with FormatError, naming the reason, a file that
+// is missing, cannot be read, is no regular file (a FIFO or a device is never waited on)
+// or is larger than the import reads.
+QByteArray readXmlFile(const QString &path);
 
 } // namespace kesp::xml

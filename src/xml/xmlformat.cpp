@@ -198,8 +198,8 @@ QString formatReal(double value)
     const double single = double(float(value));
     if (single == 0 || !std::isfinite(single))
         return QStringLiteral("0");
-    // 15 significant digits, taken apart and laid out again: plain decimals for
-    // ordinary magnitudes, an exponent only for the very small and the very large.
+    // 15 significant digits, taken apart and laid out again in plain decimals whatever the
+    // magnitude: a file holds no exponent, which earlier readers would not take.
     const QString e = QString::number(std::fabs(single), 'e', 14);
     const qsizetype ePos = e.indexOf(QLatin1Char('e'));
     QString digits = e.left(ePos).remove(QLatin1Char('.'));
@@ -207,21 +207,14 @@ QString formatReal(double value)
     while (digits.size() > 1 && digits.endsWith(QLatin1Char('0')))
         digits.chop(1);
     QString text;
-    if (std::fabs(single) >= 1e-5 && exponent < 15) {
-        if (exponent >= 0) {
-            const int whole = exponent + 1;
-            if (digits.size() <= whole)
-                text = digits + QString(whole - digits.size(), QLatin1Char('0'));
-            else
-                text = digits.left(whole) + QLatin1Char(',') + digits.mid(whole);
-        } else {
-            text = QStringLiteral("0,") + QString(-exponent - 1, QLatin1Char('0')) + digits;
-        }
+    if (exponent >= 0) {
+        const int whole = exponent + 1;
+        if (digits.size() <= whole)
+            text = digits + QString(whole - digits.size(), QLatin1Char('0'));
+        else
+            text = digits.left(whole) + QLatin1Char(',') + digits.mid(whole);
     } else {
-        text = digits.left(1);
-        if (digits.size() > 1)
-            text += QLatin1Char(',') + digits.mid(1);
-        text += QLatin1Char('E') + QString::number(exponent);
+        text = QStringLiteral("0,") + QString(-exponent - 1, QLatin1Char('0')) + digits;
     }
     return single < 0 ? QLatin1Char('-') + text : text;
 }
@@ -244,6 +237,21 @@ QString formatValue(const storage::ColumnDef &column, const QVariant &value)
         break;
     }
     throw Error(QStringLiteral("<!!!> ERR! Unknown field type on field: ") + column.columnName());
+}
+
+QString elementLabel(const storage::ColumnDef &column, const QString &element)
+{
+    QString caption = column.caption();
+    // A caption that leads into its box ends in a colon, which a message does not need.
+    while (caption.endsWith(QLatin1Char(':')))
+        caption.chop(1);
+    return caption.isEmpty() ? element : QStringLiteral("%1 („%2“)").arg(element, caption);
+}
+
+QString characterName(qint64 c)
+{
+    return QStringLiteral("U+") +
+           QString::number(c, 16).toUpper().rightJustified(4, QLatin1Char('0'));
 }
 
 QDateTime zeroDateTime()

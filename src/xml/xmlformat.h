@@ -57,10 +57,17 @@ QString formatInteger(int value);
 QString formatBoolean(bool value);
 // "dd.mm.yyyy hh:nn:ss" with ":" whatever the user's settings.
 QString formatDateTime(const QDateTime &value);
-// Rounded to single precision, up to 15 significant digits, "," as the decimal point.
+// Rounded to single precision, up to 15 significant digits, "," as the decimal point,
+// always in plain decimals (never an exponent).
 QString formatReal(double value);
 // The form of a catalogue-typed value of that column.
 QString formatValue(const storage::ColumnDef &column, const QVariant &value);
+
+// How a message names an element: its name and, where the form has one, its caption
+// ("I_EIK („ЕИК“)").
+QString elementLabel(const storage::ColumnDef &column, const QString &element);
+// A character as a message names it: "U+0001".
+QString characterName(qint64 c);
 
 // Reads the file's day-first date: "dd.mm.yyyy[ hh:nn:ss]" or "dd.mm.yy[ hh:nn:ss]",
 // the two-digit year taken as written. Anything else, and any date that does not exist,

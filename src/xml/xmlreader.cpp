@@ -1,13 +1,24 @@
+#include "characters.h"
 #include "numbers.h"
 #include "xmldocument.h"
 
-#include <QHash>
-#include <QSet>
+#include <QFile>
+#include <QLocale>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kesp::xml {
 
@@ -16,69 +27,161 @@ using storage::ColumnType;
 
 namespace {
 
-[[noreturn]] void refuse(FormatError::Kind kind = FormatError::Unreadable)
+[[noreturn]] void refuse(const QString &reason, FormatError::Kind kind = FormatError::Unreadable)
 {
-    throw FormatError(kind);
+    throw FormatError(kind, reason);
 }
 
-// Every line break read (the parser has already made CR LF into LF) is stored as CR LF.
-QString storedLineBreaks(QString text)
+bool isAsciiDigit(QChar ch)
 {
-    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
-        return text;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    return text;
+    return ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
 }
 
-int toInteger(const QString &text)
+// Where a value stands in the file, for the message that refuses it; the words are only
+// made when a value is refused.
+struct Place
 {
-    const QString t = text.trimmed();
-    bool ok = !t.isEmpty();
-    for (qsizetype i = 0; ok && i < t.size(); ++i)
-        ok = (t.at(i) >= QLatin1Char('0') && t.at(i) <= QLatin1Char('9')) ||
-             (i == 0 && t.at(i) == QLatin1Char('-') && t.size() > 1);
-    const qlonglong v = ok && t.size() <= 12 ? t.toLongLong(&ok) : 0;
-    if (!ok || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-        refuse();
+    const ColumnDef *column;
+    const QString *element;
+    qint64 line = 0;
+    const ListElement *list = nullptr; // with the row's number in it, for a list's child
+    qsizetype row = 0;
+
+    QString text() const
+    {
+        QString where = elementLabel(*column, *element);
+        if (list)
+            where = QStringLiteral("%1 на ред %2 от %3").arg(where).arg(row).arg(list->element);
+        return QStringLiteral("Елемент %1, ред %2: ").arg(where).arg(line);
+    }
+};
+
+// A 32-bit integer written in decimal digits, a leading "-" allowed, leading zeros of
+// any number ("0000000002011" is 2011).
+int toInteger(const QString &text, const Place &at)
+{
+    const QStringView t = QStringView(text).trimmed();
+    const bool negative = t.startsWith(QLatin1Char('-'));
+    qsizetype i = negative ? 1 : 0;
+    bool digits = i < t.size();
+    for (qsizetype k = i; digits && k < t.size(); ++k)
+        digits = isAsciiDigit(t.at(k));
+    if (!digits)
+        refuse(at.text() + QStringLiteral("„%1“ не е цяло число.").arg(text));
+    while (i + 1 < t.size() && t.at(i) == QLatin1Char('0'))
+        ++i;
+    // Eleven significant digits are already beyond 32 bits; no more need be read.
+    qint64 v = 0;
+    const bool tooLong = t.size() - i > 10;
+    for (; !tooLong && i < t.size(); ++i)
+        v = v * 10 + (t.at(i).unicode() - '0');
+    if (negative)
+        v = -v;
+    if (tooLong || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+        refuse(at.text() + QStringLiteral("%1 е извън границите на цяло число (от -2147483648 "
+                                          "до 2147483647).")
+                               .arg(text));
     return int(v);
 }
 
+// A share: the digits with any one separator as the decimal point ("12,5", "12.5"), and
+// the exponent an earlier file may carry ("9,99999997475243E-7").
+std::optional<double> toReal(const QString &text)
+{
+    const QString t = text.trimmed();
+    const qsizetype e = t.indexOf(QLatin1Char('E'), 0, Qt::CaseInsensitive);
+    if (e < 0)
+        return StrToFloatAny(t);
+    const std::optional<double> mantissa = StrToFloatAny(t.left(e));
+    QStringView exponent = QStringView(t).mid(e + 1);
+    if (exponent.startsWith(QLatin1Char('+')) || exponent.startsWith(QLatin1Char('-')))
+        exponent = exponent.mid(1);
+    if (!mantissa || exponent.isEmpty() || exponent.size() > 3 ||
+        !std::all_of(exponent.begin(), exponent.end(), isAsciiDigit))
+        return std::nullopt;
+    bool ok = false;
+    const double value = QLocale::c().toDouble(
+        QString::number(*mantissa, 'g', 17) + QLatin1Char('e') + t.mid(e + 1), &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
 // The value of a non-empty text for a column of the catalogue.
-QVariant convert(const ColumnDef &column, const QString &text)
+QVariant convert(const ColumnDef &column, const QString &text, const Place &at)
 {
     switch (column.type) {
     case ColumnType::Integer:
-        return toInteger(text);
+        return toInteger(text, at);
     case ColumnType::YesNo: {
         const QString t = text.trimmed();
         if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
             return true;
         if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
             return false;
-        refuse();
+        refuse(at.text() + QStringLiteral("„%1“ не е true или false.").arg(text));
     }
     case ColumnType::DateTime:
         return StrToDateTimeBG(text);
     case ColumnType::Double: {
-        const std::optional<double> v = StrToFloatAny(text);
-        if (!v)
-            refuse();
+        // The file carries a share in single precision: beyond it no value would come back.
+        const std::optional<double> v = toReal(text);
+        if (!v || !std::isfinite(float(*v)))
+            refuse(at.text() + QStringLiteral("„%1“ не е число.").arg(text));
         return *v;
     }
     case ColumnType::Text:
     case ColumnType::Memo: {
-        const QString stored = storedLineBreaks(text);
-        if (column.type == ColumnType::Text && stored.size() > column.length)
-            refuse();
+        // The parser gives every literal line break as LF; a written CR (&#13;) too is
+        // stored as the one form of a break.
+        const QString stored = withStoredLineBreaks(text);
+        if (const qint64 c = firstCharacterNotCarried(stored); c >= 0)
+            refuse(at.text() +
+                   QStringLiteral("знакът %1 не е разрешен в XML файл.").arg(characterName(c)));
+        const int length = column.type == ColumnType::Text ? characterCount(stored) : 0;
+        if (length > column.length)
+            refuse(at.text() + QStringLiteral("текстът е твърде дълъг: %1 знака при допустими "
+                                              "най-много %2.")
+                                   .arg(length)
+                                   .arg(column.length));
         return stored;
     }
     case ColumnType::Blob:
         break;
     }
-    refuse();
+    refuse(at.text() + QStringLiteral("непознат вид стойност."));
 }
+
+// The element names of the format by their position. Qt's string hash is seeded and made
+// for hostile keys, which costs more than the parser takes for a short element: a plain
+// hash is enough over a fixed set of names.
+class NameIndex
+{
+public:
+    void add(const QString &name, int index) { m_map.emplace(view(name), index); }
+    int find(QStringView name) const
+    {
+        const auto it = m_map.find(view(name));
+        return it == m_map.end() ? -1 : it->second;
+    }
+
+private:
+    static std::u16string_view view(QStringView name)
+    {
+        return {reinterpret_cast<const char16_t *>(name.utf16()), size_t(name.size())};
+    }
+    struct Fnv
+    {
+        size_t operator()(std::u16string_view s) const
+        {
+            size_t h = 1469598103934665603u;
+            for (const char16_t c : s)
+                h = (h ^ c) * 1099511628211u;
+            return h;
+        }
+    };
+    std::unordered_map<std::u16string_view, int, Fnv> m_map;
+};
 
 constexpr int kMaxDepth = 32;
 
@@ -94,35 +197,67 @@ public:
 
     XmlDocument read()
     {
-        if (!nextStart() || m_xml.name() != QLatin1String("ROOT"))
-            refuse();
+        if (!nextStart())
+            refuse(QStringLiteral("Файлът не съдържа XML елемент."));
+        if (m_xml.name() != QLatin1String("ROOT"))
+            refuse(QStringLiteral("Ред %1: основният елемент е %2, а трябва да е ROOT.")
+                       .arg(m_xml.lineNumber())
+                       .arg(m_xml.name()));
         int documents = 0;
+        qint64 secondLine = 0;
         while (nextChild()) {
-            if (m_xml.name() == QLatin1String("DEKLARACIA") && ++documents == 1)
+            if (m_xml.name() == QLatin1String("DEKLARACIA") && ++documents == 1) {
                 readDeklaracia();
-            else
-                skip();
+                continue;
+            }
+            if (documents == 2 && secondLine == 0)
+                secondLine = m_xml.lineNumber();
+            skip();
         }
         // The rest must be well formed too.
         while (!m_xml.atEnd())
             next();
-        if (m_xml.hasError())
-            refuse();
         if (documents == 0)
-            refuse();
+            refuse(QStringLiteral("Файлът не съдържа елемент DEKLARACIA."));
         if (documents > 1)
-            refuse(FormatError::SeveralDocuments);
+            refuse(QStringLiteral("Ред %1: файлът съдържа повече от един елемент DEKLARACIA.")
+                       .arg(secondLine),
+                   FormatError::SeveralDocuments);
         return std::move(m_document);
     }
 
 private:
-    // One token; a DTD (and with it every entity declaration) is refused on sight.
+    [[noreturn]] void malformed()
+    {
+        // The parser quotes what it stumbled on, which may be a character no message can show.
+        QString what = m_xml.errorString();
+        for (qint64 c; (c = firstCharacterNotCarried(what)) >= 0;)
+            what.replace(QChar(char16_t(c)), characterName(c));
+        refuse(QStringLiteral("Ред %1, знак %2: файлът не е правилно оформен XML (%3).")
+                   .arg(m_xml.lineNumber())
+                   .arg(m_xml.columnNumber())
+                   .arg(what));
+    }
+
+    // One token; a DTD (and with it every entity declaration) is refused on sight, and so is
+    // a declared encoding other than the format's.
     QXmlStreamReader::TokenType next()
     {
         const auto t = m_xml.readNext();
-        if (t == QXmlStreamReader::DTD || t == QXmlStreamReader::EntityReference ||
-            m_xml.hasError())
-            refuse();
+        if (m_xml.hasError())
+            malformed();
+        if (t == QXmlStreamReader::DTD || t == QXmlStreamReader::EntityReference)
+            refuse(QStringLiteral("Ред %1: файлът съдържа DTD или ентитет, които форматът не "
+                                  "допуска.")
+                       .arg(m_xml.lineNumber()));
+        if (t == QXmlStreamReader::StartDocument) {
+            const QStringView encoding = m_xml.documentEncoding();
+            if (!encoding.isEmpty() &&
+                encoding.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0)
+                refuse(QStringLiteral("Ред %1: непознато кодиране „%2“; форматът е UTF-8.")
+                           .arg(m_xml.lineNumber())
+                           .arg(encoding));
+        }
         return t;
     }
 
@@ -145,7 +280,7 @@ private:
             if (t == QXmlStreamReader::EndElement)
                 return false;
         }
-        refuse();
+        malformed();
     }
 
     // Passes over an element the format does not know. The format nests four deep; a
@@ -156,17 +291,22 @@ private:
         while (depth > 0) {
             const auto t = next();
             if (t == QXmlStreamReader::StartElement && ++depth > kMaxDepth)
-                refuse();
+                refuse(QStringLiteral("Ред %1: елементите са вложени по-дълбоко от %2 нива.")
+                           .arg(m_xml.lineNumber())
+                           .arg(kMaxDepth));
             else if (t == QXmlStreamReader::EndElement)
                 --depth;
             else if (t == QXmlStreamReader::EndDocument || t == QXmlStreamReader::Invalid)
-                refuse();
+                malformed();
         }
     }
 
     // The text of a value element; an element inside it is refused.
-    QString text()
+    // `column` names the element in a refusal, when it is one of the format's.
+    QString text(const ColumnDef *column)
     {
+        // Copied only for an element the format does not know.
+        const QString element = column ? QString() : m_xml.name().toString();
         QString out;
         for (;;) {
             const auto t = next();
@@ -174,9 +314,13 @@ private:
                 out += m_xml.text();
             else if (t == QXmlStreamReader::EndElement)
                 return out;
-            else if (t == QXmlStreamReader::StartElement || t == QXmlStreamReader::EndDocument ||
-                     t == QXmlStreamReader::Invalid)
-                refuse();
+            else if (t == QXmlStreamReader::StartElement)
+                refuse(QStringLiteral("Елемент %1, ред %2: стойността съдържа елемент %3.")
+                           .arg(column ? elementLabel(*column, column->columnName()) : element)
+                           .arg(m_xml.lineNumber())
+                           .arg(m_xml.name()));
+            else if (t == QXmlStreamReader::EndDocument || t == QXmlStreamReader::Invalid)
+                malformed();
             // Comments and processing instructions inside a value are passed over.
         }
     }
@@ -185,58 +329,76 @@ private:
     {
         // Keyed by views of the format's own names, which live as long as the program:
         // an element's name is looked up without being copied.
-        static const QHash<QStringView, int> columns = [] {
-            QHash<QStringView, int> h;
+        static const NameIndex columns = [] {
+            NameIndex h;
             const auto &elements = columnElements();
             for (int i = 0; i < int(elements.size()); ++i)
-                h.insert(QStringView(elements[size_t(i)].name()), i);
+                h.add(elements[size_t(i)].name(), i);
             return h;
         }();
-        static const QHash<QStringView, int> lists = [] {
-            QHash<QStringView, int> h;
+        static const NameIndex lists = [] {
+            NameIndex h;
             for (int i = 0; i < ListCount; ++i)
-                h.insert(QStringView(listElements()[i].element), i);
+                h.add(listElements()[i].element, i);
             return h;
         }();
 
         std::vector<bool> seen(columnElements().size());
+        qint64 typeLine = 0;
         while (nextChild()) {
             const QStringView name = m_xml.name();
-            if (const auto l = lists.constFind(name); l != lists.constEnd()) {
-                m_document.lists[*l].append(readListRow(listElements()[*l]));
+            if (const int l = lists.find(name); l >= 0) {
+                QList<QVariantMap> &rows = m_document.lists[l];
+                rows.append(readListRow(listElements()[l], rows.size() + 1));
                 continue;
             }
-            const auto c = columns.constFind(name);
+            const int c = columns.find(name);
             // The first element of a name counts, as a lookup by name finds it.
-            if (c == columns.constEnd() || seen[size_t(*c)]) {
+            if (c < 0 || seen[size_t(c)]) {
                 skip();
                 continue;
             }
-            seen[size_t(*c)] = true;
-            const ColumnElement &element = columnElements()[size_t(*c)];
-            const QString t = text();
+            seen[size_t(c)] = true;
+            const ColumnElement &element = columnElements()[size_t(c)];
+            const Place at{element.column, &element.name(), m_xml.lineNumber()};
+            const QString t = text(element.column);
+            if (element.name() == QLatin1String("DOCUMENT_TYPE"))
+                typeLine = at.line;
             if (!t.isEmpty())
-                m_document.values.insert(element.name(), convert(*element.column, t));
+                m_document.values.insert(element.name(), convert(*element.column, t, at));
         }
         const QVariant type = m_document.values.value(QStringLiteral("DOCUMENT_TYPE"));
         if (!type.isNull() && type.toInt() != 1 && type.toInt() != 2)
-            refuse();
+            refuse(QStringLiteral("Елемент DOCUMENT_TYPE, ред %1: непознат вид документ %2 "
+                                  "(1 е декларация, 2 – уведомление).")
+                       .arg(typeLine)
+                       .arg(type.toInt()));
     }
 
-    QVariantMap readListRow(const ListElement &list)
+    QVariantMap readListRow(const ListElement &list, qsizetype number)
     {
-        // The text of each known child, the first of a name counting; others are read
-        // and dropped.
-        std::vector<std::optional<QString>> texts(list.children.size());
+        const qint64 rowLine = m_xml.lineNumber();
+        // The text of each known child with its line, the first of a name counting;
+        // others are read and dropped.
+        struct Read
+        {
+            QString text;
+            qint64 line;
+        };
+        std::vector<std::optional<Read>> texts(list.children.size());
         while (nextChild()) {
             const QStringView name = m_xml.name();
             size_t i = 0;
             while (i < list.children.size() && list.children[i].name() != name)
                 ++i;
-            QString t = text();
+            const qint64 line = m_xml.lineNumber();
+            QString t = text(i < list.children.size() ? list.children[i].column : nullptr);
             if (i < list.children.size() && !texts[i])
-                texts[i] = std::move(t);
+                texts[i] = Read{std::move(t), line};
         }
+        const auto placeOf = [&](const ListChild &child, qint64 line) {
+            return Place{child.column, &child.name(), line, &list, number};
+        };
         QVariantMap row;
         for (size_t i = 0; i < list.children.size(); ++i) {
             const ListChild &child = list.children[i];
@@ -244,9 +406,9 @@ private:
             // The keys are the exporting database's; the reader gives its own.
             if (i == 0 || name == QLatin1String("DEKLARACIA_CODE"))
                 continue;
-            const QString t = texts[i].value_or(QString());
-            if (!t.isEmpty()) {
-                row.insert(name, convert(*child.column, t));
+            if (texts[i] && !texts[i]->text.isEmpty()) {
+                row.insert(name,
+                           convert(*child.column, texts[i]->text, placeOf(child, texts[i]->line)));
                 continue;
             }
             if (child.presence == Presence::IfSet)
@@ -255,7 +417,8 @@ private:
             // reads as empty and a missing share as 0; a missing mark as no mark.
             switch (child.column->type) {
             case ColumnType::Integer:
-                refuse();
+                refuse(placeOf(child, texts[i] ? texts[i]->line : rowLine).text() +
+                       QStringLiteral("липсва цяло число."));
             case ColumnType::Text:
             case ColumnType::Memo:
                 // Empty, not null: the database keeps an empty text here.
@@ -275,13 +438,78 @@ private:
     XmlDocument m_document;
 };
 
+QString systemReason()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
 } // namespace
 
 XmlDocument readXml(const QByteArray &data)
 {
     if (data.size() > kMaxXmlFileSize)
-        refuse();
+        refuse(QStringLiteral("Файлът е по-голям от %1 MiB.").arg(kMaxXmlFileSize >> 20));
+    if (data.isEmpty() || data == "\xEF\xBB\xBF")
+        refuse(QStringLiteral("Файлът е празен."));
+    // The format is UTF-8: a file in UTF-16 or UTF-32 is refused before the parser would
+    // take it by its byte order mark, and no UTF-8 text holds a zero byte.
+    if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF") || data.contains('\0'))
+        refuse(QStringLiteral("Файлът не е в кодиране UTF-8."));
+    // U+FFFE and U+FFFF are refused by the parser without naming them: named here.
+    for (const char *bytes : {"\xEF\xBF\xBE", "\xEF\xBF\xBF"}) {
+        if (const qsizetype at = data.indexOf(bytes); at >= 0)
+            refuse(QStringLiteral("Ред %1: знакът %2 не е разрешен в XML файл.")
+                       .arg(data.first(at).count('\n') + 1)
+                       .arg(characterName(bytes[2] == '\xBE' ? 0xFFFE : 0xFFFF)));
+    }
     return Reader(data).read();
+}
+
+QByteArray readXmlFile(const QString &path)
+{
+    // Opened without waiting, so that a FIFO with no writer cannot hold the import, and
+    // checked to be a regular file before a byte is read.
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            refuse(QStringLiteral("Файлът „%1“ не съществува.").arg(path));
+        refuse(QStringLiteral("Няма достъп до файла „%1“: %2.").arg(path, systemReason()));
+    }
+    struct Closer
+    {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0)
+        refuse(QStringLiteral("Няма достъп до файла „%1“: %2.").arg(path, systemReason()));
+    if (!S_ISREG(st.st_mode))
+        refuse(QStringLiteral("„%1“ не е обикновен файл.").arg(path));
+    if (st.st_size > kMaxXmlFileSize)
+        refuse(QStringLiteral("Файлът е по-голям от %1 MiB.").arg(kMaxXmlFileSize >> 20));
+    // Read to the end whatever the size said: a file that grew meanwhile is still bounded.
+    QByteArray data(qsizetype(st.st_size) + 1, Qt::Uninitialized);
+    qsizetype got = 0;
+    for (;;) {
+        if (got == data.size())
+            data.resize(got + 64 * 1024);
+        const ssize_t n = ::read(fd, data.data() + got, size_t(data.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            refuse(QStringLiteral("Файлът „%1“ не може да бъде прочетен: %2.")
+                       .arg(path, systemReason()));
+        if (n == 0)
+            break;
+        got += n;
+        if (got > kMaxXmlFileSize)
+            refuse(QStringLiteral("Файлът е по-голям от %1 MiB.").arg(kMaxXmlFileSize >> 20));
+    }
+    data.truncate(got);
+    return data;
 }
 
 } // namespace kesp::xml

@@ -10,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include <limits>
 #include <map>
 
 namespace kesp::xml {
@@ -94,8 +95,16 @@ public:
     {
     }
 
-    void insert(const QString &table, const QVariantMap &values)
+    // The row's values, with the keys given apart so that a file's row is not copied.
+    using Keys = std::initializer_list<std::pair<QLatin1String, int>>;
+    void insert(const QString &table, const QVariantMap &values, Keys keys = {})
     {
+        const auto valueOf = [&](const QString &name) {
+            for (const auto &[column, key] : keys)
+                if (name == column)
+                    return QVariant(key);
+            return values.value(name);
+        };
         auto it = m_tables.find(table);
         if (it == m_tables.end()) {
             Table t{ColumnCatalogue::columns(table), {}, QSqlQuery(m_db)};
@@ -118,14 +127,14 @@ public:
         if (!st) {
             // Not the engine expected, or the statement was ended: the driver's own way.
             for (int i = 0; i < int(t.columns.size()); ++i)
-                t.query.bindValue(i, forStoring(*t.columns[i], values.value(t.names.at(i))));
+                t.query.bindValue(i, forStoring(*t.columns[i], valueOf(t.names.at(i))));
             if (!t.query.exec())
                 storage::throwEngineFailure(m_db, t.query.lastError());
             return;
         }
         sqlite3_reset(st);
         for (int i = 0; i < int(t.columns.size()); ++i) {
-            if (bindStored(st, i + 1, forStoring(*t.columns[i], values.value(t.names.at(i)))) !=
+            if (bindStored(st, i + 1, forStoring(*t.columns[i], valueOf(t.names.at(i)))) !=
                 SQLITE_OK)
                 fail(st);
         }
@@ -135,8 +144,9 @@ public:
         sqlite3_reset(st);
     }
 
-    // One more than the table's largest key, by a statement kept like the inserts.
-    int nextKey(const QString &table)
+    // One more than the table's largest key, by a statement kept like the inserts; the
+    // `count` keys from there must stay within 32 bits.
+    int nextKey(const QString &table, qint64 count = 1)
     {
         auto it = m_nextKeys.find(table);
         if (it == m_nextKeys.end()) {
@@ -151,9 +161,14 @@ public:
         QSqlQuery &q = it->second;
         if (!q.exec() || !q.next())
             storage::throwEngineFailure(m_db, q.lastError());
-        const int key = q.value(0).toInt();
+        const qint64 key = q.value(0).toLongLong();
         q.finish();
-        return key;
+        if (key + count - 1 > std::numeric_limits<int>::max())
+            throw FormatError(FormatError::Unreadable,
+                              QStringLiteral("Новите ключове на таблица %1 биха надхвърлили "
+                                             "2147483647; документът не е записан.")
+                                  .arg(table));
+        return int(key);
     }
 
 private:
@@ -253,15 +268,15 @@ int storeNewDocument(const QSqlDatabase &db,
         const ListElement &list = listElements()[l];
         if (document.lists[l].isEmpty())
             continue;
-        const QString key = list.children.front().name();
+        const QByteArray key = list.children.front().name().toLatin1();
         // The largest key plus one for every row: read once, counted on, since the write
         // lock is ours until the commit.
-        int next = inserter.nextKey(list.table);
-        for (QVariantMap row : document.lists[l]) {
-            row.insert(key, next++);
-            row.insert(QStringLiteral("DEKLARACIA_CODE"), code);
-            inserter.insert(list.table, row);
-        }
+        qint64 next = inserter.nextKey(list.table, document.lists[l].size());
+        for (const QVariantMap &row : document.lists[l])
+            inserter.insert(
+                list.table,
+                row,
+                {{QLatin1String(key), int(next++)}, {QLatin1String("DEKLARACIA_CODE"), code}});
     }
     tx.commit();
     return code;

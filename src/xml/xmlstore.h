@@ -29,7 +29,8 @@ using InsertStatementsPtr = std::unique_ptr<InsertStatements, InsertStatementsDe
 
 // Stores a file's content as a new document with new keys, all in one transaction:
 // either every row is written or none. Returns the new document's key. The statements
-// are made on first use and kept for the next document on the same connection.
+// are made on first use and kept for the next document on the same connection. A new key
+// that would pass 2147483647 refuses the document with FormatError.
 int storeNewDocument(const QSqlDatabase &db,
                      const XmlDocument &document,
                      InsertStatementsPtr &statements);

@@ -1,3 +1,4 @@
+#include "characters.h"
 #include "xmldocument.h"
 
 namespace kesp::xml {
@@ -6,21 +7,15 @@ using storage::ColumnType;
 
 namespace {
 
-bool allowedInXml(char32_t c)
-{
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
-           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
-}
-
 // Escapes markup characters and writes every line break (CR LF, CR or LF) as CR LF.
-// Characters that XML 1.0 cannot carry at all are left out.
+// The caller has made sure that XML 1.0 can carry every character.
 void appendText(QString &out, const QString &text)
 {
     // Most values need nothing done: copied whole.
     bool plain = true;
     for (const QChar ch : text) {
         const char16_t u = ch.unicode();
-        if (u < 0x20 || u == '&' || u == '<' || u == '>' || u >= 0xD800) {
+        if (u < 0x20 || u == '&' || u == '<' || u == '>') {
             plain = false;
             break;
         }
@@ -35,31 +30,38 @@ void appendText(QString &out, const QString &text)
         switch (ch.unicode()) {
         case '&':
             out += QLatin1String("&amp;");
-            continue;
+            break;
         case '<':
             out += QLatin1String("&lt;");
-            continue;
+            break;
         case '>':
             out += QLatin1String("&gt;");
-            continue;
+            break;
         case '\r':
             if (i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
                 ++i;
             out += QLatin1String("\r\n");
-            continue;
+            break;
         case '\n':
             out += QLatin1String("\r\n");
-            continue;
+            break;
         default:
+            out += ch;
             break;
         }
-        if (ch.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
-            out += ch;
-            out += text.at(++i);
-        } else if (!ch.isSurrogate() && allowedInXml(ch.unicode())) {
-            out += ch;
-        }
     }
+}
+
+// A stored text with a character the file cannot carry is not written short of it: the
+// export stops and names the field, so that the user can correct it.
+void checkCarried(const QString &text, const QString &field)
+{
+    const qint64 c = firstCharacterNotCarried(text);
+    if (c < 0)
+        return;
+    throw Error(QStringLiteral("Полето %1 съдържа знак %2, който XML файлът не може да "
+                               "съдържа. Поправете текста; файлът не е създаден.")
+                    .arg(field, characterName(c)));
 }
 
 void appendElement(QString &out, const QString &name, const QString &text)
@@ -90,10 +92,16 @@ QString nullForm(ColumnType type)
 
 } // namespace
 
-FormatError::FormatError(Kind kind)
-    : Error(QStringLiteral("Подадения файл не отговаря на изисквнията заелектронен формат!"))
+FormatError::FormatError(Kind kind, const QString &reason)
+    : Error(reason.isEmpty() ? formatMessage() : formatMessage() + QStringLiteral("\n\r") + reason)
     , m_kind(kind)
+    , m_reason(reason)
 {
+}
+
+QString FormatError::formatMessage()
+{
+    return QStringLiteral("Подадения файл не отговаря на изисквнията заелектронен формат!");
 }
 
 QByteArray writeXml(const XmlDocument &document)
@@ -110,12 +118,17 @@ QByteArray writeXml(const XmlDocument &document)
         const QVariant v = document.values.value(e.name());
         if (v.isNull())
             continue;
-        appendElement(out, e.name(), formatValue(*e.column, v));
+        const QString text = formatValue(*e.column, v);
+        if (e.column->isText())
+            checkCarried(text, elementLabel(*e.column, e.name()));
+        appendElement(out, e.name(), text);
     }
 
     for (int l = 0; l < ListCount; ++l) {
         const ListElement &list = listElements()[l];
+        int number = 0;
         for (const QVariantMap &row : document.lists[l]) {
+            ++number;
             out += QLatin1Char('<');
             out += list.element;
             out += QLatin1Char('>');
@@ -126,7 +139,14 @@ QByteArray writeXml(const XmlDocument &document)
                         appendElement(out, child.name(), nullForm(child.column->type));
                     continue;
                 }
-                appendElement(out, child.name(), formatValue(*child.column, v));
+                const QString text = formatValue(*child.column, v);
+                if (child.column->isText())
+                    checkCarried(text,
+                                 QStringLiteral("%1 на ред %2 от %3")
+                                     .arg(elementLabel(*child.column, child.name()))
+                                     .arg(number)
+                                     .arg(list.element));
+                appendElement(out, child.name(), text);
             }
             out += QLatin1String("</");
             out += list.element;

@@ -243,9 +243,11 @@ private slots:
         f.close();
         m_boxes.paths << bad;
         m_window->miImportXML->trigger();
+        // The format's message, then what is wrong and where.
         QCOMPARE(m_boxes.texts(),
                  QStringList{QStringLiteral(
-                     "Подадения файл не отговаря на изисквнията заелектронен формат!")});
+                     "Подадения файл не отговаря на изисквнията заелектронен формат!\n\r"
+                     "Елемент GODINA („Година“), ред 1: „x“ не е цяло число.")});
         QCOMPARE(reg().gridData().rowCount(), 1);
         QCOMPARE(storage::scalar(db(), QStringLiteral("select count(*) from DEKLARACIA")).toInt(),
                  1);

@@ -192,7 +192,7 @@ private slots:
             << QVariantMap{{"P1_INFO_RAB", 2}, {"P1_OBUCHENIE_RAB", 2}, {"P1_RAB_SMP_BROI", null}}
             << same << none << none;
 
-        // A ticked box needs its "брой обекти"; zero is a count.
+        // A ticked box needs its "брой обекти"; zero is a count, and so is any filled one.
         for (const TickWithCount &c : appendix1Counts()) {
             QList<int> violated{c.rule};
             QList<int> marked{fieldOf(c.tick), fieldOf(c.count)};
@@ -205,6 +205,14 @@ private slots:
                 << QVariantMap{{c.tick, true}, {c.count, null}} << same << violated << marked;
             QTest::addRow("%s ticked with count 0", c.tick)
                 << QVariantMap{{c.tick, true}, {c.count, 0}} << same
+                << (c.rule == 105 ? QList<int>{207} : none)
+                << (c.rule == 105 ? QList<int>{edtP1_SAVM_MONTAJI_BROI,
+                                               edtP1_KOORD_BZEISO_DA_BROI,
+                                               edtP1_KOORD_BZEISO_NE_BROI}
+                                  : none);
+            // Filled is enough: the editor bounds the count, the rule only asks for one.
+            QTest::addRow("%s ticked with count -1", c.tick)
+                << QVariantMap{{c.tick, true}, {c.count, -1}} << same
                 << (c.rule == 105 ? QList<int>{207} : none)
                 << (c.rule == 105 ? QList<int>{edtP1_SAVM_MONTAJI_BROI,
                                                edtP1_KOORD_BZEISO_DA_BROI,

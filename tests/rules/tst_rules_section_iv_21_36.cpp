@@ -327,6 +327,14 @@ private slots:
                        {"IV_4_PREGLED_OCHI", 0},
                        {"IV_4_OSIGURENI_SREDSTVA_KOR", 0}}
             << none << none;
+        QTest::newRow("screens assessed, screen workers -1")
+            << Changes{{"IV_4_OBSHT_BROI", -1}, {"IV_4_NAD_POLOVINATA_RV", -1}} << QList<int>{33}
+            << QList<int>{rdpnlIV_4_VIDEO_DISPLEI, edtIV_4_OBSHT_BROI};
+        QTest::newRow("no work places with screens, screen workers -1")
+            << Changes{{"IV_4_VIDEO_DISPLEI", 3},
+                       {"IV_4_OBSHT_BROI", -1},
+                       {"IV_4_NAD_POLOVINATA_RV", -1}}
+            << none << none;
         QTest::newRow("more than half the time above all screen workers")
             << Changes{{"IV_4_NAD_POLOVINATA_RV", 4}} << QList<int>{85}
             << QList<int>{edtIV_4_NAD_POLOVINATA_RV, edtIV_4_OBSHT_BROI};

@@ -333,6 +333,51 @@ private slots:
         QCOMPARE(QString::fromUtf8(bytes), expected);
     }
 
+    // A text enters in the form the file carries and reads back: characters XML cannot
+    // carry are dropped on paste and on storing, every line break is stored as one LF.
+    void textsAreStoredAsTheFileCarriesThem_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("entered");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("controls dropped, tab kept")
+            << "I_ULICA" << QStringLiteral("a\u0001b\u000Bc\td") << QStringLiteral("abc\td");
+        QTest::newRow("U+FFFE and U+FFFF dropped")
+            << "I_ULICA" << QStringLiteral("a\uFFFEb\uFFFF") << QStringLiteral("ab");
+        QTest::newRow("CR LF and a lone CR stored as LF")
+            << "I_ULICA" << QStringLiteral("a\r\nb\rc\nd") << QStringLiteral("a\nb\nc\nd");
+        QTest::newRow("memo breaks stored as LF")
+            << "IV_3_TEHN_SREDSTVA" << QStringLiteral("ред 1\r\nред 2\r")
+            << QStringLiteral("ред 1\nред 2\n");
+        // 50 characters with the breaks counted once each: within I_ULICA's limit.
+        QTest::newRow("a break is one character of the limit")
+            << "I_ULICA"
+            << QString(25, QLatin1Char('x')).replace(QLatin1Char('x'), QStringLiteral("x\r\n"))
+            << QString(25, QLatin1Char('x')).replace(QLatin1Char('x'), QStringLiteral("x\n"));
+    }
+    void textsAreStoredAsTheFileCarriesThem()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, entered);
+        QFETCH(QString, stored);
+        test::insertEmptyDeclaration(db(), 1);
+        auto row = test::openDeclarationRow(db(), QStringLiteral("DEKLARACIA"), 1);
+        row->setValue(column, entered);
+        row->post();
+        QCOMPARE(scalar(db(), QStringLiteral("select %1 from DEKLARACIA").arg(column)).toString(),
+                 stored);
+    }
+
+    void aPasteDropsWhatTheFileCannotCarry()
+    {
+        QLineEdit edit;
+        edit.setMaxLength(CharacterLimitValidator::unitsFor(50));
+        edit.setValidator(new CharacterLimitValidator(50, &edit));
+        QGuiApplication::clipboard()->setText(QStringLiteral("a\u0001b\uFFFEc\u001F") + emoji(1));
+        edit.paste();
+        QCOMPARE(edit.text(), QStringLiteral("abc") + emoji(1));
+    }
+
     void theMainFileAloneHoldsEverySave()
     {
         test::insertEmptyDeclaration(db(), 1);

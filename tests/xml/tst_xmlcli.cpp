@@ -119,7 +119,10 @@ private slots:
         f.close();
         const Run r = cli({"xml", "import", m_db, file});
         QCOMPARE(r.exitCode, 1);
-        QCOMPARE(r.err.trimmed(), kFormatError);
+        // The format's message first, then what is wrong, with its line.
+        QCOMPARE(r.err.trimmed(),
+                 kFormatError + QStringLiteral("\nРед 1: основният елемент е html, а трябва да "
+                                               "е ROOT."));
         QCOMPARE(r.out, QString());
     }
 

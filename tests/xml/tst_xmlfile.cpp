@@ -16,6 +16,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace kesp;
 using namespace kesp::xml;
 
@@ -222,6 +224,46 @@ private slots:
         QVERIFY(!QFile::exists(file));
     }
 
+    // A stored text with a character XML cannot carry (left by an earlier version or another
+    // program) is not written short of it: the export names the field and writes no file.
+    void exportNamesAFieldTheFileCannotCarry_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("character");
+        QTest::newRow("control character in a text")
+            << "update DEKLARACIA set I_ULICA = 'a' || char(1) || 'b'"
+            << "I_ULICA („Улица“)"
+            << "U+0001";
+        QTest::newRow("vertical tab in a memo")
+            << "update DEKLARACIA set IV_3_TEHN_SREDSTVA = 'a' || char(11)"
+            << "IV_3_TEHN_SREDSTVA"
+            << "U+000B";
+        QTest::newRow("unit separator in a list row")
+            << "update I_UPRAVLIAVASHTI set IMENA = char(31) where I_UPRAVLIAVASHT_CODE = 12"
+            << "IMENA („Име, презиме, фамилия“) на ред 2 от I_UPRAVLIAVASHTI"
+            << "U+001F";
+    }
+    void exportNamesAFieldTheFileCannotCarry()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, field);
+        QFETCH(QString, character);
+        test::insertFullDeclaration(m_db, 7);
+        storage::exec(m_db, sql);
+        const QString file = m_files.path(QStringLiteral("unfit.xml"));
+        try {
+            m_ie->ExportXML(7, file);
+            QFAIL("the file was written");
+        } catch (const Error &e) {
+            QCOMPARE(e.message(),
+                     QStringLiteral("Полето %1 съдържа знак %2, който XML файлът не може да "
+                                    "съдържа. Поправете текста; файлът не е създаден.")
+                         .arg(field, character));
+        }
+        QVERIFY(!QFile::exists(file));
+    }
+
     // Export, import, export: the same file but for the keys and what the format cannot
     // carry (an empty text comes back as no text).
     void roundTrip()
@@ -263,7 +305,7 @@ private slots:
         // What the database holds after the trip.
         QCOMPARE(
             value("select IV_3_TEHN_SREDSTVA from DEKLARACIA where DEKLARACIA_CODE = 8").toString(),
-            QStringLiteral("ред 1\r\nред 2\r\nред 3\r\nкрай"));
+            QStringLiteral("ред 1\nред 2\nред 3\nкрай"));
         QCOMPARE(
             value("select I_NAIMENOVANIE_UL from DEKLARACIA where DEKLARACIA_CODE = 8").toString(),
             QStringLiteral("ЕТ „Иванов & син“ <ООД>"));
@@ -330,8 +372,38 @@ private slots:
                                         << "I_ULICA" << QVariant("<a> & Б");
         QTest::newRow("CDATA") << "<I_ULICA><![CDATA[<x>]]></I_ULICA>"
                                << "I_ULICA" << QVariant("<x>");
-        QTest::newRow("lone LF stored as CR LF") << "<IV_3_TEHN_SREDSTVA>a\nb</IV_3_TEHN_SREDSTVA>"
-                                                 << "IV_3_TEHN_SREDSTVA" << QVariant("a\r\nb");
+        // Every line break is stored as one LF, as the file reads it back.
+        QTest::newRow("lone LF stored as LF") << "<IV_3_TEHN_SREDSTVA>a\nb</IV_3_TEHN_SREDSTVA>"
+                                              << "IV_3_TEHN_SREDSTVA" << QVariant("a\nb");
+        QTest::newRow("CR LF stored as LF") << "<I_ULICA>a\r\nb\rc</I_ULICA>"
+                                            << "I_ULICA" << QVariant("a\nb\nc");
+        QTest::newRow("written CR stored as LF") << "<I_ULICA>a&#13;b&#13;&#10;c</I_ULICA>"
+                                                 << "I_ULICA" << QVariant("a\nb\nc");
+        QTest::newRow("tab kept") << "<I_ULICA>a\tb</I_ULICA>"
+                                  << "I_ULICA" << QVariant("a\tb");
+        QTest::newRow("leading zeros") << "<GODINA>0000000002011</GODINA>"
+                                       << "GODINA" << QVariant(2011);
+        QTest::newRow("negative with leading zeros") << "<GODINA>-000000000001</GODINA>"
+                                                     << "GODINA" << QVariant(-1);
+        QTest::newRow("smallest 32-bit integer") << "<GODINA>-2147483648</GODINA>"
+                                                 << "GODINA" << QVariant(-2147483648LL);
+        QTest::newRow("largest, zeros ahead") << "<GODINA>00000002147483647</GODINA>"
+                                              << "GODINA" << QVariant(2147483647);
+        // The identifier holds 13 characters: 13 emoji are 26 UTF-16 units and still fit.
+        QTest::newRow("characters counted, not UTF-16 units")
+            << "<I_EIK>" + QString("😀").repeated(13) + "</I_EIK>"
+            << "I_EIK" << QVariant(QString("😀").repeated(13));
+        QTest::newRow("share in plain decimals")
+            << "<IV_POCHIVKI><PROCENT>0,000000999999997475243</PROCENT>"
+               "<BROI_RABOTESHTI>1</BROI_RABOTESHTI></IV_POCHIVKI>"
+            << "PROCENT" << QVariant(0.000000999999997475243);
+        QTest::newRow("share with an exponent, as earlier files wrote it")
+            << "<IV_POCHIVKI><PROCENT>9,99999997475243E-7</PROCENT>"
+               "<BROI_RABOTESHTI>1</BROI_RABOTESHTI></IV_POCHIVKI>"
+            << "PROCENT" << QVariant(9.99999997475243e-7);
+        QTest::newRow("share with a point") << "<IV_POCHIVKI><PROCENT>12.5</PROCENT>"
+                                               "<BROI_RABOTESHTI>1</BROI_RABOTESHTI></IV_POCHIVKI>"
+                                            << "PROCENT" << QVariant(12.5);
         QTest::newRow("head elements are not columns")
             << "<REGION_CODE>5</REGION_CODE><PRIEMANE_TIP>3</PRIEMANE_TIP><NEW_THING>x</NEW_THING>"
             << "GODINA" << QVariant();
@@ -349,12 +421,16 @@ private slots:
                      deklaracia.toUtf8() + "</DEKLARACIA></ROOT>");
         const int code = imported(file);
         QCOMPARE(code, 1);
-        const QString table = column.startsWith(QLatin1String("P5")) ? "DEKLARACIA2" : "DEKLARACIA";
+        const QString table = column.startsWith(QLatin1String("P5")) ? "DEKLARACIA2"
+                              : column == QLatin1String("PROCENT")   ? "IV_POCHIVKI"
+                                                                     : "DEKLARACIA";
         const QVariant got =
             value(QStringLiteral("select %1 from %2 where DEKLARACIA_CODE = ?").arg(column, table),
                   {code});
         QCOMPARE(got.isNull(), stored.isNull());
-        if (!stored.isNull())
+        if (stored.typeId() == QMetaType::Double)
+            QCOMPARE(got.toDouble(), stored.toDouble());
+        else if (!stored.isNull())
             QCOMPARE(got.toString(), stored.toString());
     }
 
@@ -371,79 +447,200 @@ private slots:
         QCOMPARE(value("select count(*) from II_KID where DEKLARACIA_CODE = ?", {code}).toInt(), 2);
     }
 
+    // Every file the import refuses leaves the database as it was. The message opens with
+    // the format's words, then says what is wrong: the element, its line and the reason.
     void refusedFileChangesNothing_data()
     {
+        QTest::addColumn<QString>("source"); // a file of these bytes, "fifo", "device", "missing"
         QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("setupSql");
         QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("reason"); // %1 stands for the file's path
         const QByteArray full = golden(QStringLiteral("declaration_full.xml"));
         const auto doc = [](const QByteArray &inside) {
             return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ROOT><DEKLARACIA>" + inside +
                    "</DEKLARACIA></ROOT>";
         };
+        const auto file = [](const char *name, const QByteArray &bytes) -> QTestData & {
+            return QTest::newRow(name) << QStringLiteral("file") << bytes << QString();
+        };
+        const auto year = [](const char *text) {
+            return QStringLiteral("Елемент GODINA („Година“), ред 1: %1 е извън границите на цяло "
+                                  "число (от -2147483648 до 2147483647).")
+                .arg(QLatin1String(text));
+        };
 
         QByteArray noKidCode = full;
         noKidCode.replace("<KID_CODE>0</KID_CODE>", "");
-        QTest::newRow("activity without KID_CODE after good lists") << noKidCode << 4;
+        file("activity without KID_CODE after good lists", noKidCode)
+            << 4 << "Елемент KID_CODE на ред 2 от II_KID, ред 4: липсва цяло число.";
         QByteArray subdivisionWithoutProvince = full;
         subdivisionWithoutProvince.replace("<OBLAST_CODE>22</OBLAST_CODE>", "");
-        QTest::newRow("subdivision without OBLAST_CODE") << subdivisionWithoutProvince << 4;
+        file("subdivision without OBLAST_CODE", subdivisionWithoutProvince)
+            << 4
+            << "Елемент OBLAST_CODE („Област“) на ред 2 от II_PORDRAZDELENIA, ред 4: липсва цяло "
+               "число.";
         QByteArray restWithoutCount = full;
         restWithoutCount.replace("<BROI_RABOTESHTI>7</BROI_RABOTESHTI>", "");
-        QTest::newRow("rest break without a count") << restWithoutCount << 4;
+        file("rest break without a count", restWithoutCount)
+            << 4
+            << "Елемент BROI_RABOTESHTI („Брой работещи“) на ред 3 от IV_POCHIVKI, ред 4: липсва "
+               "цяло число.";
         QByteArray twice = full;
         twice.replace("</DEKLARACIA></ROOT>",
                       "</DEKLARACIA><DEKLARACIA><GODINA>2010</GODINA></DEKLARACIA></ROOT>");
-        QTest::newRow("two documents") << twice << 6;
-        QTest::newRow("billion laughs")
-            << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE ROOT [<!ENTITY a \"hahahahaha\">"
-                          "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
-                          "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
-                          "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
-                          "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">"
-                          "<!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">"
-                          "<!ENTITY g \"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\">"
-                          "<!ENTITY h \"&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;\">"
-                          "<!ENTITY i \"&h;&h;&h;&h;&h;&h;&h;&h;&h;&h;\">]>"
-                          "<ROOT><DEKLARACIA><IV_3_TEHN_SREDSTVA>&i;</IV_3_TEHN_SREDSTVA>"
-                          "</DEKLARACIA></ROOT>")
-            << 4;
-        QTest::newRow("external entity")
-            << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE ROOT [<!ENTITY x SYSTEM "
-                          "\"file:///etc/passwd\">]><ROOT><DEKLARACIA><I_ULICA>&x;</I_ULICA>"
-                          "</DEKLARACIA></ROOT>")
-            << 4;
-        QTest::newRow("undeclared entity") << doc("<I_ULICA>&x;</I_ULICA>") << 4;
-        QTest::newRow("17 MiB") << doc("<IV_3_TEHN_SREDSTVA>" + QByteArray(17 << 20, 'a') +
-                                       "</IV_3_TEHN_SREDSTVA>")
-                                << 4;
-        QTest::newRow("no document") << QByteArray("<ROOT></ROOT>") << 4;
-        QTest::newRow("another root")
-            << QByteArray("<DECLARATION><DEKLARACIA/></DECLARATION>") << 4;
-        QTest::newRow("cut short") << full.left(full.size() / 2) << 4;
-        QTest::newRow("not XML") << QByteArray("PK\x03\x04 not a file of ours") << 4;
-        QTest::newRow("empty file") << QByteArray() << 4;
-        QTest::newRow("unknown document type") << doc("<DOCUMENT_TYPE>3</DOCUMENT_TYPE>") << 4;
-        QTest::newRow("integer beyond 32 bits") << doc("<GODINA>2147483648</GODINA>") << 4;
-        QTest::newRow("integer with letters") << doc("<GODINA>20x0</GODINA>") << 4;
-        QTest::newRow("text longer than its column") << doc("<I_EIK>12345678901234</I_EIK>") << 4;
-        QTest::newRow("unreadable share")
-            << doc("<IV_POCHIVKI><PROCENT>1,2,3</PROCENT><BROI_RABOTESHTI>1</BROI_RABOTESHTI>"
-                   "</IV_POCHIVKI>")
-            << 4;
-        QTest::newRow("unreadable boolean") << doc("<III_13>yes</III_13>") << 4;
-        QTest::newRow("element inside a value") << doc("<GODINA><b>1</b></GODINA>") << 4;
-        QTest::newRow("unknown element nested deep")
-            << doc("<X>" + QByteArray("<a>").repeated(100) + QByteArray("</a>").repeated(100) +
-                   "</X>")
-            << 4;
+        file("two documents", twice)
+            << 6 << "Ред 4: файлът съдържа повече от един елемент DEKLARACIA.";
+        file("billion laughs",
+             "<?xml version=\"1.0\"?><!DOCTYPE ROOT [<!ENTITY a \"hahahahaha\">"
+             "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+             "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+             "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
+             "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">"
+             "<!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">"
+             "<!ENTITY g \"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\">"
+             "<!ENTITY h \"&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;\">"
+             "<!ENTITY i \"&h;&h;&h;&h;&h;&h;&h;&h;&h;&h;\">]>"
+             "<ROOT><DEKLARACIA><IV_3_TEHN_SREDSTVA>&i;</IV_3_TEHN_SREDSTVA>"
+             "</DEKLARACIA></ROOT>")
+            << 4 << "Ред 1: файлът съдържа DTD или ентитет, които форматът не допуска.";
+        file("external entity",
+             "<?xml version=\"1.0\"?><!DOCTYPE ROOT [<!ENTITY x SYSTEM "
+             "\"file:///etc/passwd\">]><ROOT><DEKLARACIA><I_ULICA>&x;</I_ULICA>"
+             "</DEKLARACIA></ROOT>")
+            << 4 << "Ред 1: файлът съдържа DTD или ентитет, които форматът не допуска.";
+        file("undeclared entity", doc("<I_ULICA>&x;</I_ULICA>"))
+            << 4 << "Ред 1, знак 68: файлът не е правилно оформен XML (Entity 'x' not declared.).";
+        file("17 MiB",
+             doc("<IV_3_TEHN_SREDSTVA>" + QByteArray(17 << 20, 'a') + "</IV_3_TEHN_SREDSTVA>"))
+            << 4 << "Файлът е по-голям от 16 MiB.";
+        file("no document", "<ROOT></ROOT>") << 4 << "Файлът не съдържа елемент DEKLARACIA.";
+        file("another root", "<DECLARATION><DEKLARACIA/></DECLARATION>")
+            << 4 << "Ред 1: основният елемент е DECLARATION, а трябва да е ROOT.";
+        file("cut short", full.left(full.size() / 2))
+            << 4
+            << "Ред 4, знак 1849: файлът не е правилно оформен XML (Premature end of document.).";
+        file("not XML", "PK\x03\x04 not a file of ours")
+            << 4 << "Ред 1, знак 1: файлът не е правилно оформен XML (Start tag expected.).";
+        file("empty file", QByteArray()) << 4 << "Файлът е празен.";
+        file("unknown document type", doc("<DOCUMENT_TYPE>3</DOCUMENT_TYPE>"))
+            << 4
+            << "Елемент DOCUMENT_TYPE, ред 1: непознат вид документ 3 (1 е декларация, 2 – "
+               "уведомление).";
+        file("integer beyond 32 bits", doc("<GODINA>2147483648</GODINA>"))
+            << 4 << year("2147483648");
+        file("13-digit integer", doc("<GODINA>9999999999999</GODINA>"))
+            << 4 << year("9999999999999");
+        file("20-digit integer", doc("<GODINA>99999999999999999999</GODINA>"))
+            << 4 << year("99999999999999999999");
+        file("leading zeros, beyond 32 bits", doc("<GODINA>0000000004294967296</GODINA>"))
+            << 4 << year("0000000004294967296");
+        file("negative, beyond 32 bits", doc("<GODINA>-2147483649</GODINA>"))
+            << 4 << year("-2147483649");
+        file("13-digit integer in a list row",
+             doc("<II_KID><KID_CODE>1</KID_CODE></II_KID>"
+                 "<II_KID><KID_CODE>0000000000000000012345678901</KID_CODE></II_KID>"))
+            << 4
+            << "Елемент KID_CODE на ред 2 от II_KID, ред 1: 0000000000000000012345678901 е извън "
+               "границите на цяло число (от -2147483648 до 2147483647).";
+        file("integer with letters", doc("<GODINA>20x0</GODINA>"))
+            << 4 << "Елемент GODINA („Година“), ред 1: „20x0“ не е цяло число.";
+        file("a sign alone", doc("<GODINA>-</GODINA>"))
+            << 4 << "Елемент GODINA („Година“), ред 1: „-“ не е цяло число.";
+        file("text longer than its column", doc("<I_EIK>12345678901234</I_EIK>"))
+            << 4
+            << "Елемент I_EIK („ЕИК / ЕГН“), ред 1: текстът е твърде дълъг: 14 знака при допустими "
+               "най-много 13.";
+        file("emoji past the limit", doc("<I_EIK>" + QByteArray("😀").repeated(14) + "</I_EIK>"))
+            << 4
+            << "Елемент I_EIK („ЕИК / ЕГН“), ред 1: текстът е твърде дълъг: 14 знака при допустими "
+               "най-много 13.";
+        // Characters XML 1.0 cannot carry, written or as references.
+        file("U+FFFE in a text", doc("<I_ULICA>a\xEF\xBF\xBE</I_ULICA>"))
+            << 4 << "Ред 1: знакът U+FFFE не е разрешен в XML файл.";
+        file("U+FFFE as a reference", doc("<I_ULICA>a&#xFFFE;</I_ULICA>"))
+            << 4
+            << "Ред 1, знак 74: файлът не е правилно оформен XML (Invalid character reference.).";
+        file("control character as a reference", doc("<I_ULICA>a&#1;</I_ULICA>"))
+            << 4
+            << "Ред 1, знак 70: файлът не е правилно оформен XML (Invalid character reference.).";
+        file("unreadable share",
+             doc("<IV_POCHIVKI><PROCENT>1,2,3</PROCENT><BROI_RABOTESHTI>1</BROI_RABOTESHTI>"
+                 "</IV_POCHIVKI>"))
+            << 4
+            << "Елемент PROCENT („% от работното време“) на ред 1 от IV_POCHIVKI, ред 1: „1,2,3“ "
+               "не е число.";
+        file("share beyond single precision",
+             doc("<IV_POCHIVKI><PROCENT>1E39</PROCENT><BROI_RABOTESHTI>1</BROI_RABOTESHTI>"
+                 "</IV_POCHIVKI>"))
+            << 4
+            << "Елемент PROCENT („% от работното време“) на ред 1 от IV_POCHIVKI, ред 1: „1E39“ не "
+               "е "
+               "число.";
+        file("unreadable boolean", doc("<IS_CHUJDENEC>yes</IS_CHUJDENEC>"))
+            << 4 << "Елемент IS_CHUJDENEC („Чужденец“), ред 1: „yes“ не е true или false.";
+        file("element inside a value", doc("<GODINA><b>1</b></GODINA>"))
+            << 4 << "Елемент GODINA („Година“), ред 1: стойността съдържа елемент b.";
+        file("unknown element nested deep",
+             doc("<X>" + QByteArray("<a>").repeated(100) + QByteArray("</a>").repeated(100) +
+                 "</X>"))
+            << 4 << "Ред 1: елементите са вложени по-дълбоко от 32 нива.";
+        // The format is UTF-8: another declared encoding would garble every Cyrillic text.
+        file("windows-1251 declared, no byte order mark",
+             "<?xml version=\"1.0\" encoding=\"windows-1251\"?><ROOT><DEKLARACIA>"
+             "<I_NAIMENOVANIE_UL>Фирма</I_NAIMENOVANIE_UL></DEKLARACIA></ROOT>")
+            << 4 << "Ред 1: непознато кодиране „windows-1251“; форматът е UTF-8.";
+        file("ISO-8859-1 declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><ROOT/>")
+            << 4 << "Ред 1: непознато кодиране „ISO-8859-1“; форматът е UTF-8.";
+        file("UTF-16", QByteArray("\xFF\xFE<\0R\0O\0O\0T\0/\0>\0", 16))
+            << 4 << "Файлът не е в кодиране UTF-8.";
+        QTest::newRow("FIFO with no writer")
+            << "fifo" << QByteArray() << QString() << 4 << "„%1“ не е обикновен файл.";
+        QTest::newRow("a device") << "device" << QByteArray() << QString() << 4
+                                  << "„%1“ не е обикновен файл.";
+        QTest::newRow("missing file")
+            << "missing" << QByteArray() << QString() << 4 << "Файлът „%1“ не съществува.";
+        // A new key must stay within 32 bits; the database holds the largest key there is.
+        QTest::newRow("document key at 2147483647")
+            << "file" << full
+            << "insert into DEKLARACIA (DEKLARACIA_CODE, DOCUMENT_TYPE) values (2147483647, 1)" << 4
+            << "Новите ключове на таблица DEKLARACIA биха надхвърлили 2147483647; документът не "
+               "е записан.";
+        QTest::newRow("activity key at 2147483647")
+            << "file" << full
+            << "insert into II_KID (II_KID_CODE, DEKLARACIA_CODE, KID_CODE) "
+               "values (2147483647, 7, 1)"
+            << 4
+            << "Новите ключове на таблица II_KID биха надхвърлили 2147483647; документът не е "
+               "записан.";
+        QTest::newRow("room for one activity key of two")
+            << "file" << full
+            << "insert into II_KID (II_KID_CODE, DEKLARACIA_CODE, KID_CODE) "
+               "values (2147483646, 7, 1)"
+            << 4
+            << "Новите ключове на таблица II_KID биха надхвърлили 2147483647; документът не е "
+               "записан.";
     }
     void refusedFileChangesNothing()
     {
+        QFETCH(QString, source);
         QFETCH(QByteArray, bytes);
+        QFETCH(QString, setupSql);
         QFETCH(int, result);
+        QFETCH(QString, reason);
         test::insertFullDeclaration(m_db, 7);
-        const QString file = m_files.path(QStringLiteral("in.xml"));
-        writeAll(file, bytes);
+        if (!setupSql.isEmpty())
+            storage::exec(m_db, setupSql);
+        QString file = m_files.path(QStringLiteral("in.xml"));
+        if (source == QLatin1String("file"))
+            writeAll(file, bytes);
+        else if (source == QLatin1String("missing"))
+            file = m_files.path(QStringLiteral("absent.xml"));
+        else if (source == QLatin1String("fifo")) {
+            file = m_files.path(QStringLiteral("fifo.xml"));
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        } else if (source == QLatin1String("device"))
+            file = QStringLiteral("/dev/zero");
         const QString before = dump();
 
         int code = 0;
@@ -451,9 +648,13 @@ private slots:
             m_ie->ImportXML(file, true, code);
             QFAIL("the file was accepted");
         } catch (const FormatError &e) {
-            QCOMPARE(
-                e.message(),
-                QStringLiteral("Подадения файл не отговаря на изисквнията заелектронен формат!"));
+            const QString expected =
+                FormatError::formatMessage() + QStringLiteral("\n\r") +
+                (reason.contains(QLatin1String("%1")) ? reason.arg(file) : reason);
+            QVERIFY2(
+                e.message() == expected,
+                qPrintable(
+                    QStringLiteral("\n got:      %1\n expected: %2").arg(e.message(), expected)));
         }
         QCOMPARE(code, -1);
         QCOMPARE(m_ie->ImportXML(file, false, code), result);

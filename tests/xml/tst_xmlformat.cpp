@@ -144,6 +144,9 @@ private slots:
         QTest::newRow("negative") << -2.25 << "-2,25";
         QTest::newRow("below one") << 0.1 << "0,100000001490116";
         QTest::newRow("small, still plain") << 0.00015 << "0,000150000007124618";
+        QTest::newRow("tiny, no exponent") << 9.99999997475243e-7 << "0,000000999999997475243";
+        QTest::newRow("smallest share") << 0.000001 << "0,000000999999997475243";
+        QTest::newRow("huge, no exponent") << 1e20 << "100000002004088000000";
     }
     void realForm()
     {

@@ -102,7 +102,8 @@ int xmlCommand(const QStringList &args)
         if (args.size() == 3 && args.at(0) == QLatin1String("import"))
             return done(importDocument(args.at(1), args.at(2)));
     } catch (const Error &e) {
-        QTextStream(stderr) << e.message() << Qt::endl;
+        // A paragraph break of a message (LF CR) is one line break on a terminal.
+        QTextStream(stderr) << QString(e.message()).remove(QLatin1Char('\r')) << Qt::endl;
         return done(1);
     }
     return done(usage());
