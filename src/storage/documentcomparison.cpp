@@ -119,10 +119,10 @@ public:
         const QString key = r.table + QLatin1Char(':') + code.toString();
         auto it = m_names.constFind(key);
         if (it == m_names.cend()) {
-            const QVariant v = scalar(m_db,
-                                      QStringLiteral("select %1 from %2 where %3 = ?")
-                                          .arg(r.name, r.table, r.key),
-                                      {code});
+            const QVariant v =
+                scalar(m_db,
+                       QStringLiteral("select %1 from %2 where %3 = ?").arg(r.name, r.table, r.key),
+                       {code});
             it = m_names.insert(key, v.isValid() && !v.isNull() ? v.toString() : code.toString());
         }
         return *it;

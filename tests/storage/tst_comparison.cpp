@@ -113,9 +113,8 @@ private slots:
     {
         QSet<QString> captions;
         for (const ColumnDef &c : ColumnCatalogue::all()) {
-            const bool administrative =
-                QLatin1String(c.group ? c.group : "") ==
-                QLatin1String("Document and administrative columns");
+            const bool administrative = QLatin1String(c.group ? c.group : "") ==
+                                        QLatin1String("Document and administrative columns");
             if (administrative || c.columnName() == ColumnCatalogue::keyColumn(c.tableName()))
                 QVERIFY2(!isCompared(c), c.name);
             if (c.fieldCode > 0 && !administrative)
@@ -160,10 +159,11 @@ private slots:
                              Doc{5, 2, 2010, "2011-03-02 10:00:00", "111"},
                              Doc{6, 1, 2011, "2012-03-01 10:00:00", "111"},
                              Doc{7, 1, 2011, "2012-03-01 10:00:00", "222"}})
-            exec(db(),
-                 "insert into DEKLARACIA (DEKLARACIA_CODE, DOCUMENT_TYPE, GODINA, "
-                 "DEKLARACIA_DATA, I_EIK) values (?, ?, ?, ?, ?)",
-                 {d.code, d.type, d.year, QString::fromLatin1(d.saved), QString::fromLatin1(d.eik)});
+            exec(
+                db(),
+                "insert into DEKLARACIA (DEKLARACIA_CODE, DOCUMENT_TYPE, GODINA, "
+                "DEKLARACIA_DATA, I_EIK) values (?, ?, ?, ?, ?)",
+                {d.code, d.type, d.year, QString::fromLatin1(d.saved), QString::fromLatin1(d.eik)});
         QCOMPARE(storage::previousDeclaration(db(), code), expected);
     }
 };

@@ -57,9 +57,8 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("err");
-        QTest::newRow("missing code")
-            << QStringList{"3", "8"} << 2 << QString()
-            << "Декларация с код 8 не съществува в базата от данни.\n";
+        QTest::newRow("missing code") << QStringList{"3", "8"} << 2 << QString()
+                                      << "Декларация с код 8 не съществува в базата от данни.\n";
         QTest::newRow("another identifier")
             << QStringList{"3", "5"} << 2 << QString()
             << "Декларациите са на различни задължени лица (ЕИК / ЕГН 123456789 и 987654321); "
