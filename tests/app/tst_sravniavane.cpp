@@ -84,6 +84,12 @@ private slots:
                  n == 0   ? kNoChanges
                  : n == 1 ? QStringLiteral("Има 1 промяна — необходима е нова декларация")
                           : QStringLiteral("Има %1 промени — необходима е нова декларация").arg(n));
+        // For a person to look at, under a real display.
+        if (const QString shots = qEnvironmentVariable("KESP_SHOTS"); !shots.isEmpty()) {
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            w.grab().save(QStringLiteral("%1/i35-window-%2.png").arg(shots).arg(pair));
+        }
         QCOMPARE(w.btnCreate->text(),
                  p.expected.isEmpty() ? QStringLiteral("Създаване на уведомление...")
                                       : QStringLiteral("Създаване на нова декларация..."));
