@@ -73,7 +73,7 @@ struct Register
     QString name;
 };
 
-const Register *registerOf(const ColumnDef &c)
+const Register *findRegister(const ColumnDef &c)
 {
     static const QHash<QString, Register> byKey = [] {
         QHash<QString, Register> h;
@@ -104,6 +104,22 @@ const Register *registerOf(const ColumnDef &c)
             return nullptr;
         name = name.mid(underscore + 1);
     }
+}
+
+// What the comparison asks of a column for every value, worked out once.
+struct ColumnFacts
+{
+    QList<ColumnChoice> choices;
+    const Register *reg = nullptr;
+};
+
+const ColumnFacts &factsOf(const ColumnDef &c)
+{
+    static QHash<const ColumnDef *, ColumnFacts> cache;
+    auto it = cache.constFind(&c);
+    if (it == cache.cend())
+        it = cache.insert(&c, {c.choices(), findRegister(c)});
+    return *it;
 }
 
 // Register names, each read once per comparison.
@@ -147,7 +163,8 @@ QString comparable(const ColumnDef &c, const QVariant &v)
     case ColumnType::Integer:
     case ColumnType::Double:
         if (empty)
-            return c.choices().isEmpty() && !registerOf(c) ? QStringLiteral("0") : QString();
+            return factsOf(c).choices.isEmpty() && !factsOf(c).reg ? QStringLiteral("0")
+                                                                   : QString();
         return QString::number(v.toDouble(), 'g', 15);
     default:
         return empty ? QString() : v.toString();
@@ -162,10 +179,10 @@ QString shown(const ColumnDef &c, const QVariant &v, RegisterNames &names)
     if (c.type == ColumnType::YesNo)
         return v.toBool() ? QStringLiteral("Да") : QStringLiteral("Не");
     if (c.type == ColumnType::Integer) {
-        for (const ColumnChoice &choice : c.choices())
+        for (const ColumnChoice &choice : factsOf(c).choices)
             if (choice.value == v.toInt())
                 return choice.text;
-        if (const Register *r = registerOf(c))
+        if (const Register *r = factsOf(c).reg)
             return names.name(*r, v);
         return QString::number(v.toLongLong());
     }
