@@ -1,5 +1,6 @@
 #include "editoradapters.h"
 
+#include "comparecommands.h"
 #include "detailrowdialog.h"
 #include "documentregister.h"
 #include "fmdeklaraciaedit.h"
@@ -101,6 +102,9 @@ void connectStartupObjects()
     editor->infoHook = openInfo;
     editor->importHook = [](int newCode) {
         return fmEIK() ? fmEIK()->ImportDeklaracia(newCode) : false;
+    };
+    editor->compareHook = [editor](storage::DeclarationDocument &document) {
+        compareOpenDeclaration(document, editor);
     };
 
     if (TfmDeklaracii *main = fmDeklaracii()) {

@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "certificatedialog.h"
+#include "comparecommands.h"
 #include "dialogs.h"
 #include "documentregister.h"
 #include "errors.h"
@@ -149,6 +150,10 @@ TfmDeklaracii::TfmDeklaracii(QWidget *parent)
         for (QPushButton *b : {btnEdit, btnDelete, btnPrint, btnGeneraetXML})
             b->setEnabled(enabled && b->property("built").toBool());
         miRabotenVariant->setEnabled(enabled && miRabotenVariant->property("built").toBool());
+        miSravniavane->setEnabled(enabled);
+    });
+    connect(miSravniavane, &QAction::triggered, this, [this] {
+        compareSelectedDocument(*m_register, this);
     });
     connect(m_register, &DocumentRegister::currentDocumentTypeChanged, this, [this](int type) {
         if (type == 1)
@@ -231,6 +236,11 @@ void TfmDeklaracii::buildMenu()
                 QStringLiteral("Отпечатване на работен вариант на избраната декларация..."),
                 QStringLiteral("miRabotenVariant"),
                 IconKind::WorkingCopy);
+    miSravniavane = addItem(miInstrumenti,
+                            QStringLiteral("Сравняване с предходна..."),
+                            QStringLiteral("miSravniavane"),
+                            IconKind::Edit);
+    miSravniavane->setEnabled(false);
     miInstrumenti->addSeparator();
     miImportXML = addItem(miInstrumenti,
                           QStringLiteral("Импортиране на декларация от XML..."),

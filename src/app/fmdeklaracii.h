@@ -76,6 +76,7 @@ public:
     QAction *miPrintBlankaUvedomlenie = nullptr;
     QAction *miRabotenVariant = nullptr;
     QAction *miImportXML = nullptr;
+    QAction *miSravniavane = nullptr;
     QMenu *miPomosht = nullptr;
     QAction *miRDirekcii = nullptr;
     QAction *miOtdalechenDostap = nullptr;

@@ -127,6 +127,16 @@ void TfmDeklaraciaEdit::buildWindow()
     m_saveIndicator = new SaveIndicator(this, viTimer);
 
     bottom->addWidget(m_btnValidate);
+    auto *btnCompare = makeButton("btnSravniavane",
+                                  QStringLiteral("Сравняване с предходна..."),
+                                  QStringLiteral("Какво се е променило спрямо предходната "
+                                                 "декларация на задълженото лице"));
+    btnCompare->setAutoDefault(false);
+    bottom->addWidget(btnCompare);
+    connect(btnCompare, &QPushButton::clicked, this, [this] {
+        if (compareHook)
+            compareHook(*m_document);
+    });
     bottom->addSpacing(12);
     bottom->addWidget(m_saveIndicator->picture());
     bottom->addWidget(m_saveIndicator->label());

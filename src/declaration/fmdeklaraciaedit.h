@@ -101,6 +101,8 @@ public:
         violationsHook;
     // Shows the help text of an info button.
     std::function<void(int infoCode)> infoHook;
+    // Compares the open declaration with the same person's previous one.
+    std::function<void(storage::DeclarationDocument &document)> compareHook;
 
     // --- The document, its row sources and lists ------------------------------------------
 

@@ -39,7 +39,7 @@ Form listReportForm(const ListReportDef &def)
         Block filter;
         filter.framed = true;
         filter.spaceAbove = 5;
-        filter.lines.push_back(Line{T(QStringLiteral("Филтър")).pt(10).strong()});
+        filter.lines.push_back(Line{T(def.filterTitle).pt(10).strong()});
         for (qsizetype i = 0; i < def.filterLabels.size(); ++i)
             filter.lines.push_back(Line{T(def.filterLabels.at(i)).w(32).pt(10),
                                         Var(def.filterVariables.value(i)).pt(10).bare()}

@@ -20,6 +20,7 @@ struct ListReportDef
     // when there are none.
     QStringList filterLabels;
     QStringList filterVariables;
+    QString filterTitle = QStringLiteral("Филтър"); // the box's title
     std::vector<TableColumn> columns;
 };
 

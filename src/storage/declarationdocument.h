@@ -44,6 +44,12 @@ public:
         const char *table; // the detail table
         const char *key;   // its key column
         const char *sql;   // its statement, parameter :DEKLARACIA_CODE
+        // Where the form shows the list: its page and item, as the editor captions them.
+        const char *page = "";
+        const char *item = "";
+        // The columns that tell one row from another to a person, in order of preference:
+        // the first one filled names the row (a typed-in agent may have no CAS number).
+        const char *naturalKey = "";
     };
     static const std::array<DetailListDef, 6> &detailLists();
     static const DetailListDef &detailList(DetailKind kind);

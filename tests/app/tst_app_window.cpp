@@ -128,6 +128,7 @@ private slots:
             QStringLiteral("Отпечатване на непопълнена бланка за Декларация..."),
             QStringLiteral("Отпечатване на непопълнена бланка за Уведомление..."),
             QStringLiteral("Отпечатване на работен вариант на избраната декларация..."),
+            QStringLiteral("Сравняване с предходна..."),
             QStringLiteral("-"),
             QStringLiteral("Импортиране на декларация от XML..."),
             QStringLiteral("[Помощ]"),

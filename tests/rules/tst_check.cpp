@@ -1,10 +1,10 @@
 // "kesp-cli check": every rule over a stored declaration, run as a program with no window.
 #include "database.h"
+#include "runprogram.h"
 #include "satisfyingdeclaration.h"
 #include "tdmmain.h"
 #include "testdb.h"
 
-#include <QProcess>
 #include <QTest>
 
 using namespace kesp;
@@ -13,24 +13,11 @@ namespace {
 
 constexpr int kDocument = 7;
 
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Run = test::ProgramRun;
 
 Run runCheck(const QStringList &args)
 {
-    QProcess p;
-    p.start(QStringLiteral(KESP_CLI), QStringList{QStringLiteral("check")} + args);
-    Run r;
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
-        return r;
-    r.exitCode = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return test::runProgram(QStringLiteral(KESP_CLI), QStringList{QStringLiteral("check")} + args);
 }
 
 } // namespace

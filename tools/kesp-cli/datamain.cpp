@@ -7,6 +7,7 @@
 #include "dataloader.h"
 #include "declarationdocument.h"
 #include "dialogs.h"
+#include "diffcommand.h"
 #include "errors.h"
 #include "quietqt.h"
 #include "tdmmain.h"
@@ -128,6 +129,8 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments().mid(1);
     if (!args.isEmpty() && args.at(0) == QLatin1String("xml"))
         return xmlCommand(args.mid(1));
+    if (!args.isEmpty() && args.at(0) == QLatin1String("diff"))
+        return diffCommand(args.mid(1));
     if (args.size() == 3 && args.at(0) == QLatin1String("check"))
         return check(args.at(1), args.at(2));
     if (args.size() < 3 || args.at(0) != QLatin1String("db"))
