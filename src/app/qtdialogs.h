@@ -3,6 +3,7 @@
 #include "dialogs.h"
 
 class QMessageBox;
+class QScreen;
 class QWidget;
 
 namespace kesp::app {
@@ -27,8 +28,18 @@ public:
     static QString displayText(const QString &text);
     // The window a box belongs to: the open modal window, else the active one.
     static QWidget *ownerWindow();
-    // Widens the box so that no line of its text wraps while it fits on the screen.
+    // Widens the box so that no line of its text wraps while it fits the widest box the
+    // screen allows; longer lines wrap inside it.
     static void keepLinesWhole(QMessageBox &box);
+    // The widest a message box gets on the screen.
+    static int widestBox(const QScreen *screen);
+    // Fills the box message() shows: icon, caption, text, buttons.
+    static void prepare(QMessageBox &box,
+                        Icon icon,
+                        const QString &text,
+                        int buttons,
+                        Button defaultButton,
+                        const QString &title);
 };
 
 } // namespace kesp::app
