@@ -348,6 +348,69 @@ private slots:
         QCOMPARE(afterPassing, 0);
     }
 
+    // 5,000 characters pasted into every text field of every page: each keeps what its
+    // column holds, counted in characters, and the declaration saves.
+    void pastingMoreThanAColumnHoldsIntoEveryField()
+    {
+        insertDeclaration(18);
+        QString text;
+        while (characterCount(text) < 5000)
+            text += characterCount(text) % 97 == 0 ? kEmoji : QStringLiteral("ж");
+        QApplication::clipboard()->setText(text);
+        struct Field
+        {
+            QString name, table, column;
+            int limit;
+        };
+        QList<Field> fields;
+        whenShown(m_form.get(), [&] {
+            for (int page = 0; page < form().pcRazdeli()->count(); ++page) {
+                showPage(page);
+                for (declaration::Binding *b : form().bindings().all()) {
+                    QWidget *c = b->control();
+                    auto *edit = qobject_cast<QLineEdit *>(c);
+                    auto *memo = qobject_cast<QPlainTextEdit *>(c);
+                    auto *line = dynamic_cast<declaration::LineEditBinding *>(b);
+                    if (!c ||
+                        (!memo && !(edit && line &&
+                                    line->kind() == declaration::LineEditBinding::Kind::Text &&
+                                    !edit->isReadOnly())))
+                        continue;
+                    if (form().pcRazdeli()->widget(page)->isAncestorOf(c) == false)
+                        continue;
+                    const storage::ColumnDef *def =
+                        storage::ColumnCatalogue::find(b->rows()->table(), b->column());
+                    QVERIFY(def);
+                    fields.append({c->objectName(), b->rows()->table(), b->column(), def->length});
+                    if (c->isEnabled()) {
+                        focusOn(c);
+                        QTest::keyClick(c, Qt::Key_V, Qt::ControlModifier);
+                    } else if (memo) {
+                        memo->insertPlainText(text); // a disabled item: as a paste would
+                    } else {
+                        edit->insert(text);
+                    }
+                }
+            }
+            QTest::mouseClick(form().btnOK(), Qt::LeftButton);
+            QVERIFY2(!form().isVisible(), qPrintable(m_dialogs.texts().join('\n')));
+        });
+        QVERIFY(form().EditItem(18));
+        QVERIFY(fields.size() > 20);
+        QVERIFY2(m_dialogs.texts().isEmpty(), qPrintable(m_dialogs.texts().join('\n')));
+        for (const Field &f : std::as_const(fields)) {
+            const QString kept = stored(f.table, f.column, 18).toString();
+            // A column without a length (a memo) holds all of it.
+            const int limit = f.limit > 0 ? f.limit : characterCount(text);
+            QVERIFY2(!kept.isEmpty() && characterCount(kept) == limit,
+                     qPrintable(QStringLiteral("%1: %2 of %3")
+                                    .arg(f.name)
+                                    .arg(characterCount(kept))
+                                    .arg(limit)));
+            QCOMPARE(withoutBrokenCharacters(kept), kept);
+        }
+    }
+
     // A paste at a row dialog's limit keeps whole characters only, and the row stores them.
     void rowDialogPasteAtTheLimit()
     {
