@@ -32,9 +32,10 @@ QSqlDatabase db()
 
 int yearOf(int code)
 {
-    return storage::scalar(db(),
-                           QStringLiteral("select GODINA from DEKLARACIA where DEKLARACIA_CODE = ?"),
-                           {code})
+    return storage::scalar(
+               db(),
+               QStringLiteral("select GODINA from DEKLARACIA where DEKLARACIA_CODE = ?"),
+               {code})
         .toInt();
 }
 
@@ -191,7 +192,8 @@ private slots:
                 QVERIFY(!m_boxes.texts().isEmpty() || checks == 1);
             } else {
                 QCOMPARE(questions.size(), 1);
-                QVERIFY(questions.first().contains(QStringLiteral("тя е за %1-та година").arg(asked)));
+                QVERIFY(
+                    questions.first().contains(QStringLiteral("тя е за %1-та година").arg(asked)));
                 QCOMPARE(m_boxes.texts().size(), 1); // "No" ends the command
             }
         }

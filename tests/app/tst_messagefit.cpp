@@ -86,11 +86,10 @@ private:
         if (box.screen() != screen)
             misfits << QStringLiteral("shown on another screen: ") + text.left(40);
         auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
-        const QString where =
-            QStringLiteral("%1×%2 \"%3…\": ")
-                .arg(screen->size().width())
-                .arg(screen->size().height())
-                .arg(text.left(50));
+        const QString where = QStringLiteral("%1×%2 \"%3…\": ")
+                                  .arg(screen->size().width())
+                                  .arg(screen->size().height())
+                                  .arg(text.left(50));
         const QRect inBox = label->geometry();
         if (!box.rect().contains(inBox))
             misfits << where + QStringLiteral("label %1,%2 %3×%4 outside the box %5×%6")
@@ -101,8 +100,8 @@ private:
                                    .arg(box.width())
                                    .arg(box.height());
         // Every line whole at the label's width, or wrapped within it.
-        const int needed = label->wordWrap() ? label->heightForWidth(label->width())
-                                             : label->sizeHint().height();
+        const int needed =
+            label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
         if (needed > label->height())
             misfits << where + QStringLiteral("needs %1 px of height, has %2")
                                    .arg(needed)
@@ -221,8 +220,8 @@ private slots:
     void carryOverQuestion()
     {
         app::fmEIK()->edtEIK->setText(
-            storage::scalar(db(),
-                            QStringLiteral("select I_EIK from DEKLARACIA where DEKLARACIA_CODE = 1"))
+            storage::scalar(
+                db(), QStringLiteral("select I_EIK from DEKLARACIA where DEKLARACIA_CODE = 1"))
                 .toString());
         m_boxes.answers = {Dialogs::No};
         QVERIFY(!app::fmEIK()->ImportDeklaracia(1));
