@@ -19,6 +19,7 @@
 #include <QRadioButton>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <limits>
 
@@ -183,6 +184,14 @@ bool LineEditBinding::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == control() && WordEditOnKeyPress(watched, event))
         return true;
+    // A count entered by click or Tab is selected whole, so typing replaces it (a caret
+    // before a right-aligned "0" would make 30 into 300). After the click has placed the
+    // caret, hence queued.
+    if (watched == control() && event->type() == QEvent::FocusIn)
+        QTimer::singleShot(0, edit(), [e = QPointer<QLineEdit>(edit())] {
+            if (e && e->hasFocus())
+                e->selectAll();
+        });
     return Binding::eventFilter(watched, event);
 }
 

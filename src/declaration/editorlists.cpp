@@ -159,6 +159,8 @@ void EditorLists::command(DetailList *list, Command command)
         }
         refresh(list->name());
         list->selectKey(key);
+        // A row more or less can change the rules of the field in focus.
+        m_editor.refreshRuleStrip();
     });
 }
 

@@ -20,7 +20,9 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QTextEdit>
@@ -409,6 +411,94 @@ private slots:
                                     .arg(limit)));
             QCOMPARE(withoutBrokenCharacters(kept), kept);
         }
+    }
+
+    // A click into a count showing "0" selects it: typing 30 gives 30. Ctrl+Tab and
+    // Ctrl+Shift+Tab turn the pages from the buttons too, and Ctrl+S saves.
+    void countsAndKeysOfTheEditor()
+    {
+        insertDeclaration(21,
+                          {{QStringLiteral("II_NAETI_O"), 0},
+                           {QStringLiteral("II_NAETI_M"), 0},
+                           {QStringLiteral("II_NAETI_J"), 0}});
+        QString column;
+        whenShown(m_form.get(), [&] {
+            // The first count a person can type into that shows "0".
+            QLineEdit *count = nullptr;
+            for (int page = 0; page < form().pcRazdeli()->count() && !count; ++page) {
+                showPage(page);
+                for (declaration::Binding *b : form().bindings().all()) {
+                    auto *line = dynamic_cast<declaration::LineEditBinding *>(b);
+                    if (line && line->kind() == declaration::LineEditBinding::Kind::Count &&
+                        form().pageArea(page)->isAncestorOf(line->edit()) &&
+                        line->edit()->isEnabled() && !line->edit()->isReadOnly() &&
+                        line->edit()->text() == QLatin1String("0")) {
+                        count = line->edit();
+                        column = b->column();
+                        break;
+                    }
+                }
+            }
+            QVERIFY(count);
+            form().pageArea(form().pcRazdeli()->currentIndex())->ensureWidgetVisible(count);
+            QTest::mouseClick(count, Qt::LeftButton, {}, QPoint(4, count->height() / 2));
+            QApplication::processEvents();
+            QTest::keyClicks(count, QStringLiteral("30"));
+            QCOMPARE(count->text(), QStringLiteral("30"));
+
+            const int page = form().pcRazdeli()->currentIndex();
+            const int pages = form().pcRazdeli()->count();
+            form().btnCancel()->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(form().btnCancel(), Qt::Key_Tab, Qt::ControlModifier);
+            QCOMPARE(form().pcRazdeli()->currentIndex(), (page + 1) % pages);
+            QTest::keyClick(QApplication::focusWidget(),
+                            Qt::Key_Backtab,
+                            Qt::ControlModifier | Qt::ShiftModifier);
+            QCOMPARE(form().pcRazdeli()->currentIndex(), page);
+
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+            QTRY_COMPARE(stored(column, 21).toInt(), 30);
+            form().hide();
+        });
+        form().EditItem(21);
+    }
+
+    // Tab from "Отказ" through each page, scrolled to its end first: every control that
+    // takes the focus on the page is in sight when it has it, and no scroll area takes it.
+    void keyboardWalkKeepsTheFocusInSight()
+    {
+        insertDeclaration(19);
+        whenShown(m_form.get(), [&] {
+            for (int page = 0; page < form().pcRazdeli()->count(); ++page) {
+                showPage(page);
+                QScrollArea *area = form().pageArea(page);
+                QVERIFY(area);
+                area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+                form().btnCancel()->setFocus(Qt::TabFocusReason);
+                int onPage = 0;
+                for (int step = 0; step < 800; ++step) {
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                    QWidget *focus = QApplication::focusWidget();
+                    QVERIFY(focus);
+                    QVERIFY2(!qobject_cast<QScrollArea *>(focus), qPrintable(focus->objectName()));
+                    if (focus == form().btnCancel())
+                        break;
+                    if (!area->widget()->isAncestorOf(focus))
+                        continue;
+                    ++onPage;
+                    const QRect shown(focus->mapTo(area->viewport(), QPoint(0, 0)), focus->size());
+                    QVERIFY2(area->viewport()->rect().intersects(shown) && shown.top() >= 0 &&
+                                 shown.top() < area->viewport()->height(),
+                             qPrintable(QStringLiteral("page %1, %2 at y %3, view %4 high")
+                                            .arg(page)
+                                            .arg(focus->objectName())
+                                            .arg(shown.top())
+                                            .arg(area->viewport()->height())));
+                }
+                QVERIFY2(onPage > 0, qPrintable(QString::number(page)));
+            }
+        });
+        form().EditItem(19);
     }
 
     // A paste at a row dialog's limit keeps whole characters only, and the row stores them.
