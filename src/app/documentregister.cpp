@@ -297,6 +297,7 @@ void DocumentRegister::buildGrid()
             this,
             &DocumentRegister::currentChanged);
     m_grid->viewport()->installEventFilter(this);
+    m_grid->installEventFilter(this);
 }
 
 void DocumentRegister::fitColumnWidths(int sortedSection)
@@ -350,8 +351,17 @@ bool DocumentRegister::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::KeyPress && (!m_grid || watched != m_grid->viewport())) {
         const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_F5) {
+            // Read again, the filter kept: what another copy of the program wrote shows.
+            openGridData();
+            return true;
+        }
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            btnMyApplyFilterClick();
+            // On the list Enter opens the row, as a double click does; in the filter it searches.
+            if (m_grid && watched == m_grid)
+                gridDoubleClicked(QPoint());
+            else
+                btnMyApplyFilterClick();
             return true;
         }
     }

@@ -1,13 +1,16 @@
 #include "qtdialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 
 namespace kesp::app {
 
@@ -145,20 +148,57 @@ Dialogs::Button QtDialogs::message(
     return Ok;
 }
 
+namespace {
+QString g_lastFolder;
+} // namespace
+
+QString QtDialogs::startFolder()
+{
+    return g_lastFolder.isEmpty()
+               ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+               : g_lastFolder;
+}
+
+void QtDialogs::setStartFolder(const QString &folder)
+{
+    g_lastFolder = folder;
+}
+
+QString QtDialogs::placed(const QString &path)
+{
+    // No folder given: where the user chose last, else their documents folder.
+    if (path.isEmpty())
+        return startFolder();
+    if (QFileInfo(path).isRelative())
+        return QDir(startFolder()).filePath(path);
+    return path;
+}
+
+QString QtDialogs::remembered(const QString &chosen, bool isFolder)
+{
+    if (!chosen.isEmpty())
+        g_lastFolder = isFolder ? chosen : QFileInfo(chosen).absolutePath();
+    return chosen;
+}
+
 QString QtDialogs::openFileName(const QString &title, const QString &dir, const QString &filter)
 {
-    return QFileDialog::getOpenFileName(ownerWindow(), titleOr(title), dir, filter);
+    return remembered(
+        QFileDialog::getOpenFileName(ownerWindow(), titleOr(title), placed(dir), filter), false);
 }
 
 QString
 QtDialogs::saveFileName(const QString &title, const QString &proposedPath, const QString &filter)
 {
-    return QFileDialog::getSaveFileName(ownerWindow(), titleOr(title), proposedPath, filter);
+    return remembered(
+        QFileDialog::getSaveFileName(ownerWindow(), titleOr(title), placed(proposedPath), filter),
+        false);
 }
 
 QString QtDialogs::existingDirectory(const QString &title, const QString &dir)
 {
-    return QFileDialog::getExistingDirectory(ownerWindow(), titleOr(title), dir);
+    return remembered(QFileDialog::getExistingDirectory(ownerWindow(), titleOr(title), placed(dir)),
+                      true);
 }
 
 } // namespace kesp::app
