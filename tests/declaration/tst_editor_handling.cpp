@@ -463,6 +463,50 @@ private slots:
         form().EditItem(21);
     }
 
+    // A text that the file holds longer than its column allows, shortened but still too
+    // long: the save names the field by its caption, item and page and puts the focus on it.
+    void saveFailureNamesTheFieldAndFocusesIt()
+    {
+        insertDeclaration(
+            20, {{QStringLiteral("IV_6_VIBRACII"), 1}, {QStringLiteral("IV_6_DRUGI"), true}});
+        // Written past the file's own check, as a file from elsewhere may hold it.
+        storage::exec(db(), QStringLiteral("pragma ignore_check_constraints = on"));
+        storage::exec(db(),
+                      QStringLiteral("update DEKLARACIA2 set IV_6_DRUGI_TEKST = ? where "
+                                     "DEKLARACIA_CODE = 20"),
+                      {QString(120, QChar(u'д'))});
+        storage::exec(db(), QStringLiteral("pragma ignore_check_constraints = off"));
+        whenShown(m_form.get(), [&] {
+            QWidget *field = nullptr;
+            for (declaration::Binding *b : form().bindings().all())
+                if (b->column() == QLatin1String("IV_6_DRUGI_TEKST"))
+                    field = b->control();
+            QVERIFY(field);
+            int page = -1;
+            for (int i = 0; i < form().pcRazdeli()->count(); ++i)
+                if (form().pageArea(i)->isAncestorOf(field))
+                    page = i;
+            showPage(page);
+            focusOn(field);
+            QTest::keyClick(field, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClick(field, Qt::Key_Backspace);
+            showPage(0); // the user has moved on
+            QTest::mouseClick(form().findChild<QPushButton *>(QStringLiteral("btnSave")),
+                              Qt::LeftButton);
+            QCOMPARE(m_dialogs.texts().size(), 1);
+            const QString message = m_dialogs.texts().first();
+            QVERIFY2(
+                message.contains(QStringLiteral("„други:“ в т. „47. Предприети мерки")) &&
+                    message.contains(
+                        QStringLiteral("на страница „%1“").arg(form().pcRazdeli()->tabText(page))),
+                qPrintable(message));
+            QCOMPARE(form().pcRazdeli()->currentIndex(), page);
+            QCOMPARE(QApplication::focusWidget(), field);
+            form().hide();
+        });
+        form().EditItem(20);
+    }
+
     // Tab from "Отказ" through each page, scrolled to its end first: every control that
     // takes the focus on the page is in sight when it has it, and no scroll area takes it.
     void keyboardWalkKeepsTheFocusInSight()
