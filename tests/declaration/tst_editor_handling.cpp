@@ -227,6 +227,32 @@ private slots:
         form().EditItem(13);
     }
 
+    // Delete on a list deletes its selected row, as the list's button does.
+    void deleteKeyOnAList()
+    {
+        insertDeclaration(23, {{QStringLiteral("II_IS_PODRAZDELENIA"), 1}});
+        insertRow(db(),
+                  QStringLiteral("II_PODRAZDELENIEA"),
+                  {{QStringLiteral("DEKLARACIA_CODE"), 23},
+                   {QStringLiteral("NAIMENOVANIE"), QStringLiteral("Клон Варна")},
+                   {QStringLiteral("OBLAST_CODE"), 3}});
+        whenShown(m_form.get(), [&] {
+            showPage(1);
+            auto *grid = w<QTableView>(QStringLiteral("grdIIPoddelenia"));
+            focusOn(grid);
+            grid->selectRow(0);
+            m_dialogs.answers = {Dialogs::Cancel};
+            QTest::keyClick(grid, Qt::Key_Delete);
+            QCOMPARE(m_dialogs.shown.size(), 1);
+            QCOMPARE(count(QStringLiteral("II_PODRAZDELENIEA"), 23), 1);
+            m_dialogs.answers = {Dialogs::Ok};
+            QTest::keyClick(grid, Qt::Key_Delete);
+            QCOMPARE(count(QStringLiteral("II_PODRAZDELENIEA"), 23), 0);
+            form().hide();
+        });
+        form().EditItem(23);
+    }
+
     // A text column of 50 takes 50 characters through the editor, emoji too; a paste at the
     // limit drops whole characters and the stored text is valid.
     void textLengthsCountCharacters_data()
