@@ -67,6 +67,16 @@ class TestEditorHandling : public test::RowDialogPageTest
                    {QStringLiteral("IS_PODAVASHT"), 1}});
     }
     QString strip() { return form().reValidacii()->toPlainText(); }
+    // A declaration with item 8 answered "ДА" and one subdivision.
+    void insertWithSubdivision(int code)
+    {
+        insertDeclaration(code, {{QStringLiteral("II_IS_PODRAZDELENIA"), 1}});
+        insertRow(db(),
+                  QStringLiteral("II_PODRAZDELENIEA"),
+                  {{QStringLiteral("DEKLARACIA_CODE"), code},
+                   {QStringLiteral("NAIMENOVANIE"), QStringLiteral("Клон Варна")},
+                   {QStringLiteral("OBLAST_CODE"), 3}});
+    }
 
 private slots:
     void initTestCase()
@@ -194,12 +204,7 @@ private slots:
     // the focus, not those of the subdivision list that was switched off under it.
     void ruleStripFollowsTheFocusAfterTheQuestion()
     {
-        insertDeclaration(13, {{QStringLiteral("II_IS_PODRAZDELENIA"), 1}});
-        insertRow(db(),
-                  QStringLiteral("II_PODRAZDELENIEA"),
-                  {{QStringLiteral("DEKLARACIA_CODE"), 13},
-                   {QStringLiteral("NAIMENOVANIE"), QStringLiteral("Клон Варна")},
-                   {QStringLiteral("OBLAST_CODE"), 3}});
+        insertWithSubdivision(13);
         whenShown(m_form.get(), [&] {
             showPage(1);
             auto *grid = w<QTableView>(QStringLiteral("grdIIPoddelenia"));
@@ -230,12 +235,7 @@ private slots:
     // Delete on a list deletes its selected row, as the list's button does.
     void deleteKeyOnAList()
     {
-        insertDeclaration(23, {{QStringLiteral("II_IS_PODRAZDELENIA"), 1}});
-        insertRow(db(),
-                  QStringLiteral("II_PODRAZDELENIEA"),
-                  {{QStringLiteral("DEKLARACIA_CODE"), 23},
-                   {QStringLiteral("NAIMENOVANIE"), QStringLiteral("Клон Варна")},
-                   {QStringLiteral("OBLAST_CODE"), 3}});
+        insertWithSubdivision(23);
         whenShown(m_form.get(), [&] {
             showPage(1);
             auto *grid = w<QTableView>(QStringLiteral("grdIIPoddelenia"));
