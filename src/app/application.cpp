@@ -21,7 +21,8 @@ namespace kesp::app {
 namespace {
 
 // Qt's Bulgarian catalogue says "Добре" on the OK button; the program's users and
-// its own messages know the button as "OK", so that one text is kept as it is.
+// its own messages know the button as "OK", so that one text is kept as it is. The
+// catalogue also misses the kinds of entry a file dialog lists; they are given here.
 class ButtonTexts : public QTranslator
 {
 public:
@@ -35,6 +36,13 @@ public:
         Q_UNUSED(n)
         if (qstrcmp(context, "QPlatformTheme") == 0 && qstrcmp(sourceText, "OK") == 0)
             return QStringLiteral("OK");
+        // The kinds the file dialogs list, which Qt's own Bulgarian catalogue lacks.
+        if (qstrcmp(context, "QAbstractFileIconProvider") == 0) {
+            if (qstrcmp(sourceText, "Folder") == 0 || qstrcmp(sourceText, "File Folder") == 0)
+                return QStringLiteral("Папка");
+            if (qstrcmp(sourceText, "Drive") == 0)
+                return QStringLiteral("Устройство");
+        }
         return QString();
     }
     bool isEmpty() const override { return false; }

@@ -21,15 +21,44 @@ class DateTextValidator : public QValidator
 {
 public:
     using QValidator::QValidator;
-    State validate(QString &input, int &) const override
+    State validate(QString &input, int &pos) const override
     {
         static const QRegularExpression shape(
             QStringLiteral("^\\s*(\\d{0,2}(\\.(\\d{0,2}(\\.\\d{0,4})?)?)?)?\\s*$"));
-        if (!shape.match(input).hasMatch())
+        if (!shape.match(input).hasMatch() && !withDots(input, pos))
             return Invalid;
         if (input.trimmed().isEmpty() || DateBox::parse(input).isValid())
             return Acceptable;
         return Intermediate;
+    }
+
+private:
+    // Digits typed without the dots (13122026, or 13.122 on the way there) get them: day,
+    // month, year. False for anything else, which stays refused.
+    static bool withDots(QString &input, int &pos)
+    {
+        QString digits;
+        int digitsBeforeCaret = 0;
+        for (int i = 0; i < input.size(); ++i) {
+            const QChar ch = input.at(i);
+            if (ch == u'.' || ch.isSpace())
+                continue;
+            if (!ch.isDigit() || ch.unicode() > 0x7f)
+                return false;
+            digits += ch;
+            if (i < pos)
+                ++digitsBeforeCaret;
+        }
+        if (digits.size() < 3 || digits.size() > 8)
+            return false;
+        QString out = digits.left(2) + u'.' + digits.mid(2, 2);
+        if (digits.size() > 4)
+            out += u'.' + digits.mid(4);
+        // The caret stays after the same digit.
+        const int dotsBefore = (digitsBeforeCaret > 2) + (digitsBeforeCaret > 4);
+        input = out;
+        pos = qMin(int(out.size()), digitsBeforeCaret + dotsBefore);
+        return true;
     }
 };
 

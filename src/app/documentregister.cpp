@@ -3,6 +3,7 @@
 #include "dialogs.h"
 #include "documenteditor.h"
 #include "errors.h"
+#include "filingyear.h"
 #include "tdmmain.h"
 
 #include "datebox.h"
@@ -19,7 +20,10 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QSqlQuery>
 #include <QTableView>
+
+#include <algorithm>
 
 namespace kesp::app {
 
@@ -31,8 +35,8 @@ namespace {
 const QString kOldYearNotice = QStringLiteral(
     "Отваряте за преглед и редактиране декларация за %1-та година!\n\r\n\r"
     "Моля да имате предвид, че от този прозорец не можете да създадете чрез редактиране "
-    "валидна декларация за 2010-та година!\n\r\n\r"
-    "Ако желаете да създадете нова декларация за 2010-та година на база на съществуваща "
+    "валидна декларация за %2-та година!\n\r\n\r"
+    "Ако желаете да създадете нова декларация за %2-та година на база на съществуваща "
     "декларация за предходна година, използвайте бутона \"Създаване\" долу вляво на основния "
     "прозорец на софтуера. След въвеждане на ЕИК / ЕГН системата ще Ви предложи зареждане на "
     "данните от декларацията за предходна година, ако съществува такава за съответното "
@@ -173,8 +177,8 @@ void DocumentRegister::buildFilter()
                               QStringLiteral("Само уведомления")});
     cbGodina = new QComboBox(m_filterGroup);
     cbGodina->setObjectName(QStringLiteral("cbGodina"));
-    cbGodina->addItems(
-        {QStringLiteral("< всички >"), QStringLiteral("2009"), QStringLiteral("2010")});
+    cbGodina->addItem(QStringLiteral("< всички >"));
+    cbGodina->addItem(QString::number(filingYear()));
     edtIme = new QLineEdit(m_filterGroup);
     edtIme->setObjectName(QStringLiteral("edtIme"));
     edtEIK = new QLineEdit(m_filterGroup);
@@ -293,6 +297,7 @@ void DocumentRegister::buildGrid()
             this,
             &DocumentRegister::currentChanged);
     m_grid->viewport()->installEventFilter(this);
+    m_grid->installEventFilter(this);
 }
 
 void DocumentRegister::fitColumnWidths(int sortedSection)
@@ -346,8 +351,17 @@ bool DocumentRegister::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::KeyPress && (!m_grid || watched != m_grid->viewport())) {
         const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_F5) {
+            // Read again, the filter kept: what another copy of the program wrote shows.
+            openGridData();
+            return true;
+        }
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            btnMyApplyFilterClick();
+            // On the list Enter opens the row, as a double click does; in the filter it searches.
+            if (m_grid && watched == m_grid)
+                gridDoubleClicked(QPoint());
+            else
+                btnMyApplyFilterClick();
             return true;
         }
     }
@@ -433,8 +447,30 @@ void DocumentRegister::listOpened()
     }
     if (m_grid && m_gridData.rowCount() > 0)
         m_grid->selectRow(0);
+    fillYears();
     updateCommands();
     currentChanged();
+}
+
+void DocumentRegister::fillYears()
+{
+    // Every year a document is for, and the filing year; the chosen one stays chosen.
+    QList<int> years{filingYear()};
+    const QString chosen = cbGodina->currentIndex() > 0 ? cbGodina->currentText() : QString();
+    if (!chosen.isEmpty())
+        years << chosen.toInt();
+    QSqlQuery q(database());
+    if (q.exec(QStringLiteral("select distinct GODINA from DEKLARACIA where GODINA is not null")))
+        while (q.next())
+            years << q.value(0).toInt();
+    std::sort(years.begin(), years.end());
+    years.erase(std::unique(years.begin(), years.end()), years.end());
+    const QSignalBlocker block(cbGodina);
+    cbGodina->clear();
+    cbGodina->addItem(QStringLiteral("< всички >"));
+    for (int year : years)
+        cbGodina->addItem(QString::number(year));
+    cbGodina->setCurrentIndex(chosen.isEmpty() ? 0 : cbGodina->findText(chosen));
 }
 
 void DocumentRegister::updateCommands()
@@ -572,9 +608,10 @@ void DocumentRegister::openDocument()
         return;
     const int type = m_gridData.value(row, QStringLiteral("DOCUMENT_TYPE")).toInt();
     const QVariant year = m_gridData.value(row, QStringLiteral("GODINA"));
-    if (type == 1 && year.toInt() != 2010)
-        dialogs().message(
-            Dialogs::Icon::Information, kOldYearNotice.arg(year.toString()), Dialogs::Ok);
+    if (type == 1 && year.toInt() != filingYear())
+        dialogs().message(Dialogs::Icon::Information,
+                          kOldYearNotice.arg(year.toString()).arg(filingYear()),
+                          Dialogs::Ok);
 
     auto place = [&](const char *field) {
         return m_gridData.value(row, QLatin1String(field)).toInt();

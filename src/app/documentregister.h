@@ -98,6 +98,7 @@ private:
     // Column widths; the sorted column has room for its arrow.
     void fitColumnWidths(int sortedSection = -1);
     void fillOblasti();
+    void fillYears();
     void lcbOblastChange();
     void headerClicked(int section);
     void gridDoubleClicked(const QPoint &pos);

@@ -5,6 +5,7 @@
 #include "dialogs.h"
 #include "documentregister.h"
 #include "errors.h"
+#include "filingyear.h"
 #include "fmgreshki.h"
 #include "fmuvedomlenieedit.h"
 #include "tdmmain.h"
@@ -123,7 +124,7 @@ void PrintCommands::btnPrintClick()
         return;
     const Stored doc = readStored(selected.toInt());
     const bool notification = doc.type == 2;
-    if (doc.year != 2010) {
+    if (doc.year != filingYear()) {
         const QString question =
             notification
                 ? QStringLiteral("Моля да потвърдите, че желаете да отпечатате текущо маркираното "

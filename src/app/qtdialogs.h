@@ -3,6 +3,7 @@
 #include "dialogs.h"
 
 class QMessageBox;
+class QScreen;
 class QWidget;
 
 namespace kesp::app {
@@ -25,10 +26,28 @@ public:
     static QString defaultTitle();
     // The program's messages break lines as LF CR; on screen each break is one line.
     static QString displayText(const QString &text);
+    // Where a file dialog opens when it is given no folder: the folder the user chose
+    // last, else the documents folder.
+    static QString startFolder();
+    static void setStartFolder(const QString &folder);
     // The window a box belongs to: the open modal window, else the active one.
     static QWidget *ownerWindow();
-    // Widens the box so that no line of its text wraps while it fits on the screen.
+    // Widens the box so that no line of its text wraps while it fits the widest box the
+    // screen allows; longer lines wrap inside it.
     static void keepLinesWhole(QMessageBox &box);
+    // The widest a message box gets on the screen.
+    static int widestBox(const QScreen *screen);
+    // A proposed path with no folder of its own, placed in the start folder.
+    static QString placed(const QString &path);
+    // Keeps the folder of a chosen file (or the chosen folder) as the next start.
+    static QString remembered(const QString &chosen, bool isFolder);
+    // Fills the box message() shows: icon, caption, text, buttons.
+    static void prepare(QMessageBox &box,
+                        Icon icon,
+                        const QString &text,
+                        int buttons,
+                        Button defaultButton,
+                        const QString &title);
 };
 
 } // namespace kesp::app

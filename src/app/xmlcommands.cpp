@@ -3,6 +3,7 @@
 #include "dialogs.h"
 #include "errors.h"
 #include "exportcheck.h"
+#include "filingyear.h"
 #include "fmgreshki.h"
 #include "tdmie.h"
 #include "tdmmain.h"
@@ -94,7 +95,8 @@ void XmlCommands::btnGeneraetXMLClick(int code)
     const QSqlDatabase db = storage::dmMain()->database();
     // The document as stored now, not as the register last listed it.
     const xml::DocumentHead head = xml::readDocumentHead(db, code);
-    if (head.year != 2010 && !dialogs().confirm(xml::yearQuestion(head.documentType, head.year)))
+    if (head.year != filingYear() &&
+        !dialogs().confirm(xml::yearQuestion(head.documentType, head.year)))
         return;
 
     QString errors;

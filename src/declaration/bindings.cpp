@@ -1,6 +1,7 @@
 #include "bindings.h"
 
 #include "characterlimitvalidator.h"
+#include "characters.h"
 #include "columncatalogue.h"
 #include "datasetroutines.h"
 #include "listmodel.h"
@@ -16,6 +17,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
 
 #include <limits>
 
@@ -180,6 +184,14 @@ bool LineEditBinding::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == control() && WordEditOnKeyPress(watched, event))
         return true;
+    // A count entered by click or Tab is selected whole, so typing replaces it (a caret
+    // before a right-aligned "0" would make 30 into 300). After the click has placed the
+    // caret, hence queued.
+    if (watched == control() && event->type() == QEvent::FocusIn)
+        QTimer::singleShot(0, edit(), [e = QPointer<QLineEdit>(edit())] {
+            if (e && e->hasFocus())
+                e->selectAll();
+        });
     return Binding::eventFilter(watched, event);
 }
 
@@ -191,6 +203,45 @@ MemoBinding::MemoBinding(QPlainTextEdit *memo,
                          int fieldCode)
     : Binding(memo, rows, column, fieldCode)
 {
+    if (const storage::ColumnDef *c = storage::ColumnCatalogue::find(rows->table(), column);
+        c && c->length > 0) {
+        m_limit = c->length;
+        connect(memo->document(),
+                &QTextDocument::contentsChange,
+                this,
+                [this](int position, int, int added) { keepWithinLimit(position, added); });
+    }
+}
+
+void MemoBinding::keepWithinLimit(int position, int added)
+{
+    // A stored text is shown as it is; only the user's input is held to the limit.
+    if (m_trimming || isLoading() || added <= 0 || !memo())
+        return;
+    const QString text = memo()->toPlainText();
+    int excess = characterCount(text) - m_limit;
+    if (excess <= 0)
+        return;
+    // Whole characters from the end of what was just put in, never a half of a pair.
+    int end = qMin(position + added, int(text.size()));
+    int start = end;
+    while (excess > 0 && start > position) {
+        const bool pair = start - position >= 2 && text.at(start - 1).isLowSurrogate() &&
+                          text.at(start - 2).isHighSurrogate();
+        start -= pair ? 2 : 1;
+        --excess;
+    }
+    if (start == end)
+        return;
+    m_trimming = true;
+    QTextCursor cursor(memo()->document());
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    m_trimming = false;
+    QTextCursor caret = memo()->textCursor();
+    caret.setPosition(start);
+    memo()->setTextCursor(caret);
 }
 
 QPlainTextEdit *MemoBinding::memo() const

@@ -135,13 +135,20 @@ public:
                 int fieldCode);
     QPlainTextEdit *memo() const;
     bool isPending() const override;
+    // The most characters the column holds; 0 for no limit.
+    int limit() const { return m_limit; }
 
 protected:
     QVariant shown() const override;
     void show(const QVariant &value) override;
 
 private:
+    // Drops what typing or pasting put beyond the limit, from the end of the insertion.
+    void keepWithinLimit(int position, int added);
+
     QString m_loadedText;
+    int m_limit = 0;
+    bool m_trimming = false;
 };
 
 // A yes/no column. Click reactions run only on the user's click, before the new state

@@ -15,6 +15,7 @@
 #include "tdmmain.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -459,8 +460,15 @@ void DetailRowDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (QScreen *s = screen()) {
-        QRect r = frameGeometry();
-        r.moveCenter(s->availableGeometry().center());
+        // Centred on the window it was opened from, every time, and never past the screen.
+        QWidget *owner = parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
+        const QRect screenArea = s->availableGeometry();
+        const QRect around =
+            owner && owner != this && owner->isVisible() ? owner->frameGeometry() : screenArea;
+        QRect r(QPoint(), frameGeometry().size());
+        r.moveCenter(around.center());
+        r.moveLeft(qBound(screenArea.left(), r.left(), screenArea.right() - r.width() + 1));
+        r.moveTop(qBound(screenArea.top(), r.top(), screenArea.bottom() - r.height() + 1));
         move(r.topLeft());
     }
     if (QWidget *w = startControl())

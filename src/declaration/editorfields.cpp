@@ -128,6 +128,12 @@ void TfmDeklaraciaEdit::ValidationOnEnter(QWidget *control)
     RecheckFieldRules(fieldCodeOf(control), false);
 }
 
+void TfmDeklaraciaEdit::refreshRuleStrip()
+{
+    if (m_currentField && m_currentField->widget)
+        ValidationOnEnter(m_currentField->widget);
+}
+
 void TfmDeklaraciaEdit::ValidationOnExit(QWidget *control)
 {
     RecheckControlRules(control);
@@ -163,6 +169,12 @@ void TfmDeklaraciaEdit::focusChanged(QWidget *, QWidget *now)
     // Focus moving to a message box or another window is no field change.
     if (!m_shown || m_inFocusChange || !now || !isAncestorOf(now))
         return;
+    // The focused control is always in sight: its page scrolls to it, whatever moved it.
+    for (QScrollArea *area : m_areas)
+        if (area && area->widget() && area->widget()->isAncestorOf(now)) {
+            area->ensureWidgetVisible(now, 8, 8);
+            break;
+        }
     FieldControl *fc = fieldControlOf(now);
     if (fc == m_currentField)
         return;

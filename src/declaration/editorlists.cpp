@@ -9,9 +9,55 @@
 #include "rowsource.h"
 
 #include <QAbstractItemView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <functional>
+
 namespace kesp::declaration {
+
+namespace {
+
+// The keys of a list: Insert adds a row, Delete deletes the selected one, Enter opens it
+// (or adds the first), as the buttons and a double click do.
+class ListKeys : public QObject
+{
+public:
+    // run gets the key: Qt::Key_Insert, Qt::Key_Delete or Qt::Key_Return.
+    ListKeys(QWidget *grid, std::function<void(int)> run)
+        : QObject(grid)
+        , m_run(std::move(run))
+    {
+        grid->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != parent() || event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+            return false;
+        switch (key->key()) {
+        case Qt::Key_Insert:
+        case Qt::Key_Delete:
+            m_run(key->key());
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            m_run(Qt::Key_Return);
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    std::function<void(int)> m_run;
+};
+
+} // namespace
 
 DoubleClickWatch::DoubleClickWatch(QWidget *watched)
     : QObject(watched)
@@ -73,6 +119,12 @@ DetailList *EditorLists::attach(const QString &name,
         auto *doubleClicks = new DoubleClickWatch(grid->viewport());
         connect(doubleClicks, &DoubleClickWatch::doubleClicked, this, [this, l] {
             command(l, Command::DoubleClick);
+        });
+        new ListKeys(grid, [this, l](int key) {
+            command(l,
+                    key == Qt::Key_Insert   ? Command::Add
+                    : key == Qt::Key_Delete ? Command::Delete
+                                            : Command::DoubleClick);
         });
     }
     if (add)
@@ -159,6 +211,8 @@ void EditorLists::command(DetailList *list, Command command)
         }
         refresh(list->name());
         list->selectKey(key);
+        // A row more or less can change the rules of the field in focus.
+        m_editor.refreshRuleStrip();
     });
 }
 

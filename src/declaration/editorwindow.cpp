@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QStyle>
 #include <QStyleFactory>
@@ -85,6 +86,8 @@ void TfmDeklaraciaEdit::buildWindow()
         area->setWidgetResizable(true);
         area->setFrameShape(QFrame::NoFrame);
         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // The page's controls take the focus, never the area around them.
+        area->setFocusPolicy(Qt::NoFocus);
         auto *content = new QWidget;
         content->setObjectName(p.scrollArea + QStringLiteral("Content"));
         auto *contentLayout = new QVBoxLayout(content);
@@ -151,6 +154,18 @@ void TfmDeklaraciaEdit::buildWindow()
     connect(m_btnOK, &QPushButton::clicked, this, &TfmDeklaraciaEdit::btnOKClick);
     connect(m_btnCancel, &QPushButton::clicked, this, &TfmDeklaraciaEdit::btnCancelClick);
     m_btnCancel->installEventFilter(this);
+    m_btnSave->setShortcut(QKeySequence::Save);
+    // The pages change from anywhere in the window, not only from inside the tabs.
+    const auto turn = [this](int by) {
+        m_pages->setCurrentIndex((m_pages->currentIndex() + by + PageCount) % PageCount);
+    };
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this),
+            &QShortcut::activated,
+            this,
+            [turn] { turn(1); });
+    for (const QKeySequence &back : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)})
+        connect(new QShortcut(back, this), &QShortcut::activated, this, [turn] { turn(-1); });
 
     connect(Timer1(), &QTimer::timeout, this, &TfmDeklaraciaEdit::Timer1Timer);
     connect(Timer2(), &QTimer::timeout, this, &TfmDeklaraciaEdit::Timer2Timer);

@@ -2,6 +2,7 @@
 
 #include "autosaver.h"
 #include "columncatalogue.h"
+#include "columnerror.h"
 #include "database.h"
 #include "datasetroutines.h"
 #include "declarationdocument.h"
@@ -441,7 +442,7 @@ void TfmDeklaraciaEdit::AutoSave()
             saveSnapshot();
         saved = true;
     } catch (const Error &e) {
-        showError(e.message());
+        showSaveError(e);
     }
     m_autoSaver->clearPending();
     suppressChangeCount = false;
@@ -481,6 +482,51 @@ void TfmDeklaraciaEdit::runUserAction(const std::function<void()> &action)
 void TfmDeklaraciaEdit::showError(const QString &message)
 {
     dialogs().error(message);
+}
+
+void TfmDeklaraciaEdit::showSaveError(const Error &error)
+{
+    const auto *value = dynamic_cast<const storage::ColumnValueError *>(&error);
+    QWidget *control = nullptr;
+    QString table;
+    if (value && !value->column().isEmpty())
+        for (Binding *b : m_bindings->all())
+            if (b->column().compare(value->column(), Qt::CaseInsensitive) == 0 && b->control()) {
+                control = b->control();
+                table = b->rows()->table();
+                break;
+            }
+    int page = -1;
+    for (int i = 0; control && i < PageCount; ++i)
+        if (m_areas[i]->isAncestorOf(control))
+            page = i;
+    if (page < 0) {
+        showError(error.message());
+        return;
+    }
+    // The column's name means nothing to the user: say where the field is on screen.
+    QString where;
+    if (const storage::ColumnDef *c = storage::ColumnCatalogue::find(table, value->column())) {
+        QString caption = c->caption();
+        const QString form = QString::fromUtf8(c->formText);
+        if (caption.isEmpty() && form.startsWith(QLatin1String("free text of \"")))
+            caption = form.section(QLatin1Char('"'), 1, 1);
+        if (!caption.isEmpty())
+            where += QStringLiteral("„%1“").arg(caption);
+        if (!c->itemTitle().isEmpty())
+            where += (where.isEmpty() ? QString() : QStringLiteral(" ")) +
+                     QStringLiteral("в т. „%1“").arg(c->itemTitle());
+    }
+    const QString message =
+        error.message() +
+        QStringLiteral("\n\r\n\rПолето %1на страница „%2“ е избрано, за да го "
+                       "поправите.")
+            .arg(where.isEmpty() ? QString() : where + QLatin1Char(' '), m_pages->tabText(page));
+    showError(message);
+    m_pages->setCurrentIndex(page);
+    if (control->isEnabled())
+        control->setFocus(Qt::OtherFocusReason);
+    m_areas[page]->ensureWidgetVisible(control, 8, 8);
 }
 
 // --- Automatic-save indicator ----------------------------------------------------------------
@@ -542,7 +588,7 @@ void TfmDeklaraciaEdit::btnSaveClick()
         SaveDeklaracia();
     } catch (const Error &e) {
         suppressChangeCount = false;
-        showError(e.message());
+        showSaveError(e);
         return;
     }
     suppressChangeCount = false;
@@ -561,7 +607,7 @@ void TfmDeklaraciaEdit::btnOKClick()
         }
     } catch (const Error &e) {
         suppressChangeCount = false;
-        showError(e.message());
+        showSaveError(e);
         return;
     }
     suppressChangeCount = false;

@@ -31,6 +31,10 @@ class QTimer;
 class QToolButton;
 class QWheelEvent;
 
+namespace kesp {
+class Error;
+} // namespace kesp
+
 namespace kesp::storage {
 class ListModel;
 } // namespace kesp::storage
@@ -286,6 +290,14 @@ private:
 
     void saveSnapshot();
     void showError(const QString &message);
+
+public:
+    // The rule list of the field in focus, evaluated again.
+    void refreshRuleStrip();
+
+private:
+    // A failed save: the message, where the field it names is, and the focus on it.
+    void showSaveError(const Error &error);
 
     storage::DeclarationDocument *m_document;
     storage::RowSource *m_qryDataEdit;

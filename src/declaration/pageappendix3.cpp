@@ -123,7 +123,7 @@ void PageAppendix3::build()
         } else if (column == QLatin1String(kOtherText)) {
             b.memo(QStringLiteral("mmoP3_DRUGI_TEXT"), column, QString(), 3);
         } else {
-            b.edit(QStringLiteral("edt") + column, column, QString())->setMaxLength(255);
+            b.edit(QStringLiteral("edt") + column, column, QString());
         }
     }
     b.end();

@@ -6,6 +6,7 @@
 #include "datasetroutines.h"
 #include "dialogs.h"
 #include "errors.h"
+#include "filingyear.h"
 #include "fmpreview.h"
 #include "listmodel.h"
 #include "notificationform.h"
@@ -46,7 +47,6 @@ namespace {
 
 TfmUvedomlenieEdit *g_fmUvedomlenieEdit = nullptr;
 
-constexpr int kNewYear = 2010;
 constexpr int kNotificationType = 2;
 
 const QString kCode = QStringLiteral("DEKLARACIA_CODE");
@@ -256,7 +256,7 @@ void TfmUvedomlenieEdit::AddItem(int &PKCode)
         for (const storage::ColumnDef *c : storage::ColumnCatalogue::columns(rows->table()))
             if (c->type == storage::ColumnType::YesNo && rows->hasField(c->columnName()))
                 rows->setValue(c->columnName(), false);
-        rows->setValue(QStringLiteral("GODINA"), kNewYear);
+        rows->setValue(QStringLiteral("GODINA"), filingYear());
         rows->setValue(QStringLiteral("DOCUMENT_TYPE"), kNotificationType);
         if (importHook)
             importHook(*rows);

@@ -249,6 +249,7 @@ void TfmUvedomlenieEdit::buildWindow()
     m_btnSave->setToolTip(
         QStringLiteral("Записване на данните в декларацията без затваряне на текущия прозорец."));
     m_btnSave->setDefault(true);
+    m_btnSave->setShortcut(QKeySequence::Save);
     for (QPushButton *b : {m_btnOK, m_btnCancel, m_btnSave}) {
         b->setAutoDefault(b == m_btnSave);
         b->setMinimumWidth(90);

@@ -4,10 +4,12 @@
 #include "errors.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScreen>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -40,7 +42,12 @@ TfmPreview::TfmPreview(const PrintJob &job, QWidget *parent)
     setObjectName(QStringLiteral("fmPreview"));
     setWindowTitle(job.title.isEmpty() ? QStringLiteral("Преглед преди печат") : job.title);
     setModal(true);
-    resize(900, 1000);
+    // The page's height where the screen has it; a smaller screen gets what it has, less
+    // the window's frame.
+    QSize size(900, 1000);
+    if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(16, 40));
+    resize(size);
 
     m_printer->setFullPage(true);
     m_printer->setPageLayout(

@@ -1,5 +1,6 @@
 #include "ruletable.h"
 
+#include "filingyear.h"
 #include "identifiers.h"
 
 #include <QByteArray>
@@ -85,7 +86,8 @@ const std::vector<RuleRow> &rulesOfSectionsIAndII()
          Condition(
              [](D d) {
                  const qint64 year = d.num("GODINA");
-                 return year >= 2009 && year <= 2020;
+                 // Never refuses the year the program files for.
+                 return year >= 2009 && year <= qMax<qint64>(2020, filingYear());
              },
              {"GODINA"})},
 

@@ -2,6 +2,7 @@
 
 #include "columncatalogue.h"
 #include "database.h"
+#include "filingyear.h"
 #include "rowsource.h"
 #include "tablewriter.h"
 
@@ -86,7 +87,8 @@ void carryIntoDeclaration(const QSqlDatabase &db, int newCode, int source)
     for (const char *col : {"I_OBLAST_CODE", "I_OBSHTINA_CODE", "I_GRAD_CODE"})
         if (!earlier.value(QLatin1String(col)).isNull())
             first.insert(QLatin1String(col), earlier.value(QLatin1String(col)));
-    first.insert(QStringLiteral("GODINA"), 2010);
+    first.insert(QStringLiteral("GODINA"),
+                 carriedOverYear(earlier.value(QStringLiteral("GODINA")).toInt()));
     first.insert(QStringLiteral("DOCUMENT_TYPE"), 1);
 
     const int earlierCode = earlier.value(QStringLiteral("DEKLARACIA_CODE")).toInt();
@@ -156,7 +158,8 @@ void carryIntoNotification(const QSqlDatabase &db, RowSource &notification, int 
     // An empty place code stays empty: a 0 would pass as "filled".
     for (const char *col : {"I_OBLAST_CODE", "I_OBSHTINA_CODE", "I_GRAD_CODE"})
         notification.setValue(QLatin1String(col), earlier.value(QLatin1String(col)));
-    notification.setValue(QStringLiteral("GODINA"), 2010);
+    notification.setValue(QStringLiteral("GODINA"),
+                          carriedOverYear(earlier.value(QStringLiteral("GODINA")).toInt()));
 }
 
 } // namespace kesp::storage

@@ -4,6 +4,7 @@
 #include "database.h"
 #include "datasetroutines.h"
 #include "errors.h"
+#include "filingyear.h"
 #include "namedsql.h"
 #include "rowsource.h"
 #include "tablewriter.h"
@@ -283,7 +284,7 @@ void DeclarationDocument::insertDefaults(RowSource *rows)
             rows->setValue(c->columnName(), false);
     if (rows != m_first)
         return;
-    rows->setValue(QStringLiteral("GODINA"), NewYear);
+    rows->setValue(QStringLiteral("GODINA"), filingYear());
     rows->setValue(QStringLiteral("DOCUMENT_TYPE"), 1);
     rows->setValue(QStringLiteral("II_NAETI_LICA"), 0);
     for (const char *group : kPersonnelGroups)

@@ -62,9 +62,6 @@ public:
         bool isEmpty() const { return first.isEmpty(); }
     };
 
-    // The year a new declaration starts with.
-    static constexpr int NewYear = 2010;
-
     explicit DeclarationDocument(const QSqlDatabase &db, QObject *parent = nullptr);
     ~DeclarationDocument() override;
 
@@ -80,7 +77,7 @@ public:
     // empty (written at once).
     void openForEditing(int code);
     // Writes a new declaration: both rows with the defaults of a new one (every yes/no
-    // false, year 2010, the counts of item 10 zero), its code taken inside the write.
+    // false, the filing year, the counts of item 10 zero), its code taken inside the write.
     // The rows are left open on the new record; returns the new code. Nothing of it is
     // left behind when it fails.
     int create();

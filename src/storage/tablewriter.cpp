@@ -2,6 +2,7 @@
 
 #include "characters.h"
 #include "columncatalogue.h"
+#include "columnerror.h"
 #include "database.h"
 #include "errors.h"
 #include "schema.h"
@@ -80,9 +81,10 @@ QVariant toStored(const QString &table, const QString &column, const QVariant &v
         bool ok = false;
         const qlonglong v = value.toLongLong(&ok);
         if (!ok || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-            throw ValueError(
+            throw ColumnValueError(
                 QStringLiteral("Стойността на поле %1 не е цяло число в допустимите граници.")
-                    .arg(userColumnName(c, column)));
+                    .arg(userColumnName(c, column)),
+                column);
         return int(v);
     }
     case ColumnType::Double:
@@ -105,11 +107,12 @@ void checkLengths(const QSqlDatabase &db, const QString &table, const QVariantMa
         // Characters, as the file's own check counts them, not UTF-16 units.
         const int len = characterCount(storedText(table, it.value().toString()));
         if (limit > 0 && len > limit)
-            throw ValueError(QStringLiteral("Текстът в поле %1 е твърде дълъг: %2 знака при "
-                                            "допустими най-много %3. Нищо не е записано.")
-                                 .arg(userColumnName(c, it.key()))
-                                 .arg(len)
-                                 .arg(limit));
+            throw ColumnValueError(QStringLiteral("Текстът в поле %1 е твърде дълъг: %2 знака при "
+                                                  "допустими най-много %3. Нищо не е записано.")
+                                       .arg(userColumnName(c, it.key()))
+                                       .arg(len)
+                                       .arg(limit),
+                                   it.key());
     }
 }
 

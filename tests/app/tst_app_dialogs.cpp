@@ -4,9 +4,12 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 
 using namespace kesp;
@@ -139,9 +142,34 @@ private slots:
                  qPrintable(QStringLiteral("%1 for lines of %2").arg(height).arg(lineHeight)));
     }
 
+    // A dialog given no folder starts in the documents folder, then where the user last
+    // chose a file or a folder; a full path stays as it is.
+    void fileDialogsStartWhereTheUserWas()
+    {
+        const QString documents =
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QtDialogs::setStartFolder(QString());
+        QCOMPARE(QtDialogs::placed(QString()), documents);
+        QCOMPARE(QtDialogs::placed(QStringLiteral("Greshki-1.rtf")),
+                 QDir(documents).filePath(QStringLiteral("Greshki-1.rtf")));
+        QCOMPARE(QtDialogs::placed(QStringLiteral("/srv/D1.XML")), QStringLiteral("/srv/D1.XML"));
+
+        QCOMPARE(QtDialogs::remembered(QStringLiteral("/srv/declarations/D1.XML"), false),
+                 QStringLiteral("/srv/declarations/D1.XML"));
+        QCOMPARE(QtDialogs::placed(QStringLiteral("a.pdf")),
+                 QStringLiteral("/srv/declarations/a.pdf"));
+        QtDialogs::remembered(QString(), false); // cancelled: the folder stays
+        QtDialogs::remembered(QStringLiteral("/srv/reports"), true);
+        QCOMPARE(QtDialogs::startFolder(), QStringLiteral("/srv/reports"));
+        QtDialogs::setStartFolder(QString());
+    }
+
     void fileDialogsSpeakBulgarian()
     {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Декларации")));
         QString seenTitle;
+        QString folderKind;
         bool cancelOffered = false;
         QTimer::singleShot(0, this, [&] {
             auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
@@ -150,13 +178,20 @@ private slots:
             seenTitle = dialog->windowTitle();
             for (QPushButton *b : dialog->findChildren<QPushButton *>())
                 cancelOffered |= plain(b->text()) == QStringLiteral("Отказ");
+            // The kind of a listed folder, as the dialog's list shows it.
+            if (auto *model = dialog->findChild<QFileSystemModel *>()) {
+                const QString sub = QDir(dir.path()).filePath(QStringLiteral("Декларации"));
+                QTRY_VERIFY(model->index(sub).isValid());
+                folderKind = model->index(sub).siblingAtColumn(2).data().toString();
+            }
             dialog->reject();
         });
         QtDialogs dialogs;
-        QCOMPARE(dialogs.openFileName(QString(), QDir::tempPath(), QStringLiteral("XML (*.xml)")),
+        QCOMPARE(dialogs.openFileName(QString(), dir.path(), QStringLiteral("XML (*.xml)")),
                  QString());
         QCOMPARE(seenTitle, QStringLiteral("КЕСП+"));
         QVERIFY(cancelOffered);
+        QCOMPARE(folderKind, QStringLiteral("Папка"));
     }
 };
 

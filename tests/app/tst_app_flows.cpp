@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTableView>
 
 using namespace kesp;
 
@@ -154,6 +155,39 @@ private slots:
                                  QStringLiteral("select count(*) from DEKLARACIA2"))
                      .toInt(),
                  0);
+    }
+
+    // Enter on a row of the list opens it, as a double click does; F5 reads the list again.
+    void keysOfTheRegister()
+    {
+        createThrough(QStringLiteral("121212120"), "btnOK");
+        app::DocumentRegister &reg = window()->documentRegister();
+        QTableView *grid = reg.grid();
+        grid->setFocus(Qt::OtherFocusReason);
+        bool opened = false;
+        onModal<declaration::TfmDeklaraciaEdit>([&opened](declaration::TfmDeklaraciaEdit *e) {
+            opened = true;
+            e->hide();
+        });
+        QTest::keyClick(grid, Qt::Key_Return);
+        QVERIFY(opened);
+
+        // Another copy of the program adds a document: F5 shows it.
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                           QStringLiteral("another copy"));
+            other.setDatabaseName(storage::databaseFile(storage::dmMain()->database()));
+            QVERIFY(other.open());
+            storage::exec(other,
+                          QStringLiteral("insert into DEKLARACIA (DEKLARACIA_CODE, DOCUMENT_TYPE, "
+                                         "GODINA, I_EIK) values (99, 1, 2010, '131313131')"));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("another copy"));
+        QCOMPARE(reg.gridData().rowCount(), 1);
+        grid->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(grid, Qt::Key_F5);
+        QCOMPARE(reg.gridData().rowCount(), 2);
     }
 
     void notificationThroughTheRegister()

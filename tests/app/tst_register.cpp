@@ -354,10 +354,12 @@ private slots:
             edit->setFocus(Qt::MouseFocusReason);
             QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier); // over what is there
             QTest::keyClicks(edit, QLatin1String(text));
-            QCOMPARE(edit->text(), QLatin1String(text));
         };
+        // With the dots or without them: the box puts them in.
         typeDate(reg().edtDataOt, "11.12.2026");
-        typeDate(reg().edtDataDo, "12.12.2026");
+        typeDate(reg().edtDataDo, "12122026");
+        QCOMPARE(reg().edtDataOt->lineEdit()->text(), QStringLiteral("11.12.2026"));
+        QCOMPARE(reg().edtDataDo->lineEdit()->text(), QStringLiteral("12.12.2026"));
         QCOMPARE(reg().edtDataOt->date(), QDate(2026, 12, 11));
         QCOMPARE(reg().edtDataDo->date(), QDate(2026, 12, 12));
         // Enter in the box searches, as the window's default button.

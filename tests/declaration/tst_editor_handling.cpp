@@ -20,7 +20,9 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QTextEdit>
@@ -65,6 +67,16 @@ class TestEditorHandling : public test::RowDialogPageTest
                    {QStringLiteral("IS_PODAVASHT"), 1}});
     }
     QString strip() { return form().reValidacii()->toPlainText(); }
+    // A declaration with item 8 answered "ДА" and one subdivision.
+    void insertWithSubdivision(int code)
+    {
+        insertDeclaration(code, {{QStringLiteral("II_IS_PODRAZDELENIA"), 1}});
+        insertRow(db(),
+                  QStringLiteral("II_PODRAZDELENIEA"),
+                  {{QStringLiteral("DEKLARACIA_CODE"), code},
+                   {QStringLiteral("NAIMENOVANIE"), QStringLiteral("Клон Варна")},
+                   {QStringLiteral("OBLAST_CODE"), 3}});
+    }
 
 private slots:
     void initTestCase()
@@ -192,12 +204,7 @@ private slots:
     // the focus, not those of the subdivision list that was switched off under it.
     void ruleStripFollowsTheFocusAfterTheQuestion()
     {
-        insertDeclaration(13, {{QStringLiteral("II_IS_PODRAZDELENIA"), 1}});
-        insertRow(db(),
-                  QStringLiteral("II_PODRAZDELENIEA"),
-                  {{QStringLiteral("DEKLARACIA_CODE"), 13},
-                   {QStringLiteral("NAIMENOVANIE"), QStringLiteral("Клон Варна")},
-                   {QStringLiteral("OBLAST_CODE"), 3}});
+        insertWithSubdivision(13);
         whenShown(m_form.get(), [&] {
             showPage(1);
             auto *grid = w<QTableView>(QStringLiteral("grdIIPoddelenia"));
@@ -223,6 +230,27 @@ private slots:
             QTest::mouseClick(form().btnCancel(), Qt::LeftButton);
         });
         form().EditItem(13);
+    }
+
+    // Delete on a list deletes its selected row, as the list's button does.
+    void deleteKeyOnAList()
+    {
+        insertWithSubdivision(23);
+        whenShown(m_form.get(), [&] {
+            showPage(1);
+            auto *grid = w<QTableView>(QStringLiteral("grdIIPoddelenia"));
+            focusOn(grid);
+            grid->selectRow(0);
+            m_dialogs.answers = {Dialogs::Cancel};
+            QTest::keyClick(grid, Qt::Key_Delete);
+            QCOMPARE(m_dialogs.shown.size(), 1);
+            QCOMPARE(count(QStringLiteral("II_PODRAZDELENIEA"), 23), 1);
+            m_dialogs.answers = {Dialogs::Ok};
+            QTest::keyClick(grid, Qt::Key_Delete);
+            QCOMPARE(count(QStringLiteral("II_PODRAZDELENIEA"), 23), 0);
+            form().hide();
+        });
+        form().EditItem(23);
     }
 
     // A text column of 50 takes 50 characters through the editor, emoji too; a paste at the
@@ -346,6 +374,201 @@ private slots:
         QVERIFY(longer);
         QCOMPARE(atOpening, 0);
         QCOMPARE(afterPassing, 0);
+    }
+
+    // 5,000 characters pasted into every text field of every page: each keeps what its
+    // column holds, counted in characters, and the declaration saves.
+    void pastingMoreThanAColumnHoldsIntoEveryField()
+    {
+        insertDeclaration(18);
+        QString text;
+        while (characterCount(text) < 5000)
+            text += characterCount(text) % 97 == 0 ? kEmoji : QStringLiteral("ж");
+        QApplication::clipboard()->setText(text);
+        struct Field
+        {
+            QString name, table, column;
+            int limit;
+        };
+        QList<Field> fields;
+        whenShown(m_form.get(), [&] {
+            for (int page = 0; page < form().pcRazdeli()->count(); ++page) {
+                showPage(page);
+                for (declaration::Binding *b : form().bindings().all()) {
+                    QWidget *c = b->control();
+                    auto *edit = qobject_cast<QLineEdit *>(c);
+                    auto *memo = qobject_cast<QPlainTextEdit *>(c);
+                    auto *line = dynamic_cast<declaration::LineEditBinding *>(b);
+                    if (!c ||
+                        (!memo && !(edit && line &&
+                                    line->kind() == declaration::LineEditBinding::Kind::Text &&
+                                    !edit->isReadOnly())))
+                        continue;
+                    if (form().pcRazdeli()->widget(page)->isAncestorOf(c) == false)
+                        continue;
+                    const storage::ColumnDef *def =
+                        storage::ColumnCatalogue::find(b->rows()->table(), b->column());
+                    QVERIFY(def);
+                    fields.append({c->objectName(), b->rows()->table(), b->column(), def->length});
+                    if (c->isEnabled()) {
+                        focusOn(c);
+                        QTest::keyClick(c, Qt::Key_V, Qt::ControlModifier);
+                    } else if (memo) {
+                        memo->insertPlainText(text); // a disabled item: as a paste would
+                    } else {
+                        edit->insert(text);
+                    }
+                }
+            }
+            QTest::mouseClick(form().btnOK(), Qt::LeftButton);
+            QVERIFY2(!form().isVisible(), qPrintable(m_dialogs.texts().join('\n')));
+        });
+        QVERIFY(form().EditItem(18));
+        QVERIFY(fields.size() > 20);
+        QVERIFY2(m_dialogs.texts().isEmpty(), qPrintable(m_dialogs.texts().join('\n')));
+        for (const Field &f : std::as_const(fields)) {
+            const QString kept = stored(f.table, f.column, 18).toString();
+            // A column without a length (a memo) holds all of it.
+            const int limit = f.limit > 0 ? f.limit : characterCount(text);
+            QVERIFY2(!kept.isEmpty() && characterCount(kept) == limit,
+                     qPrintable(QStringLiteral("%1: %2 of %3")
+                                    .arg(f.name)
+                                    .arg(characterCount(kept))
+                                    .arg(limit)));
+            QCOMPARE(withoutBrokenCharacters(kept), kept);
+        }
+    }
+
+    // A click into a count showing "0" selects it: typing 30 gives 30. Ctrl+Tab and
+    // Ctrl+Shift+Tab turn the pages from the buttons too, and Ctrl+S saves.
+    void countsAndKeysOfTheEditor()
+    {
+        insertDeclaration(21,
+                          {{QStringLiteral("II_NAETI_O"), 0},
+                           {QStringLiteral("II_NAETI_M"), 0},
+                           {QStringLiteral("II_NAETI_J"), 0}});
+        QString column;
+        whenShown(m_form.get(), [&] {
+            // The first count a person can type into that shows "0".
+            QLineEdit *count = nullptr;
+            for (int page = 0; page < form().pcRazdeli()->count() && !count; ++page) {
+                showPage(page);
+                for (declaration::Binding *b : form().bindings().all()) {
+                    auto *line = dynamic_cast<declaration::LineEditBinding *>(b);
+                    if (line && line->kind() == declaration::LineEditBinding::Kind::Count &&
+                        form().pageArea(page)->isAncestorOf(line->edit()) &&
+                        line->edit()->isEnabled() && !line->edit()->isReadOnly() &&
+                        line->edit()->text() == QLatin1String("0")) {
+                        count = line->edit();
+                        column = b->column();
+                        break;
+                    }
+                }
+            }
+            QVERIFY(count);
+            form().pageArea(form().pcRazdeli()->currentIndex())->ensureWidgetVisible(count);
+            QTest::mouseClick(count, Qt::LeftButton, {}, QPoint(4, count->height() / 2));
+            QApplication::processEvents();
+            QTest::keyClicks(count, QStringLiteral("30"));
+            QCOMPARE(count->text(), QStringLiteral("30"));
+
+            const int page = form().pcRazdeli()->currentIndex();
+            const int pages = form().pcRazdeli()->count();
+            form().btnCancel()->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(form().btnCancel(), Qt::Key_Tab, Qt::ControlModifier);
+            QCOMPARE(form().pcRazdeli()->currentIndex(), (page + 1) % pages);
+            QTest::keyClick(QApplication::focusWidget(),
+                            Qt::Key_Backtab,
+                            Qt::ControlModifier | Qt::ShiftModifier);
+            QCOMPARE(form().pcRazdeli()->currentIndex(), page);
+
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+            QTRY_COMPARE(stored(column, 21).toInt(), 30);
+            form().hide();
+        });
+        form().EditItem(21);
+    }
+
+    // A text that the file holds longer than its column allows, shortened but still too
+    // long: the save names the field by its caption, item and page and puts the focus on it.
+    void saveFailureNamesTheFieldAndFocusesIt()
+    {
+        insertDeclaration(
+            20, {{QStringLiteral("IV_6_VIBRACII"), 1}, {QStringLiteral("IV_6_DRUGI"), true}});
+        // Written past the file's own check, as a file from elsewhere may hold it.
+        storage::exec(db(), QStringLiteral("pragma ignore_check_constraints = on"));
+        storage::exec(db(),
+                      QStringLiteral("update DEKLARACIA2 set IV_6_DRUGI_TEKST = ? where "
+                                     "DEKLARACIA_CODE = 20"),
+                      {QString(120, QChar(u'д'))});
+        storage::exec(db(), QStringLiteral("pragma ignore_check_constraints = off"));
+        whenShown(m_form.get(), [&] {
+            QWidget *field = nullptr;
+            for (declaration::Binding *b : form().bindings().all())
+                if (b->column() == QLatin1String("IV_6_DRUGI_TEKST"))
+                    field = b->control();
+            QVERIFY(field);
+            int page = -1;
+            for (int i = 0; i < form().pcRazdeli()->count(); ++i)
+                if (form().pageArea(i)->isAncestorOf(field))
+                    page = i;
+            showPage(page);
+            focusOn(field);
+            QTest::keyClick(field, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClick(field, Qt::Key_Backspace);
+            showPage(0); // the user has moved on
+            QTest::mouseClick(form().findChild<QPushButton *>(QStringLiteral("btnSave")),
+                              Qt::LeftButton);
+            QCOMPARE(m_dialogs.texts().size(), 1);
+            const QString message = m_dialogs.texts().first();
+            QVERIFY2(
+                message.contains(QStringLiteral("„други:“ в т. „47. Предприети мерки")) &&
+                    message.contains(
+                        QStringLiteral("на страница „%1“").arg(form().pcRazdeli()->tabText(page))),
+                qPrintable(message));
+            QCOMPARE(form().pcRazdeli()->currentIndex(), page);
+            QCOMPARE(QApplication::focusWidget(), field);
+            form().hide();
+        });
+        form().EditItem(20);
+    }
+
+    // Tab from "Отказ" through each page, scrolled to its end first: every control that
+    // takes the focus on the page is in sight when it has it, and no scroll area takes it.
+    void keyboardWalkKeepsTheFocusInSight()
+    {
+        insertDeclaration(19);
+        whenShown(m_form.get(), [&] {
+            for (int page = 0; page < form().pcRazdeli()->count(); ++page) {
+                showPage(page);
+                QScrollArea *area = form().pageArea(page);
+                QVERIFY(area);
+                area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+                form().btnCancel()->setFocus(Qt::TabFocusReason);
+                int onPage = 0;
+                for (int step = 0; step < 800; ++step) {
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                    QWidget *focus = QApplication::focusWidget();
+                    QVERIFY(focus);
+                    QVERIFY2(!qobject_cast<QScrollArea *>(focus), qPrintable(focus->objectName()));
+                    if (focus == form().btnCancel())
+                        break;
+                    if (!area->widget()->isAncestorOf(focus))
+                        continue;
+                    ++onPage;
+                    const QRect shown(focus->mapTo(area->viewport(), QPoint(0, 0)), focus->size());
+                    QVERIFY2(area->viewport()->rect().intersects(shown) && shown.top() >= 0 &&
+                                 shown.top() < area->viewport()->height(),
+                             qPrintable(QStringLiteral("page %1, %2 at y %3, view %4 high")
+                                            .arg(page)
+                                            .arg(focus->objectName())
+                                            .arg(shown.top())
+                                            .arg(area->viewport()->height())));
+                }
+                QVERIFY2(onPage > 0, qPrintable(QString::number(page)));
+            }
+        });
+        form().EditItem(19);
     }
 
     // A paste at a row dialog's limit keeps whole characters only, and the row stores them.

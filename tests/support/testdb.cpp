@@ -3,6 +3,7 @@
 #include "database.h"
 #include "dataloader.h"
 #include "dialogs.h"
+#include "filingyear.h"
 #include "schema.h"
 
 #include <QDir>
@@ -15,6 +16,9 @@
 namespace kesp::test {
 
 namespace {
+
+// The fixtures are documents of 2010: a test files for that year unless it sets another.
+const bool kFixturesYear = (setFilingYear(2010), true);
 
 QString cached(const QString &key, const std::function<void(const QString &)> &make)
 {
