@@ -286,18 +286,12 @@ void RegisterList::ensureIndex(const QSqlDatabase &db)
 
 RegisterList::FileState RegisterList::fileStateOf(const QSqlDatabase &db)
 {
-    FileState s;
-    QSqlQuery q(db);
-    if (q.exec(QStringLiteral("PRAGMA data_version")) && q.next())
-        s.dataVersion = q.value(0).toLongLong();
-    if (q.exec(QStringLiteral("select total_changes()")) && q.next())
-        s.changes = q.value(0).toLongLong();
-    return s;
+    return storage::fileState(db);
 }
 
 bool RegisterList::isCurrent() const
 {
-    return m_open && m_from == m_readFrom && m_to == m_readTo && m_readState.dataVersion >= 0 &&
+    return m_open && m_from == m_readFrom && m_to == m_readTo && m_readState.isKnown() &&
            fileState() == m_readState;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "filestate.h"
 #include "listmodel.h"
 
 #include <QCollatorSortKey>
@@ -92,12 +93,7 @@ public:
 private:
     struct Row;
     struct SortIndex;
-    struct FileState
-    {
-        qint64 dataVersion = -1;
-        qint64 changes = -1;
-        bool operator==(const FileState &) const = default;
-    };
+    using FileState = storage::FileState;
 
     struct Reading;
     struct Prefetch;
