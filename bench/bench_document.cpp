@@ -1,5 +1,6 @@
 // Opening a fully filled declaration: as a document with no window (both rows, the six
-// lists, every rule without marking), and through the editor window (load, mark, show).
+// lists, every rule without marking), and through the editor window (build at the first
+// open, load, mark, show up to the first paint).
 
 #include "columncatalogue.h"
 #include "database.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -98,17 +100,59 @@ void BM_OpenDocument(benchmark::State &state)
 }
 BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond);
 
-// EditItem as the register calls it: load both rows and the lists, mark every rule,
-// show the window; it is closed as soon as it is up.
+// Closes the editor once its first paint is done, as soon as the user sees it.
+class CloseWhenPainted : public QObject
+{
+public:
+    explicit CloseWhenPainted(declaration::TfmDeklaraciaEdit &editor)
+        : m_editor(editor)
+    {
+        editor.installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !m_closing) {
+            m_closing = true;
+            QTimer::singleShot(0, &m_editor, [this] {
+                m_editor.reject();
+                m_closing = false;
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    declaration::TfmDeklaraciaEdit &m_editor;
+    bool m_closing = false;
+};
+
+// The first declaration opened in a session: EditItem, as the register calls it, on an
+// editor whose controls are made at that first use (load both rows and the lists, mark
+// every rule, show the window up to its first paint).
 void BM_OpenEditor(benchmark::State &state)
 {
-    declaration::TfmDeklaraciaEdit editor;
+    using declaration::TfmDeklaraciaEdit;
     for (auto _ : state) {
-        QTimer::singleShot(0, &editor, [&editor] { editor.reject(); });
-        benchmark::DoNotOptimize(editor.EditItem(kDocument));
+        auto editor =
+            std::make_unique<TfmDeklaraciaEdit>(nullptr, TfmDeklaraciaEdit::Build::OnFirstUse);
+        CloseWhenPainted closer(*editor);
+        benchmark::DoNotOptimize(editor->EditItem(kDocument));
+        state.PauseTiming();
+        editor.reset();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_OpenEditor)->Unit(benchmark::kMillisecond);
+
+// The same declaration opened again in the editor already built.
+void BM_ReopenEditor(benchmark::State &state)
+{
+    declaration::TfmDeklaraciaEdit editor;
+    CloseWhenPainted closer(editor);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(editor.EditItem(kDocument));
+}
+BENCHMARK(BM_ReopenEditor)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,9 +1,13 @@
 // Speed of the document register at 1,000, 10,000 and 100,000 realistic documents:
-// reading the list, "Търсене" with a name, sorting by name and the list after a save.
-// The reading of the whole statement as first built stands beside them for comparison.
+// reading the list, "Търсене" with a name, sorting by name and the list after a save,
+// each with the window's repaint that shows the result. "Търсене" while the list read
+// ahead is still arriving and within dates also tell the longest stretch the window took
+// no events. The reading of the whole statement as first built stands beside them for
+// comparison.
 
 #include "application.h"
 #include "database.h"
+#include "datebox.h"
 #include "dialogs.h"
 #include "documenteditor.h"
 #include "documentgenerator.h"
@@ -18,9 +22,11 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace kesp;
@@ -105,6 +111,43 @@ struct Window
     app::DocumentRegister &reg() { return window->documentRegister(); }
 };
 
+// What the user waits for after an action: the window painted with its result.
+void paint(Window &w)
+{
+    w.window->repaint();
+}
+
+// The longest stretch in which the window took no events, in milliseconds, from its
+// making to longest(): a timer that should tick every millisecond.
+class EventGaps
+{
+public:
+    EventGaps()
+    {
+        m_clock.start();
+        m_tick.setInterval(1);
+        QObject::connect(&m_tick, &QTimer::timeout, [this] { note(); });
+        m_tick.start();
+    }
+    double longest()
+    {
+        note();
+        return m_longest / 1e6;
+    }
+
+private:
+    void note()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+    }
+    QElapsedTimer m_clock;
+    QTimer m_tick;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
 void sizes(benchmark::internal::Benchmark *b)
 {
     b->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -115,6 +158,7 @@ void BM_OpenRegister(benchmark::State &state)
     Window w(int(state.range(0)));
     for (auto _ : state) {
         w.reg().openGridData();
+        paint(w);
         benchmark::DoNotOptimize(w.reg().gridData().rowCount());
     }
 }
@@ -128,10 +172,65 @@ void BM_SearchByName(benchmark::State &state)
     for (auto _ : state) {
         w.reg().edtIme->setText(names[i++ % 2]);
         w.reg().btnMyApplyFilterClick();
+        paint(w);
         benchmark::DoNotOptimize(w.reg().gridData().rowCount());
     }
 }
 BENCHMARK(BM_SearchByName)->Apply(sizes);
+
+// "Търсене" clicked 50 ms after the window appears, the list read ahead still arriving:
+// the time to the result on the screen, and the window's longest stretch without events.
+void BM_SearchWhileTheListArrives(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    Window w(n);
+    double longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.window.reset();
+        app::RegisterList::prefetch(database(n).database());
+        w.window = std::make_unique<app::TfmDeklaracii>();
+        w.window->setDeclarationEditor(&w.editor, [] { return 1; });
+        w.window->show();
+        QElapsedTimer shown;
+        shown.start();
+        while (shown.elapsed() < 50)
+            QCoreApplication::processEvents();
+        EventGaps gaps;
+        state.ResumeTiming();
+        w.reg().btnMyApplyFilterClick();
+        paint(w);
+        state.PauseTiming();
+        longest = std::max(longest, gaps.longest());
+        if (w.reg().gridData().rowCount() != n)
+            state.SkipWithError("the search did not see every document");
+        state.ResumeTiming();
+    }
+    state.counters["longest_block_ms"] = longest;
+}
+BENCHMARK(BM_SearchWhileTheListArrives)->Apply(sizes)->Iterations(3);
+
+// "Търсене" within dates (a new reading each time), with the window's longest stretch
+// without events.
+void BM_SearchWithinDates(benchmark::State &state)
+{
+    Window w(int(state.range(0)));
+    double longest = 0;
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.reg().edtDataOt->setDate(QDate(2011 + i++ % 2, 1, 1));
+        EventGaps gaps;
+        state.ResumeTiming();
+        w.reg().btnMyApplyFilterClick();
+        paint(w);
+        state.PauseTiming();
+        longest = std::max(longest, gaps.longest());
+        state.ResumeTiming();
+    }
+    state.counters["longest_block_ms"] = longest;
+}
+BENCHMARK(BM_SearchWithinDates)->Apply(sizes);
 
 // A sort right after a reading, before the keys were made while the list was idle: it
 // makes them all at once. Later sorts only compare ranks.
@@ -143,6 +242,7 @@ void BM_FirstSortByName(benchmark::State &state)
         w.reg().openGridData();
         state.ResumeTiming();
         w.reg().gridData().sortByField(QStringLiteral("_LICE"), Qt::AscendingOrder);
+        paint(w);
     }
 }
 
@@ -159,6 +259,7 @@ void BM_SortByNameAfterIdle(benchmark::State &state)
             QCoreApplication::processEvents();
         state.ResumeTiming();
         w.reg().gridData().sortByField(QStringLiteral("_LICE"), Qt::AscendingOrder);
+        paint(w);
     }
 }
 BENCHMARK(BM_SortByNameAfterIdle)->Apply(sizes)->Iterations(3);
@@ -181,6 +282,7 @@ void BM_FirstSortByNameAfterStart(benchmark::State &state)
             QCoreApplication::processEvents();
         state.ResumeTiming();
         w.reg().gridData().sortByField(QStringLiteral("_LICE"), Qt::AscendingOrder);
+        paint(w);
     }
 }
 BENCHMARK(BM_FirstSortByNameAfterStart)->Apply(sizes)->Iterations(3);
@@ -192,6 +294,7 @@ void BM_SortByName(benchmark::State &state)
     Qt::SortOrder order = Qt::DescendingOrder;
     for (auto _ : state) {
         w.reg().gridData().sortByField(QStringLiteral("_LICE"), order);
+        paint(w);
         order = order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
     }
 }
@@ -209,6 +312,7 @@ void BM_RefreshAfterSave(benchmark::State &state)
     for (auto _ : state) {
         w.reg().grid()->selectRow(w.reg().gridData().rowOfCode(code));
         w.reg().openDocument();
+        paint(w);
     }
     if (w.editor.saves < int(state.iterations()))
         state.SkipWithError("the document was not saved");

@@ -5,6 +5,9 @@
 #include "listmodel.h"
 #include "registersortindex.h"
 
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -286,18 +289,12 @@ void RegisterList::ensureIndex(const QSqlDatabase &db)
 
 RegisterList::FileState RegisterList::fileStateOf(const QSqlDatabase &db)
 {
-    FileState s;
-    QSqlQuery q(db);
-    if (q.exec(QStringLiteral("PRAGMA data_version")) && q.next())
-        s.dataVersion = q.value(0).toLongLong();
-    if (q.exec(QStringLiteral("select total_changes()")) && q.next())
-        s.changes = q.value(0).toLongLong();
-    return s;
+    return storage::fileState(db);
 }
 
 bool RegisterList::isCurrent() const
 {
-    return m_open && m_from == m_readFrom && m_to == m_readTo && m_readState.dataVersion >= 0 &&
+    return m_open && m_from == m_readFrom && m_to == m_readTo && m_readState.isKnown() &&
            fileState() == m_readState;
 }
 
@@ -383,15 +380,8 @@ void RegisterList::prefetch(const QSqlDatabase &db, std::function<void()> before
     p->rows = std::async(std::launch::async, [path = std::string(file), beforeReading] {
         if (beforeReading)
             beforeReading();
-        sqlite3 *own = nullptr;
-        const int rc = sqlite3_open_v2(
-            path.c_str(), &own, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-        const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> closer(own, sqlite3_close);
-        if (rc != SQLITE_OK)
-            throw DatabaseError(QString::fromUtf8(sqlite3_errstr(rc)));
-        sqlite3_busy_timeout(own, 5000);
         Reading reading;
-        reading.rows = readRows(own, QVariant(), QVariant());
+        reading.rows = readFile(path, QVariant(), QVariant());
         // The keys the first click on the name's title needs, while the second core
         // is free anyway.
         const QCollator collator = storage::ListModel::newCollator();
@@ -410,6 +400,19 @@ void RegisterList::prefetch(const QSqlDatabase &db, std::function<void()> before
         return reading;
     });
     prefetched() = std::move(p);
+}
+
+std::vector<RegisterList::Row>
+RegisterList::readFile(const std::string &path, const QVariant &from, const QVariant &to)
+{
+    sqlite3 *own = nullptr;
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &own, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> closer(own, sqlite3_close);
+    if (rc != SQLITE_OK)
+        throw DatabaseError(QString::fromUtf8(sqlite3_errstr(rc)));
+    sqlite3_busy_timeout(own, 5000);
+    return readRows(own, from, to);
 }
 
 void RegisterList::dropPrefetch()
@@ -432,6 +435,17 @@ std::unique_ptr<RegisterList::Prefetch> RegisterList::takePrefetch(const FileSta
 
 std::optional<RegisterList::Reading> RegisterList::rowsOf(Prefetch &ahead)
 {
+    // Waited for with the window alive: it repaints, under a busy cursor, while the
+    // rest is read on the other thread (the user's input waits with the result).
+    if (ahead.rows.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        const bool gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+        if (gui)
+            QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+        while (ahead.rows.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (gui)
+            QGuiApplication::restoreOverrideCursor();
+    }
     try {
         return ahead.rows.get();
     } catch (const std::exception &) {
@@ -507,6 +521,20 @@ void RegisterList::open()
             m_rest = std::move(ahead);
     } else if (ahead) {
         read = rowsOf(*ahead);
+    } else if ((!m_from.isNull() || !m_to.isNull()) && h && !storage::inTransaction(m_db)) {
+        // A reading within dates runs on the other thread, the window alive meanwhile
+        // (a failure there is read again here, and reported as any reading's).
+        const char *file = sqlite3_db_filename(h, "main");
+        if (file && *file) {
+            Prefetch bounded;
+            bounded.rows = std::async(std::launch::async,
+                                      [path = std::string(file), from = m_from, to = m_to] {
+                                          Reading reading;
+                                          reading.rows = readFile(path, from, to);
+                                          return reading;
+                                      });
+            read = rowsOf(bounded);
+        }
     }
     ahead.reset();
     beginResetModel();
@@ -529,10 +557,17 @@ void RegisterList::open()
     m_readTo = m_to;
     m_readState = state;
     m_open = true;
-    m_sortIndexes.clear();
+    // The texts' keys outlive the reading, unless most of them are gone with their rows.
+    std::erase_if(m_sortIndexes, [this](const std::unique_ptr<SortIndex> &s) {
+        return s->keys.size() > 2 * m_rows.size() + 1000;
+    });
+    for (auto &s : m_sortIndexes)
+        s->forgetRows();
     // The whole list read ahead brings the names' keys (the first page, none).
-    if (read && read->names && !m_rest)
+    if (read && read->names && !m_rest) {
+        std::erase_if(m_sortIndexes, [](const auto &s) { return s->field == fLice; });
         m_sortIndexes.push_back(std::move(read->names));
+    }
     m_oblastNames.clear();
     m_gradNames.clear();
     m_allPlaceNames = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "filestate.h"
 #include "listmodel.h"
 
 #include <QCollatorSortKey>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 struct sqlite3;
@@ -92,12 +94,7 @@ public:
 private:
     struct Row;
     struct SortIndex;
-    struct FileState
-    {
-        qint64 dataVersion = -1;
-        qint64 changes = -1;
-        bool operator==(const FileState &) const = default;
-    };
+    using FileState = storage::FileState;
 
     struct Reading;
     struct Prefetch;
@@ -106,6 +103,9 @@ private:
     FileState fileState() const { return fileStateOf(m_db); }
     static std::vector<Row>
     readRows(sqlite3 *handle, const QVariant &from, const QVariant &to, int limit = -1);
+    // The same on a connection of its own to the file, for another thread.
+    static std::vector<Row>
+    readFile(const std::string &path, const QVariant &from, const QVariant &to);
     // The reading ahead, when its rows are those a reading now would give.
     std::unique_ptr<Prefetch> takePrefetch(const FileState &now);
     // Its rows, or none when it failed.

@@ -31,6 +31,13 @@ struct RegisterList::SortIndex
     int distinct(const QString &text, const QCollator *collator = nullptr);
     // Ranks every distinct number, sorting once on the first call.
     void rank();
+    // Forgets which row holds which text, keeping the texts' keys and order for the next
+    // reading: only a text not seen before needs a key then.
+    void forgetRows()
+    {
+        distinctOfSlot.clear();
+        nextSlot = 0;
+    }
     // The number a row's slot sorts by; a null value sorts first.
     qint64 key(int slot) const;
 };

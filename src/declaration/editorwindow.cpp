@@ -57,6 +57,17 @@ public:
     }
 };
 
+// One page of the tabs. The window has a fixed size, so a page takes the room the tabs
+// leave whatever its content asks: it has no size hint of its own. Asking its scroll area
+// would lay out the whole content, and the tabs ask every page at the window's first show;
+// so a page's controls are laid out only when the page itself is first shown.
+class EditorTab : public QWidget
+{
+public:
+    QSize sizeHint() const override { return {}; }
+    QSize minimumSizeHint() const override { return {}; }
+};
+
 } // namespace
 
 void TfmDeklaraciaEdit::buildWindow()
@@ -77,7 +88,7 @@ void TfmDeklaraciaEdit::buildWindow()
     m_pages->tabBar()->setStyle(tabStyle);
     for (int i = 0; i < PageCount; ++i) {
         const texts::PageText &p = texts::kPages[i];
-        auto *tab = new QWidget;
+        auto *tab = new EditorTab;
         tab->setObjectName(p.page);
         auto *tabLayout = new QVBoxLayout(tab);
         tabLayout->setContentsMargins(0, 0, 0, 0);

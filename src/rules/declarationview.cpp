@@ -10,6 +10,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+#include <cstring>
+
 namespace kesp::rules {
 
 DetailRows::DetailRows(const QString &table,
@@ -72,7 +75,9 @@ DetailQueries::~DetailQueries() = default;
 void DetailQueries::clear()
 {
     m_statements.clear();
-    m_readInPass.clear();
+    m_read.clear();
+    m_readCount = 0;
+    m_readState = {};
     m_connection.clear();
 }
 
@@ -86,7 +91,12 @@ DetailQueries::Pass::~Pass()
 {
     if (--m_queries.m_passes > 0)
         return;
-    m_queries.m_readInPass.clear();
+    m_queries.m_stateChecked = false;
+    if (!m_queries.m_keepAfterPass) {
+        m_queries.m_read.clear();
+        m_queries.m_readCount = 0;
+        m_queries.m_readState = {};
+    }
     if (m_queries.m_passTransaction) {
         // Nothing was written: ending the transaction only releases the read lock.
         if (!m_queries.m_passDb.commit())
@@ -107,19 +117,33 @@ DetailRows DetailQueries::rows(const QString &table,
     }
     QVariantList key;
     if (m_passes > 0) {
-        // A connection already inside a transaction is left as it is.
-        if (!m_passTransaction && !m_passDb.isValid()) {
-            m_passDb = db;
-            m_passTransaction = m_passDb.transaction();
+        if (!m_stateChecked) {
+            // Lists read before a write are read again; lists of many documents (an
+            // export of them all, say) are not hoarded.
+            constexpr int kKeptLists = 64;
+            const storage::FileState now = storage::fileState(db);
+            if (!now.isKnown() || now != m_readState || m_readCount > kKeptLists) {
+                m_read.clear();
+                m_readCount = 0;
+            }
+            m_readState = now;
+            m_stateChecked = true;
+            // What the caller's transaction shows may yet be rolled back: this pass only.
+            m_keepAfterPass = !storage::inTransaction(db);
         }
         QVariantList values;
         values.reserve(params.size());
         for (const auto &[name, value] : params)
             values.append(value);
-        for (const Read &r : std::as_const(m_readInPass[sql]))
+        for (const Read &r : std::as_const(m_read[sql]))
             if (r.params == values)
                 return r.rows;
         key = std::move(values);
+        // A connection already inside a transaction is left as it is.
+        if (!m_passTransaction && !m_passDb.isValid()) {
+            m_passDb = db;
+            m_passTransaction = m_passDb.transaction();
+        }
     }
     std::shared_ptr<Statement> &s = m_statements[sql];
     // Compiled on first use, and again when the connection was opened anew.
@@ -149,8 +173,10 @@ DetailRows DetailQueries::rows(const QString &table,
     DetailRows out(s->query, s->columns, s->defs);
     // Reset at once: a statement left open would hold the file's read lock.
     s->query.finish();
-    if (m_passes > 0)
-        m_readInPass[sql].append({key, out});
+    if (m_passes > 0) {
+        m_read[sql].append({key, out});
+        ++m_readCount;
+    }
     return out;
 }
 
@@ -185,7 +211,7 @@ ColumnSlots::Slot ColumnSlots::find(const char *text,
         const int count = rows[r] ? rows[r]->fieldCount() : -1;
         if (rows[r] != m_rows[r] || count != m_fieldCounts[r]) {
             m_slots.clear();
-            m_byAddress.clear();
+            std::fill(m_byAddress.begin(), m_byAddress.end(), Named());
             m_rows[0] = rows[0];
             m_rows[1] = rows[1];
             m_fieldCounts[0] = rows[0] ? rows[0]->fieldCount() : -1;
@@ -193,11 +219,12 @@ ColumnSlots::Slot ColumnSlots::find(const char *text,
             break;
         }
     }
-    if (const auto it = m_byAddress.find(text); it != m_byAddress.end() && *it->second.name == text)
-        return it->second.slot;
+    Named &named = m_byAddress[reinterpret_cast<quintptr>(text) % kAddressSlots];
+    if (named.address == text && std::strcmp(named.name, text) == 0)
+        return named.slot;
     const std::string_view column(text);
     if (const auto it = m_slots.find(column); it != m_slots.end()) {
-        m_byAddress[text] = {&it->first, it->second};
+        named = {text, it->first.c_str(), it->second};
         return it->second;
     }
     const QString name = QString::fromLatin1(column.data(), qsizetype(column.size()));
@@ -206,7 +233,7 @@ ColumnSlots::Slot ColumnSlots::find(const char *text,
     if (slot.row >= 0 && rows[slot.row])
         slot.index = rows[slot.row]->columnIndex(name);
     const auto placed = m_slots.emplace(std::string(column), slot).first;
-    m_byAddress[text] = {&placed->first, slot};
+    named = {text, placed->first.c_str(), slot};
     return slot;
 }
 
@@ -243,7 +270,7 @@ QVariant DeclarationView::columnValue(const QString &column) const
 
 QVariant DeclarationView::code() const
 {
-    return columnValue(QStringLiteral("DEKLARACIA_CODE"));
+    return latin1Value("DEKLARACIA_CODE");
 }
 
 DetailRows DeclarationView::read(const QString &table,

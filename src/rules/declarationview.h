@@ -1,5 +1,6 @@
 #pragma once
 
+#include "filestate.h"
 #include "valueterms.h"
 
 #include <QHash>
@@ -13,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace kesp::storage {
 class RowSource;
@@ -96,7 +98,8 @@ public:
     void clear();
 
     // While a pass over the rules is open, a list read once is handed to the later rules
-    // of the same pass; the next pass reads every list afresh.
+    // of the same pass, and to later passes while nothing was written to the file since
+    // (from here or elsewhere); a pass after a write reads every list afresh.
     class Pass
     {
     public:
@@ -117,7 +120,12 @@ private:
         QVariantList params;
         DetailRows rows;
     };
-    QHash<QString, QList<Read>> m_readInPass; // by SQL text
+    QHash<QString, QList<Read>> m_read; // by SQL text
+    // The file as it was when those lists were read; compared once a pass.
+    storage::FileState m_readState;
+    bool m_stateChecked = false;
+    bool m_keepAfterPass = false; // false for lists read inside the caller's transaction
+    int m_readCount = 0;          // kept lists, all texts together
     // The read transaction a pass opened, so that its reads lock the file once.
     QSqlDatabase m_passDb;
     bool m_passTransaction = false;
@@ -147,13 +155,16 @@ private:
     };
     std::unordered_map<std::string, Slot, Hash, std::equal_to<>> m_slots;
     // The rules name their columns by the same few texts over and over: found by the
-    // text's address first, the name compared to be sure.
+    // text's address first, in a table placed by the address alone, the name compared to
+    // be sure.
     struct Named
     {
-        const std::string *name;
+        const char *address = nullptr;
+        const char *name = nullptr; // the key's own text in m_slots
         Slot slot;
     };
-    std::unordered_map<const char *, Named> m_byAddress;
+    static constexpr size_t kAddressSlots = 4093; // a prime: near addresses never collide
+    std::vector<Named> m_byAddress = std::vector<Named>(kAddressSlots);
     const storage::RowSource *m_rows[2] = {};
     int m_fieldCounts[2] = {-1, -1};
 };

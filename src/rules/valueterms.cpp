@@ -9,6 +9,22 @@ bool isText(const QVariant &v)
     return v.typeId() == QMetaType::QString;
 }
 
+// A whole number as the rows hold it, read straight; other kinds through the general
+// conversion.
+qint64 wholeNumber(const QVariant &v, bool *ok)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+        *ok = true;
+        return *static_cast<const int *>(v.constData());
+    case QMetaType::LongLong:
+        *ok = true;
+        return *static_cast<const qlonglong *>(v.constData());
+    default:
+        return v.toLongLong(ok);
+    }
+}
+
 } // namespace
 
 bool ValueTerms::filled(const char *column) const
@@ -28,23 +44,28 @@ bool ValueTerms::ticked(const char *column) const
 bool ValueTerms::equals(const char *column, qint64 k) const
 {
     const QVariant v = value(column);
+    if (v.isNull())
+        return false;
     bool ok = false;
-    const qint64 n = v.toLongLong(&ok);
-    return !v.isNull() && ok && n == k;
+    const qint64 n = wholeNumber(v, &ok);
+    return ok && n == k;
 }
 
 bool ValueTerms::atLeast(const char *column, qint64 k) const
 {
     const QVariant v = value(column);
+    if (v.isNull())
+        return false;
     bool ok = false;
-    const qint64 n = v.toLongLong(&ok);
-    return !v.isNull() && ok && n >= k;
+    const qint64 n = wholeNumber(v, &ok);
+    return ok && n >= k;
 }
 
 qint64 ValueTerms::num(const char *column) const
 {
     const QVariant v = value(column);
-    return v.isNull() ? 0 : v.toLongLong();
+    bool ok = false;
+    return v.isNull() ? 0 : wholeNumber(v, &ok);
 }
 
 double ValueTerms::real(const char *column) const

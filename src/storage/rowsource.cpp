@@ -3,6 +3,7 @@
 #include "columncatalogue.h"
 #include "database.h"
 #include "errors.h"
+#include "schema.h"
 #include "tablewriter.h"
 
 #include <QSqlError>
@@ -149,11 +150,8 @@ QVariant RowSource::valueAt(int col) const
 bool RowSource::isWritable(const QString &column) const
 {
     if (!m_tableColumns) {
-        QSet<QString> names;
-        QSqlQuery info = exec(m_db, QStringLiteral("PRAGMA table_info(%1)").arg(m_table));
-        while (info.next())
-            names.insert(info.value(1).toString().toUpper());
-        m_tableColumns = std::move(names);
+        const QHash<QString, int> declared = declaredColumns(m_db, m_table);
+        m_tableColumns = QSet<QString>(declared.keyBegin(), declared.keyEnd());
     }
     return m_tableColumns->contains(column.toUpper()) && ColumnCatalogue::find(m_table, column);
 }

@@ -3,7 +3,9 @@
 #include "database.h"
 #include "errors.h"
 
+#include <QHash>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlQuery>
 
 namespace kesp::storage {
@@ -103,34 +105,66 @@ void createSchema(const QSqlDatabase &db, bool firstRelease)
 
 namespace {
 
-struct FileColumn
+// What the file declares for its tables, kept with the connection's driver (so it goes
+// when the connection does) and read again once the file, the open handle or the file's
+// schema version is another.
+class DeclaredColumns : public QObject
 {
-    QString name;
-    QString declaredType;
+public:
+    using QObject::QObject;
+
+    QString file;
+    const void *handle = nullptr;
+    qint64 version = -1;
+    QHash<QString, QHash<QString, int>> tables; // upper-case table → column → length
 };
 
-QList<FileColumn> fileColumns(const QSqlDatabase &db, const QString &table)
+const void *nativeHandle(const QSqlDriver *driver)
 {
-    QList<FileColumn> out;
+    const QVariant h = driver->handle();
+    return h.isValid() && h.constData() ? *static_cast<const void *const *>(h.constData())
+                                        : nullptr;
+}
+
+QHash<QString, int> readDeclaredColumns(const QSqlDatabase &db, const QString &table)
+{
+    static const QRegularExpression re(QStringLiteral("^TEXT\\s*\\((\\d+)\\)$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    QHash<QString, int> out;
     QSqlQuery q = exec(db, QStringLiteral("PRAGMA table_info(%1)").arg(table));
-    while (q.next())
-        out.append({q.value(1).toString(), q.value(2).toString()});
+    while (q.next()) {
+        const auto m = re.match(q.value(2).toString().trimmed());
+        out.insert(q.value(1).toString().toUpper(), m.hasMatch() ? m.captured(1).toInt() : 0);
+    }
     return out;
 }
 
 } // namespace
 
+QHash<QString, int> declaredColumns(const QSqlDatabase &db, const QString &table)
+{
+    const qint64 version = scalar(db, QStringLiteral("PRAGMA schema_version")).toLongLong();
+    QSqlDriver *driver = db.driver();
+    auto *cache = driver->findChild<DeclaredColumns *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!cache)
+        cache = new DeclaredColumns(driver);
+    const void *handle = nativeHandle(driver);
+    if (cache->version != version || cache->handle != handle || cache->file != db.databaseName()) {
+        cache->tables.clear();
+        cache->version = version;
+        cache->handle = handle;
+        cache->file = db.databaseName();
+    }
+    const QString key = table.toUpper();
+    auto it = cache->tables.constFind(key);
+    if (it == cache->tables.cend())
+        it = cache->tables.insert(key, readDeclaredColumns(db, table));
+    return *it;
+}
+
 int declaredLength(const QSqlDatabase &db, const QString &table, const QString &column)
 {
-    static const QRegularExpression re(QStringLiteral("^TEXT\\s*\\((\\d+)\\)$"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    for (const auto &c : fileColumns(db, table)) {
-        if (c.name.compare(column, Qt::CaseInsensitive) != 0)
-            continue;
-        const auto m = re.match(c.declaredType.trimmed());
-        return m.hasMatch() ? m.captured(1).toInt() : 0;
-    }
-    return 0;
+    return declaredColumns(db, table).value(column.toUpper());
 }
 
 void alterColumnType(const QSqlDatabase &db,

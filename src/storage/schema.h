@@ -2,6 +2,7 @@
 
 #include "columncatalogue.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -29,6 +30,9 @@ void alterColumnType(const QSqlDatabase &db,
                      const QString &column,
                      const QString &typeWord);
 
+// The columns the file's table has (upper-case names) with the text length each declares
+// (0 for none). Read from the file once per connection and schema version, not per call.
+QHash<QString, int> declaredColumns(const QSqlDatabase &db, const QString &table);
 // The text length the file declares for a column, or 0 when it declares none.
 int declaredLength(const QSqlDatabase &db, const QString &table, const QString &column);
 

@@ -12,6 +12,7 @@
 #include <QSqlRecord>
 
 #include <limits>
+#include <optional>
 
 namespace kesp::storage {
 
@@ -99,11 +100,15 @@ QVariant toStored(const QString &table, const QString &column, const QVariant &v
 
 void checkLengths(const QSqlDatabase &db, const QString &table, const QVariantMap &values)
 {
+    // The file's lengths, fetched at the first text only and kept with the connection.
+    std::optional<QHash<QString, int>> lengths;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         const ColumnDef *c = ColumnCatalogue::find(table, it.key());
         if (!c || c->type != ColumnType::Text || it.value().isNull())
             continue;
-        const int limit = declaredLength(db, table, it.key());
+        if (!lengths)
+            lengths = declaredColumns(db, table);
+        const int limit = lengths->value(it.key().toUpper());
         // Characters, as the file's own check counts them, not UTF-16 units.
         const int len = characterCount(storedText(table, it.value().toString()));
         if (limit > 0 && len > limit)

@@ -18,11 +18,13 @@
 #include "testdb.h"
 
 #include <QComboBox>
+#include <QCursor>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -131,6 +133,20 @@ private:
 };
 
 } // namespace
+
+// Counts the paint events of one widget.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 class TestRegisterList : public QObject
 {
@@ -457,6 +473,45 @@ private slots:
             QCOMPARE(reg().currentValue(QStringLiteral("DEKLARACIA_CODE")).toInt(), last);
         }
         later.join();
+    }
+
+    // A search that waits for the rest keeps the window alive: it repaints under a busy
+    // cursor meanwhile, and the result is the whole list's.
+    void aSearchWaitingForTheRestKeepsTheWindowAlive()
+    {
+        m_window.reset();
+        Gate gate;
+        app::RegisterList::prefetch(db(), gate.wait());
+        showWindow();
+        QVERIFY(reg().gridData().rowCount() < kDocuments);
+        PaintCounter grid(reg().grid()->viewport());
+        bool busy = false;
+        int paintsMeanwhile = -1;
+        // Run only while the window takes its events; the rest comes after a repaint.
+        QTimer::singleShot(20, this, [&] {
+            busy = QGuiApplication::overrideCursor() &&
+                   QGuiApplication::overrideCursor()->shape() == Qt::BusyCursor;
+            grid.paints = 0;
+            reg().grid()->viewport()->update();
+            QTimer::singleShot(30, this, [&] {
+                paintsMeanwhile = grid.paints;
+                gate.open();
+            });
+        });
+        // A frozen window would never open the gate: a late one keeps the test from hanging.
+        std::atomic<bool> done{false};
+        std::thread late([&] {
+            for (int i = 0; i < 300 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            gate.open();
+        });
+        search();
+        done = true;
+        late.join();
+        QVERIFY(busy);
+        QVERIFY(paintsMeanwhile > 0);
+        QCOMPARE(registerShows(), fullReading());
+        QVERIFY(!QGuiApplication::overrideCursor());
     }
 
     // Another program writing between the first rows and the rest: the list is read again.

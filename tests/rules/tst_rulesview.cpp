@@ -241,6 +241,41 @@ private slots:
         QVERIFY(kept().equals("IV_2_LPS", 2));
     }
 
+    // A pass hands its lists on to the next while the file is unchanged; a write here, by
+    // another connection or to the tables shows at the next pass.
+    void aPassAfterAWriteReadsTheListsAgain()
+    {
+        DetailQueries prepared;
+        const auto restBreaks = [&] {
+            const DetailQueries::Pass pass(prepared);
+            const DeclarationView d(m_row1.get(), m_row2.get(), db(), &prepared);
+            const int count = d.qryPochivki().size();
+            // The same list later in the pass.
+            [&] { QCOMPARE(d.qryPochivki().size(), count); }();
+            return count;
+        };
+        const auto insert = [](const QSqlDatabase &on, int code) {
+            exec(on,
+                 QStringLiteral(
+                     "insert into IV_POCHIVKI (POCHIVKA_CODE, DEKLARACIA_CODE) values (?, 1)"),
+                 {code});
+        };
+        QCOMPARE(restBreaks(), 0);
+        QCOMPARE(restBreaks(), 0);
+        insert(db(), 1);
+        QCOMPARE(restBreaks(), 1);
+        test::execOn(databaseFile(db()),
+                     QStringLiteral("insert into IV_POCHIVKI (POCHIVKA_CODE, DEKLARACIA_CODE) "
+                                    "values (2, 1)"));
+        QCOMPARE(restBreaks(), 2);
+        // Its table swapped for an empty one: no row written, only the tables changed.
+        exec(db(),
+             QStringLiteral("create table IV_POCHIVKI_EMPTY as select * from IV_POCHIVKI where 0"));
+        exec(db(), QStringLiteral("alter table IV_POCHIVKI rename to IV_POCHIVKI_FULL"));
+        exec(db(), QStringLiteral("alter table IV_POCHIVKI_EMPTY rename to IV_POCHIVKI"));
+        QCOMPARE(restBreaks(), 0);
+    }
+
     void databaseFailureReachesTheCaller()
     {
         exec(db(), QStringLiteral("drop table IV_POCHIVKI"));

@@ -2,6 +2,7 @@
 #include "database.h"
 #include "dialogs.h"
 #include "errors.h"
+#include "schema.h"
 #include "tablewriter.h"
 #include "tdmmain.h"
 #include "testdb.h"
@@ -139,6 +140,21 @@ private slots:
                   QStringLiteral("II_PODRAZDELENIEA"),
                   {{QStringLiteral("DEKLARACIA_CODE"), 1},
                    {QStringLiteral("RAKOVODITEL"), QString(50, QChar(0x0419))}});
+    }
+
+    // The lengths are kept with the connection, yet a column changed on it counts at once.
+    void changedLengthCountsOnTheSameConnection()
+    {
+        const QString table = QStringLiteral("II_PODRAZDELENIEA");
+        const QString column = QStringLiteral("RAKOVODITEL");
+        const QVariantMap manager{{column, QString(60, QChar(0x0419))}};
+        checkLengths(db(), table, manager);
+        alterColumnType(db(), table, column, QStringLiteral("text(50)"));
+        QCOMPARE(declaredLength(db(), table, column), 50);
+        QVERIFY_THROWS_EXCEPTION(ValueError, checkLengths(db(), table, manager));
+        alterColumnType(db(), table, column, QStringLiteral("text(100)"));
+        checkLengths(db(), table, manager);
+        QCOMPARE(declaredLength(db(), table, column), 100);
     }
 
     void deletingADocumentTakesAllItsRows()
