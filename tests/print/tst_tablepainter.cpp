@@ -165,6 +165,12 @@ private slots:
         }
         // The name's row grew to hold all its lines, and they read as the name.
         QVERIFY(nameLines.size() >= (name.isEmpty() ? 0 : minLines));
+        // A word cut where it has no break of its own carries a hyphen at the cut.
+        if (!name.contains(u' '))
+            for (qsizetype l = 0; l + 1 < nameLines.size(); ++l) {
+                QVERIFY(nameLines[l].endsWith(u'-'));
+                nameLines[l].chop(1);
+            }
         QCOMPARE(nameLines.join(name.contains(u' ') ? QStringLiteral(" ") : QString()), name);
         const Item *first = findText(sheet, QStringLiteral("01"));
         QVERIFY(first);
