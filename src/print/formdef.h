@@ -158,8 +158,9 @@ struct Block
     bool keepWithNext = false;
     // The sheet ends under it, as under a footnote.
     bool endsSheet = false;
-    // Table: headings in bold.
+    // Table: headings in bold; the room left of it, mm.
     bool boldHeadings = true;
+    qreal indent = 0;
     // The line (by index) repeated at the top of a sheet that the block goes on to: the
     // titles of its columns.
     int titleLine = -1;

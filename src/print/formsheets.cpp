@@ -50,10 +50,11 @@ void FormPainter::addTable(std::vector<Unit> &units, const Block &block) const
         shares += std::max<qreal>(c.share, 0.01);
     Unit shape;
     shape.kind = Unit::Kind::TableRow;
-    qreal x = kMarginLeft;
+    qreal x = kMarginLeft + mm(block.indent);
     for (const TableColumn &c : block.columns) {
         shape.xs.push_back(x);
-        shape.widths.push_back(kContentWidth * std::max<qreal>(c.share, 0.01) / shares);
+        shape.widths.push_back((kContentWidth - mm(block.indent)) * std::max<qreal>(c.share, 0.01) /
+                               shares);
         x += shape.widths.back();
     }
 
@@ -297,8 +298,7 @@ void FormPainter::paintPage(Canvas &canvas, const FormPage &page, std::vector<Un
 
         // Unit k does not fit whole. A line of several text lines may split between them.
         Unit &u = units[k];
-        qreal origin = k == i ? m_y - resume
-                              : y + (u.blockSpace + u.lineSpace) * m_squeeze;
+        qreal origin = k == i ? m_y - resume : y + (u.blockSpace + u.lineSpace) * m_squeeze;
         if (k == i && resume == 0)
             origin += u.lineSpace * m_squeeze;
         const qreal cut = kContentBottom - origin;
