@@ -179,11 +179,12 @@ FormPage page2()
     subdivisions.spaceAbove = 1;
     subdivisions.columns = {
         {QString(), QString(), 11, 10, Qt::AlignLeft, s("8.")},
-        {s("Наименование на\nподелението"), s("NAIMENOVANIE"), 40},
+        // The four texts hold up to 255 characters each: equal widths keep a row short.
+        {s("Наименование на\nподелението"), s("NAIMENOVANIE"), 39},
         {s("Брой\nнаети\nлица"), s("BROI_NAETI_LICA"), 17, 10, Qt::AlignHCenter},
-        {s("Адрес\n(гр. (с), обл. ул. №)"), s("ADRES"), 44},
-        {s("Дейност по\nКИД 2008"), s("DEINOST_KID"), 30},
-        {s("Ръководител\n( име, фамилия,\nтел., Е–mail)"), s("RAKOVODITEL"), 43},
+        {s("Адрес\n(гр. (с), обл. ул. №)"), s("ADRES"), 40},
+        {s("Дейност по\nКИД 2008"), s("DEINOST_KID"), 39},
+        {s("Ръководител\n( име, фамилия,\nтел., Е–mail)"), s("RAKOVODITEL"), 39},
     };
     b.push_back(subdivisions);
     b.push_back(block({
