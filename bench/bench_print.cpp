@@ -72,6 +72,33 @@ BENCHMARK(BM_PdfOfCompleteDeclaration)
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", fastest);
 
+// The complete declaration with one memo of 1 MiB of words (item 56's other measures):
+// printing time grows with the text's length, about 170 sheets here.
+void BM_PdfOfOneMiBMemo(benchmark::State &state)
+{
+    static const bool written = [] {
+        test::insertCompleteDeclaration(database().database(), 3);
+        QString memo;
+        for (int n = 0; memo.size() < 1024 * 1024; ++n)
+            memo += QStringLiteral("мярка%1 ").arg(n);
+        storage::exec(database().database(),
+                      QStringLiteral("update DEKLARACIA2 set IV_8_DRUGI_TEKST = ? where "
+                                     "DEKLARACIA_CODE = 3"),
+                      {memo.left(1024 * 1024)});
+        return true;
+    }();
+    (void)written;
+    print::TdmReport report(database().database());
+    const QString path = QDir(folder().path()).filePath(QStringLiteral("memo.pdf"));
+    for (auto _ : state)
+        print::writePdf(path, report.declarationJob(3, {}, false));
+}
+BENCHMARK(BM_PdfOfOneMiBMemo)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->ComputeStatistics("min", fastest);
+
 void BM_PdfOfBlankDeclaration(benchmark::State &state)
 {
     const QString path = QDir(folder().path()).filePath(QStringLiteral("blank.pdf"));

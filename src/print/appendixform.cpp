@@ -126,20 +126,20 @@ FormPage pril1()
     return p;
 }
 
-// A list of chemical agents: its column captions, one line per agent, a closing rule.
-constexpr qreal kCas = 30, kWorkers = 40;
-Line agentCaptions()
-{
-    return Line{T(s("CAS №")).w(kCas).pt(10).centre(), W(s("Химичен агент")).pt(10).centre(),
-                T(s("Брой експонирани работещи")).w(kWorkers).pt(10).centre()}.ruled().above(1);
-}
+// A list of chemical agents: a ruled table of CAS number, agent and exposed workers.
 void agents(std::vector<Block> &b, const QString &source)
 {
-    b.back().keepWithNext = true; // the captions stay with the first agent
-    b.push_back(repeated(source, {
-        {V(s("CAS_NOMER")).w(kCas), V(s("CAS_HIM_AGENT")), V(s("BROI")).w(kWorkers).centre()},
-    }));
-    b.push_back(listEnd());
+    Block table;
+    table.kind = BlockKind::Table;
+    table.source = source;
+    table.boldHeadings = false;
+    table.spaceAbove = 1;
+    table.columns = {
+        {s("CAS №"), s("CAS_NOMER"), 30},
+        {s("Химичен агент"), s("CAS_HIM_AGENT"), 115},
+        {s("Брой експонирани работещи"), s("BROI"), 40, 10, Qt::AlignHCenter},
+    };
+    b.push_back(table);
 }
 
 struct Measure
@@ -185,7 +185,6 @@ FormPage pril2()
     b.push_back(block({yesNo("3.", "Съставена картотека на информационните листове за безопасност.", "P2_KARTOTEKA_ILB")}));
     b.push_back(block({
         {item("4."), W(s("Идентифицирани опасни химични агенти:"))},
-        agentCaptions(),
     }));
     agents(b, sources::P2_4_CAS);
     b.push_back(block({
@@ -215,7 +214,6 @@ FormPage pril2()
     }, 3));
     b.push_back(block({
         {item("11."), W(s("Идентифицирани канцерогени и мутагени"))},
-        agentCaptions(),
     }));
     agents(b, sources::P2_11_CAS);
     b.push_back(block({{note("Заб. При необходимост се прибавят допълнителни редове в таблицата.")}}, 0.5));

@@ -166,39 +166,47 @@ FormPage page2()
         {No(s("7."), s(".")).w(10), V(s("KID_TEKST")), T(s("КИД:")), D(s("KID_KOD"), 5)},
     }));
 
-    // Item 8 and its table of subdivisions.
-    constexpr qreal wNo = 10, wName = 43, wCount = 15, wAddress = 45, wKid = 25, wHead = 35;
+    // Item 8 and its ruled table of subdivisions.
     b.push_back(block({
         {W(s("8. Поделения на предприятието, извън адреса по т. 5")).strong(),
          B(s("II_IS_PODRAZDELENIA"), {1}), T(s("Да")), B(s("II_IS_PODRAZDELENIA"), {2}), T(s("Не"))},
         {note("(Попълва се при  отговор „Да”. При необходимост се добавят допълнителни редове)")},
-        Line{Gap(wNo), T(s("Наименование на\nподелението")).w(wName).pt(10).centre(),
-             T(s("Брой\nнаети\nлица")).w(wCount).pt(10).centre(), T(s("Адрес")).w(wAddress).pt(10).centre(),
-             T(s("Дейност по\nКИД 2008")).w(wKid).pt(10).centre(), T(s("Ръководител")).w(wHead).pt(10).centre()}.ruled().above(1),
-        {Gap(wNo), Gap(wName), Gap(wCount), T(s("(гр. (с), обл. ул. №)")).w(wAddress).pt(10).centre(), Gap(wKid),
-         T(s("( име, фамилия,\nтел., Е–mail)")).w(wHead).pt(10).centre()},
     }));
-    b.push_back(repeated(sources::Podrazdelenia, {
-        {No(s("8."), s(".")).w(wNo), V(s("NAIMENOVANIE")).w(wName).pt(10), V(s("BROI_NAETI_LICA")).w(wCount).pt(10).centre(),
-         V(s("ADRES")).w(wAddress).pt(10), V(s("DEINOST_KID")).w(wKid).pt(10), V(s("RAKOVODITEL")).w(wHead).pt(10)},
-    }));
+    Block subdivisions;
+    subdivisions.kind = BlockKind::Table;
+    subdivisions.source = sources::Podrazdelenia;
+    subdivisions.boldHeadings = false;
+    subdivisions.spaceAbove = 1;
+    subdivisions.columns = {
+        {QString(), QString(), 11, 10, Qt::AlignLeft, s("8.")},
+        // The four texts hold up to 255 characters each: equal widths keep a row short.
+        {s("Наименование на\nподелението"), s("NAIMENOVANIE"), 39},
+        {s("Брой\nнаети\nлица"), s("BROI_NAETI_LICA"), 17, 10, Qt::AlignHCenter},
+        {s("Адрес\n(гр. (с), обл. ул. №)"), s("ADRES"), 40},
+        {s("Дейност по\nКИД 2008"), s("DEINOST_KID"), 39},
+        {s("Ръководител\n( име, фамилия,\nтел., Е–mail)"), s("RAKOVODITEL"), 39},
+    };
+    b.push_back(subdivisions);
     b.push_back(block({
         {bold("9. Големина на предприятието според средносписъчния брой на персонала")},
         Line{B(s("II_PERSONAL_BROI"), {1}), T(s("1-9")), Gap(), B(s("II_PERSONAL_BROI"), {2}), T(s("10-49")), Gap(),
              B(s("II_PERSONAL_BROI"), {3}), T(s("50-249")), Gap(), B(s("II_PERSONAL_BROI"), {4}), T(s("250 и над 250")), Gap()}.in(9),
     }));
 
-    // Item 10: a count table, total, men and women.
-    b.push_back(block({
+    // Item 10: a count table, total, men and women, its titles repeated on a sheet it
+    // goes on to.
+    std::vector<Line> hired = {
         {W(s("10. Наети лица към датата на подаване на декларацията")).strong(), V(s("II_NAETI_LICA")).w(kCount).centre(), T(s("бр.")).w(8)},
         {Gap(), T(s("бр. общо")).w(kCount).pt(10).centre(), T(s("мъже")).w(kCount).pt(10).centre(), T(s("жени")).w(kCount).pt(10).centre()},
-    }));
+    };
     for (const CountGroup &g : kHired) {
         const QString prefix = s(g.prefix);
-        b.push_back(block({Line{W(s(g.caption)), V(prefix + s("O")).w(kCount).centre(),
-                                V(prefix + s("M")).w(kCount).centre(), V(prefix + s("J")).w(kCount).centre()}
-                               .in(g.sub ? 6 : 0)}, 0.5));
+        hired.push_back(Line{W(s(g.caption)), V(prefix + s("O")).w(kCount).centre(),
+                             V(prefix + s("M")).w(kCount).centre(), V(prefix + s("J")).w(kCount).centre()}
+                            .in(g.sub ? 6 : 0).above(0.5));
     }
+    b.push_back(block(std::move(hired)));
+    b.back().titleLine = 1;
 
     // Items 11 and 12: counts.
     const auto count = [](const char *text, const char *column, qreal indent = 0) {
@@ -285,7 +293,10 @@ QStringList unknownColumns(const Form &form)
 {
     QStringList unknown;
     for (const FormPage &page : form.pages)
-        for (const Block &block : page.blocks)
+        for (const Block &block : page.blocks) {
+            for (const TableColumn &c : block.columns)
+                if (!c.column.isEmpty() && !ColumnCatalogue::find(tableOf(block.source), c.column))
+                    unknown.append(page.name + QLatin1Char('.') + c.column);
             for (const Line &line : block.lines)
                 for (const Piece &p : line.pieces) {
                     if (p.kind != PieceKind::Value && p.kind != PieceKind::Box &&
@@ -298,6 +309,7 @@ QStringList unknownColumns(const Form &form)
                     if (!ColumnCatalogue::find(tableOf(source), p.text))
                         unknown.append(page.name + QLatin1Char('.') + p.text);
                 }
+        }
     return unknown;
 }
 

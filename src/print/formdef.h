@@ -141,6 +141,8 @@ struct TableColumn
     qreal share = 1; // of the table's width
     int size = 10;   // points, of heading and cells
     Qt::Alignment align = Qt::AlignLeft;
+    // Not empty: the cells number the rows, this text + the row's number + ".".
+    QString numbered = {};
 };
 
 struct Block
@@ -152,11 +154,16 @@ struct Block
     // Table: its columns, left to right.
     std::vector<TableColumn> columns;
     qreal spaceAbove = 1.5;
-    // Starts a new sheet rather than end one alone: it goes to the next sheet unless the
-    // first row of the block after it fits under it too.
+    // Never ends a sheet: its last line goes with the first line of the block after it.
     bool keepWithNext = false;
     // The sheet ends under it, as under a footnote.
     bool endsSheet = false;
+    // Table: headings in bold; the room left of it, mm.
+    bool boldHeadings = true;
+    qreal indent = 0;
+    // The line (by index) repeated at the top of a sheet that the block goes on to: the
+    // titles of its columns.
+    int titleLine = -1;
 };
 
 struct FormPage
@@ -175,6 +182,8 @@ struct Form
     QHash<QString, int> blankRows;
     // The footer numbers the sheets.
     bool pageNumbers = true;
+    // The footer in the sans-serif face (the notification's), else in the form's own.
+    bool sansFooter = false;
 };
 
 // --- Pieces ----------------------------------------------------------------------------

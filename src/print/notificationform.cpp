@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "formblocks.h"
+#include "formpainter.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -79,6 +80,7 @@ Form build()
     f.pages.push_back(page);
     f.sourceOf = [](const QString &) { return sources::Uvedomlenie; };
     f.pageNumbers = false;
+    f.sansFooter = true;
     return f;
 }
 // clang-format on
@@ -125,8 +127,9 @@ PrintJob notificationJob(const ReportData &data, bool watermark)
     job.data = &data;
     job.watermark = watermark;
     const QString eik = data.value(sources::Uvedomlenie, 0, QStringLiteral("I_EIK")).toString();
-    job.title =
-        QStringLiteral("Уведомление") + (eik.isEmpty() ? QString() : QStringLiteral(" ") + eik);
+    job.title = printTitle(QStringLiteral("Уведомление") +
+                               (eik.isEmpty() ? QString() : QStringLiteral(" ") + eik),
+                           watermark);
     return job;
 }
 

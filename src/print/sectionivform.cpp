@@ -355,20 +355,23 @@ void partVII(std::vector<Block> &b)
         numbered("52.", "Осигурени подходящи места за почивка:", answers("IV_7_MESTA_POCHIVKA", "Не за всички")),
     }));
 
-    // Item 53: the rest breaks, one line each, the share of working time in the
-    // Bulgarian decimal form.
-    constexpr qreal share = 40, workers = 30;
+    // Item 53: the rest breaks in a ruled table at the right, the share of working time as
+    // the row dialog shows it.
     b.push_back(block({
-        numbered("53.", "Общото време за регламентирани почивки достига:", {head("% от работното време", share), head("бр. работещи", workers)}),
+        numbered("53.", "Общото време за регламентирани почивки достига:"),
         Line{note("(При необходимост се добавят допълнителни редове)")}.in(kNo),
     }));
-    Block breaks = block({Line{Gap(), V(s("PROCENT")).w(share).centre(), V(s("BROI_RABOTESHTI")).w(workers).centre()}}, 0.5);
-    breaks.kind = BlockKind::Repeated;
+    Block breaks;
+    breaks.kind = BlockKind::Table;
     breaks.source = sources::Pochivki;
+    breaks.boldHeadings = false;
+    breaks.spaceAbove = 1;
+    breaks.indent = 105;
+    breaks.columns = {
+        {s("% от работното време"), s("PROCENT"), 45, 10, Qt::AlignHCenter},
+        {s("бр. работещи"), s("BROI_RABOTESHTI"), 35, 10, Qt::AlignHCenter},
+    };
     b.push_back(breaks);
-    Block end = block({}, 0.5);
-    end.kind = BlockKind::ListEnd;
-    b.push_back(end);
 }
 
 void partVIII(std::vector<Block> &b)

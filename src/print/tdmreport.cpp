@@ -2,6 +2,7 @@
 
 #include "declarationform.h"
 #include "fmpreview.h"
+#include "formpainter.h"
 #include "tdmmain.h"
 
 #include <QApplication>
@@ -64,8 +65,9 @@ PrintJob TdmReport::declarationJob(int PKcode, const InspectorateTexts &texts, b
     job.data = &m_data;
     job.watermark = Watermark;
     const QString eik = m_data.value(sources::IAGID1, 0, QStringLiteral("I_EIK")).toString();
-    job.title =
-        QStringLiteral("Декларация") + (eik.isEmpty() ? QString() : QStringLiteral(" ") + eik);
+    job.title = printTitle(QStringLiteral("Декларация") +
+                               (eik.isEmpty() ? QString() : QStringLiteral(" ") + eik),
+                           Watermark);
     return job;
 }
 

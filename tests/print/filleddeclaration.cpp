@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <functional>
 
 namespace kesp::test {
 
@@ -282,6 +283,130 @@ void insertCompleteDeclaration(const QSqlDatabase &db, int code)
     agent(carcinogens, base + 1, "71-43-2", 4);
     agent(carcinogens, base + 2, "50-00-0", 6);
     agent(carcinogens, base + 3, "75-01-4", 2);
+}
+
+namespace {
+
+// A text of exactly `length` characters: words, or for an e-mail column one long address.
+QString textOf(const QString &column, int length, int n)
+{
+    const QString pattern = column.contains(QLatin1String("EMAIL"))
+                                ? QStringLiteral("m.valcheva.%1@stroimontaj-pd.bg.").arg(n)
+                                : QStringLiteral("Текст %1 на поле с най-дългата допустима "
+                                                 "дължина ")
+                                      .arg(n);
+    QString text;
+    while (text.size() < length)
+        text += pattern;
+    return text.left(length);
+}
+
+// The values of a row at its limits: texts at their full length, counts at the largest.
+QVariantMap atLimits(const QString &table, int n)
+{
+    QVariantMap row;
+    for (const storage::ColumnDef *c : storage::ColumnCatalogue::columns(table)) {
+        const QString column = c->columnName();
+        if (column.endsWith(QLatin1String("_CODE")) || column == QLatin1String("GODINA") ||
+            column == QLatin1String("DOCUMENT_TYPE") || column == QLatin1String("I_IMENA_FL"))
+            continue;
+        if (c->type == storage::ColumnType::Text && c->length > 0)
+            row.insert(column, textOf(column, c->length, n));
+        else if (c->type == storage::ColumnType::Integer && c->choices().isEmpty())
+            row.insert(column, 2147483647);
+    }
+    return row;
+}
+
+void insertRow(const QSqlDatabase &db, const QString &table, const QVariantMap &row)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < row.size(); ++i)
+        marks.append(QStringLiteral("?"));
+    storage::exec(db,
+                  QStringLiteral("insert into %1 (%2) values (%3)")
+                      .arg(table, row.keys().join(u','), marks.join(u',')),
+                  row.values());
+}
+
+} // namespace
+
+void insertLargeDeclaration(const QSqlDatabase &db, int code, const ListSizes &sizes)
+{
+    insertCompleteDeclaration(db, code);
+    if (sizes.atLimits) {
+        for (const QString &table : {QStringLiteral("DEKLARACIA"), QStringLiteral("DEKLARACIA2")})
+            update(db, table, code, atLimits(table, 0));
+    }
+    // Keys of their own, clear of the other declarations' keys.
+    const int base = 100000 + code * 1000;
+    const auto grow = [&](const QString &table,
+                          const QString &key,
+                          int have,
+                          int want,
+                          const std::function<QVariantMap(int)> &row) {
+        for (int n = have + 1; n <= want; ++n) {
+            QVariantMap values = sizes.atLimits ? atLimits(table, n) : QVariantMap();
+            const QVariantMap own = row(n);
+            for (auto it = own.begin(); it != own.end(); ++it)
+                values.insert(it.key(), it.value());
+            values.insert(key, base + n);
+            values.insert(QStringLiteral("DEKLARACIA_CODE"), code);
+            insertRow(db, table, values);
+        }
+    };
+    grow(QStringLiteral("I_UPRAVLIAVASHTI"),
+         QStringLiteral("I_UPRAVLIAVASHT_CODE"),
+         3,
+         sizes.managers,
+         [](int n) {
+             return QVariantMap{{"IMENA", QStringLiteral("Управител Номер %1").arg(n)},
+                                {"DLAJNOST", QStringLiteral("управител")},
+                                {"TIP_DLAJNOST", 1 + n % 3},
+                                {"IS_PODAVASHT", 0}};
+         });
+    grow(QStringLiteral("II_KID"), QStringLiteral("II_KID_CODE"), 3, sizes.activities, [](int n) {
+        return QVariantMap{{"KID_TEKST", QStringLiteral("Икономическа дейност номер %1").arg(n)},
+                           {"KID_KOD", QStringLiteral("%1.%2").arg(10 + n % 80).arg(n % 10)}};
+    });
+    grow(QStringLiteral("II_PODRAZDELENIEA"),
+         QStringLiteral("II_PODRAZDELENIE_CODE"),
+         2,
+         sizes.subdivisions,
+         [&](int n) {
+             QVariantMap row{{"BROI_NAETI_LICA", sizes.atLimits ? 2147483647 : 10 + n}};
+             if (!sizes.atLimits)
+                 row.insert(QStringLiteral("NAIMENOVANIE"), QStringLiteral("Клон %1").arg(n));
+             return row;
+         });
+    grow(QStringLiteral("IV_POCHIVKI"),
+         QStringLiteral("POCHIVKA_CODE"),
+         2,
+         sizes.restBreaks,
+         [&](int n) {
+             return QVariantMap{{"PROCENT", sizes.atLimits ? 100.0 / 3 : 5.0 + n % 40},
+                                {"BROI_RABOTESHTI", sizes.atLimits ? 2147483647 : n}};
+         });
+    QSqlQuery cas = storage::exec(
+        db,
+        QStringLiteral("select CAS_CODE, NOMER, HIM_AGENT from CAS order by CAS_CODE limit ?"),
+        {sizes.agents});
+    QList<QVariantMap> agents;
+    while (cas.next())
+        agents.append({{"IS_NOMENKLATURA", 1},
+                       {"CAS_CODE", cas.value(0)},
+                       {"CAS_NOMER", cas.value(1)},
+                       {"CAS_HIM_AGENT", cas.value(2)}});
+    for (const QString &table : {QStringLiteral("P2_4_CAS"), QStringLiteral("P2_11_CAS")})
+        grow(table,
+             QStringLiteral("P1_CAS_CODE"),
+             table == QLatin1String("P2_4_CAS") ? 5 : 3,
+             sizes.agents,
+             [&](int n) {
+                 QVariantMap row = agents.value((n - 1) % std::max<qsizetype>(1, agents.size()));
+                 row.insert(QStringLiteral("BROI"), sizes.atLimits ? 2147483647 : n);
+                 return row;
+             });
 }
 
 } // namespace kesp::test

@@ -16,6 +16,21 @@ void insertFilledDeclaration(const QSqlDatabase &db, int code, const QVariantMap
 // five identified chemical agents and three carcinogens from the register.
 void insertCompleteDeclaration(const QSqlDatabase &db, int code);
 
+// The complete declaration with longer lists: each list grown to its size with rows of
+// its own; with `atLimits` also every text at its full length (e-mail addresses as one
+// long word), every count at the largest 32-bit value and the rest breaks' shares with
+// all their digits.
+struct ListSizes
+{
+    int managers = 3;
+    int activities = 3;
+    int subdivisions = 2;
+    int agents = 5; // in each of the two lists
+    int restBreaks = 2;
+    bool atLimits = false;
+};
+void insertLargeDeclaration(const QSqlDatabase &db, int code, const ListSizes &sizes);
+
 // Names of the place the filled declaration's seat lies in (town, municipality, province).
 struct PlaceNames
 {

@@ -3,9 +3,11 @@
 #include "filleddeclaration.h"
 #include "formpainter.h"
 #include "printcanvas.h"
+#include "printoutput.h"
 #include "printsheets.h"
 #include "reportdata.h"
 #include "tdmmain.h"
+#include "tdmreport.h"
 #include "testdb.h"
 
 #include <QTest>
@@ -66,15 +68,19 @@ class TestFormPainter : public QObject
         return {};
     }
 
-    // The rules under the CAS numbers of the agents' lists: one per printed row.
+    // The ruled cells of the CAS numbers in the agents' tables: one per printed row (the
+    // table's heading aside).
     static int casRows(const QList<Sheet> &sheets)
     {
         int rows = 0;
         for (const Sheet &s : sheets)
-            for (const Item &i : s.items)
-                if (i.kind == Kind::Line && qAbs(i.rect.left() - kMarginLeft) < mm(0.2) &&
+            for (const Item &i : s.items) {
+                if (i.kind == Kind::Rect && qAbs(i.rect.left() - kMarginLeft) < mm(0.2) &&
                     qAbs(i.rect.width() - mm(30)) < mm(0.2))
                     ++rows;
+                if (i.kind == Kind::Text && i.text == QStringLiteral("CAS №"))
+                    --rows; // a heading's cell
+            }
         return rows;
     }
 
@@ -407,6 +413,123 @@ private slots:
         for (const Sheet &s : sheets)
             QVERIFY2(!s.lines().first().startsWith(QStringLiteral("Дата:")),
                      qPrintable(s.page + QStringLiteral(" sheet %1").arg(s.number)));
+    }
+
+    // Long lists over several sheets: no heading, note or column title ends a sheet, a
+    // table going on to a sheet repeats its titles there, and numbers stay whole in their
+    // fields.
+    void listsKeepHeadingsTitlesAndWholeNumbers_data()
+    {
+        QTest::addColumn<bool>("stress");
+        QTest::newRow("20 activities") << false;
+        QTest::newRow("lists and texts at their limits") << true;
+    }
+    void listsKeepHeadingsTitlesAndWholeNumbers()
+    {
+        QFETCH(bool, stress);
+        const int code = m_next++;
+        ListSizes sizes;
+        sizes.activities = 20;
+        if (stress)
+            sizes = {20, 150, 60, 40, 30, true};
+        insertLargeDeclaration(db(), code, sizes);
+        const QList<Sheet> sheets = paint(code);
+
+        const QStringList heads = {"РАЗДЕЛ",
+                                   "ЧАСТ",
+                                   "3. Управляващ",
+                                   "(При повече от един",
+                                   "7. Основна",
+                                   "(При необходимост се добавят",
+                                   "8. Поделения",
+                                   "(Попълва се при",
+                                   "Наименование на",
+                                   "10. Наети лица",
+                                   "бр. общо",
+                                   "CAS №",
+                                   "Химичен агент",
+                                   "Идентифицирани",
+                                   "% от работното време",
+                                   "Общото време за регламентирани"};
+        const auto isHead = [&](const QString &text) {
+            return std::any_of(
+                heads.begin(), heads.end(), [&](const QString &h) { return text.startsWith(h); });
+        };
+        const auto cellsAt = [](const Sheet &s, qreal left, qreal width) {
+            return std::any_of(s.items.begin(), s.items.end(), [&](const Item &i) {
+                return i.kind == Kind::Rect && qAbs(i.rect.left() - left) < mm(0.2) &&
+                       qAbs(i.rect.width() - width) < mm(0.2);
+            });
+        };
+        int wholeCounts = 0;
+        for (const Sheet &s : sheets) {
+            const QString where = s.page + QStringLiteral(" sheet %1").arg(s.number);
+            qreal footer = kPageHeight;
+            for (const Item &i : s.items)
+                if (i.kind == Kind::Text && i.text.startsWith(QStringLiteral("Отпечатано")))
+                    footer = i.rect.top();
+            for (const Item &i : s.items) {
+                if (i.kind != Kind::Text)
+                    continue;
+                if (isHead(i.text)) {
+                    const bool followed =
+                        std::any_of(s.items.begin(), s.items.end(), [&](const Item &o) {
+                            return o.kind == Kind::Text && o.rect.top() >= i.rect.bottom() &&
+                                   o.rect.bottom() <= footer && !isHead(o.text);
+                        });
+                    QVERIFY2(followed,
+                             qPrintable(where + QStringLiteral(": \"") + i.text +
+                                        QStringLiteral("\" ends the sheet")));
+                }
+                // A count stands whole within its field: over its rule or in its cell.
+                if (i.text == QLatin1String("2147483647")) {
+                    const bool inField =
+                        std::any_of(s.items.begin(), s.items.end(), [&](const Item &o) {
+                            if (o.kind == Kind::Rect)
+                                return o.rect.contains(i.rect);
+                            return o.kind == Kind::Line && o.rect.left() <= i.rect.left() &&
+                                   o.rect.right() >= i.rect.right() &&
+                                   o.rect.top() >= i.rect.top() &&
+                                   o.rect.top() <= i.rect.bottom() + mm(1);
+                        });
+                    QVERIFY2(inField,
+                             qPrintable(where + QStringLiteral(": a count off its field")));
+                    ++wholeCounts;
+                }
+                // Every count of the stress declaration is that number: no piece of it alone.
+                QVERIFY2(!stress || i.text.size() < 2 ||
+                             !QStringLiteral("2147483647").startsWith(i.text) ||
+                             i.text == QLatin1String("2147483647"),
+                         qPrintable(where + QStringLiteral(": a count cut to \"") + i.text +
+                                    QStringLiteral("\"")));
+            }
+            // A table on this sheet carries its titles here.
+            if (cellsAt(s, kMarginLeft, mm(11)))
+                QVERIFY2(findText(s, QStringLiteral("Наименование на")), qPrintable(where));
+            if (s.page == QLatin1String("Pril2") && cellsAt(s, kMarginLeft, mm(30)))
+                QVERIFY2(findText(s, QStringLiteral("CAS №")), qPrintable(where));
+            if (cellsAt(s, kMarginLeft + mm(105), mm(45)))
+                QVERIFY2(findText(s, QStringLiteral("% от работното време")), qPrintable(where));
+        }
+        // Every list number whole, once.
+        for (int n = 1; n <= sizes.activities; ++n) {
+            int found = 0;
+            for (const Sheet &s : sheets)
+                found += findText(s, QStringLiteral("7.%1.").arg(n)) ? 1 : 0;
+            QCOMPARE(found, 1);
+        }
+        // KESP_SHOTS=folder keeps the PDF for a person to look at.
+        if (!qEnvironmentVariableIsEmpty("KESP_SHOTS")) {
+            TdmReport report(db());
+            const QString pdf = m_files.path(stress ? QStringLiteral("stress.pdf")
+                                                    : QStringLiteral("activities20.pdf"));
+            writePdf(pdf, report.declarationJob(code, {}, false));
+            keepForLooking(pdf);
+        }
+        if (stress) {
+            QVERIFY(sheetsOf(sheets, QStringLiteral("Page2")).size() > 4);
+            QVERIFY(wholeCounts >= sizes.subdivisions + 2 * sizes.agents + sizes.restBreaks);
+        }
     }
 
     void withoutItsSecondRowNoAppendixPrints()

@@ -258,7 +258,9 @@ private slots:
         QCOMPARE(paint(data, working).hasWatermark(), working);
         const PrintJob job = notificationJob(data, working);
         QCOMPARE(job.watermark, working);
-        QCOMPARE(job.title, QStringLiteral("Уведомление 123456789"));
+        QCOMPARE(job.title,
+                 working ? QStringLiteral("Уведомление 123456789 - Работен вариант")
+                         : QStringLiteral("Уведомление 123456789"));
     }
 
     void blankFormHasEveryTextAndNoData()
@@ -309,8 +311,16 @@ private slots:
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
             QFAIL("pdftotext (poppler-utils) is needed");
         const ReportData data = notificationData(db(), notification(), false);
-        const QString filled =
-            pdfText(writeShot(QStringLiteral("notification.pdf"), notificationJob(data, false)));
+        const QString filledPdf =
+            writeShot(QStringLiteral("notification.pdf"), notificationJob(data, false));
+        const QString filled = pdfText(filledPdf);
+        // The footer alone is in the sans-serif face.
+        QProcess fonts;
+        fonts.start(QStringLiteral("pdffonts"), {filledPdf});
+        QVERIFY(fonts.waitForFinished(60000) && fonts.exitCode() == 0);
+        const QString used = QString::fromUtf8(fonts.readAllStandardOutput());
+        QVERIFY2(used.contains(QStringLiteral("LiberationSans")), qPrintable(used));
+        QVERIFY2(used.contains(QStringLiteral("LiberationSerif")), qPrintable(used));
         const QString blank =
             pdfText(writeShot(QStringLiteral("notification-blank.pdf"), blankNotificationJob()));
         for (const QString &text : {filled, blank}) {

@@ -1,14 +1,18 @@
+#include "columncatalogue.h"
+#include "database.h"
 #include "errors.h"
 #include "filleddeclaration.h"
 #include "filleddocument.h"
 #include "formpainter.h"
 #include "printcanvas.h"
 #include "printoutput.h"
+#include "satisfyingdeclaration.h"
 #include "tdmmain.h"
 #include "tdmreport.h"
 #include "testdb.h"
 
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -48,6 +52,35 @@ class TestPrintPdf : public QObject
                    {"-f", QString::number(page), "-l", QString::number(page), mode, pdf, "-"});
     }
 
+    // A word as pdftotext reads it, with its box in points from the sheet's top left.
+    struct Word
+    {
+        int page;
+        QRectF box;
+        QString text;
+    };
+    static QList<Word> words(const QString &pdf, QSizeF *sheet = nullptr)
+    {
+        const QString html = run("pdftotext", {"-bbox", pdf, "-"});
+        static const QRegularExpression tag(QStringLiteral(
+            "<page width=\"([\\d.]+)\" height=\"([\\d.]+)\">|<word xMin=\"([\\d.]+)\" "
+            "yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+        QList<Word> out;
+        int page = 0;
+        for (const QRegularExpressionMatch &m : tag.globalMatch(html)) {
+            if (!m.captured(1).isEmpty()) {
+                ++page;
+                if (sheet)
+                    *sheet = QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
+                continue;
+            }
+            const QPointF from(m.captured(3).toDouble(), m.captured(4).toDouble());
+            const QPointF to(m.captured(5).toDouble(), m.captured(6).toDouble());
+            out.append({page, QRectF(from, to), m.captured(7)});
+        }
+        return out;
+    }
+
     // kind: 0 print, 1 working copy, 2 blank form; `code` the declaration printed.
     QString write(const QString &name, int kind, int code = 1)
     {
@@ -70,6 +103,7 @@ private slots:
         test::insertFilledDeclaration(m_dm->database(), 1);
         test::insertNotification(m_dm->database(), 2);
         test::insertCompleteDeclaration(m_dm->database(), 3);
+        test::writeSatisfyingDeclaration(m_dm->database(), 4);
     }
 
     void watermarkExactlyOnAWorkingCopy_data()
@@ -95,6 +129,9 @@ private slots:
         RecordingCanvas recorded;
         const int pages = FormPainter(*job.form, *job.data).paint(recorded);
         QCOMPARE(pageCount(pdf), pages);
+        // The file's title tells a working copy.
+        const QString info = run("pdfinfo", {pdf});
+        QCOMPARE(info.contains(QStringLiteral("Работен вариант")), watermark);
         const QString all = run("pdftotext", {"-layout", pdf, "-"});
         for (int n = 1; n <= 5; ++n)
             QCOMPARE(all.contains(QStringLiteral("ПРИЛОЖЕНИЕ № %1").arg(n)),
@@ -163,6 +200,109 @@ private slots:
                 last);
     }
 
+    // Every memo of a declaration at 6,000 characters: the sheets carry each word once,
+    // above the footer, inside the sheet and clear of every other word.
+    void everyWordOfEveryMemoPrintsOnce_data()
+    {
+        QTest::addColumn<bool>("oneWord");
+        QTest::newRow("words") << false;
+        QTest::newRow("one word each") << true;
+    }
+    void everyWordOfEveryMemoPrintsOnce()
+    {
+        QFETCH(bool, oneWord);
+        const int code = oneWord ? 21 : 20;
+        test::insertCompleteDeclaration(m_dm->database(), code);
+        // Each memo its own words: "к<memo>с<n>", or one word of a letter of its own.
+        const QString letters = QStringLiteral("ЖЩЮФЬШЧЙЭ");
+        QStringList memos;
+        QHash<QString, int> expected; // word → memo
+        for (const storage::ColumnDef &c : storage::ColumnCatalogue::all()) {
+            if (c.type != storage::ColumnType::Memo ||
+                (c.tableName() != QLatin1String("DEKLARACIA") &&
+                 c.tableName() != QLatin1String("DEKLARACIA2")))
+                continue;
+            const int memo = int(memos.size());
+            QString text;
+            if (oneWord) {
+                text = QString(6000, letters.at(memo));
+            } else {
+                for (int n = 1; text.size() < 6000; ++n) {
+                    const QString word = QStringLiteral("к%1с%2").arg(memo).arg(n);
+                    expected.insert(word, memo);
+                    text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+                }
+            }
+            storage::exec(m_dm->database(),
+                          QStringLiteral("update %1 set %2 = ? where DEKLARACIA_CODE = ?")
+                              .arg(c.tableName(), c.columnName()),
+                          {text, code});
+            memos.append(c.columnName());
+        }
+        QCOMPARE(memos.size(), letters.size());
+
+        const QString pdf = write(QStringLiteral("memos%1.pdf").arg(code), 0, code);
+        QSizeF sheet;
+        const QList<Word> all = words(pdf, &sheet);
+        QVERIFY(sheet.width() > 500 && sheet.height() > 800);
+        // Where each sheet's footer begins.
+        QHash<int, qreal> footer;
+        for (const Word &w : all)
+            if (w.text == QStringLiteral("Отпечатано"))
+                footer.insert(w.page, w.box.top());
+
+        QList<const Word *> memoWords;
+        QHash<QString, int> seen;
+        QList<QString> pieces(memos.size());
+        static const QRegularExpression ours(QStringLiteral("^к\\d+с\\d+$"));
+        for (const Word &w : all) {
+            if (oneWord) {
+                QString body = w.text;
+                if (body.endsWith(u'-'))
+                    body.chop(1);
+                const qsizetype memo = letters.indexOf(body.isEmpty() ? QChar() : body.at(0));
+                if (memo < 0 || body != QString(body.size(), body.at(0)))
+                    continue;
+                pieces[memo] += body;
+                memoWords.append(&w);
+            } else if (ours.match(w.text).hasMatch()) {
+                ++seen[w.text];
+                memoWords.append(&w);
+            }
+        }
+        if (oneWord) {
+            for (int memo = 0; memo < memos.size(); ++memo)
+                QCOMPARE(pieces[memo], QString(6000, letters.at(memo)));
+        } else {
+            QCOMPARE(seen.size(), expected.size());
+            for (auto w = expected.cbegin(); w != expected.cend(); ++w)
+                QVERIFY2(seen.value(w.key()) == 1,
+                         qPrintable(QStringLiteral("%1 (%2) printed %3 times")
+                                        .arg(w.key(), memos.at(w.value()))
+                                        .arg(seen.value(w.key()))));
+        }
+
+        const QRectF paper(QPointF(0, 0), sheet);
+        for (const Word *w : memoWords) {
+            const QString where = QStringLiteral("\"%1\" on sheet %2").arg(w->text).arg(w->page);
+            QVERIFY2(paper.contains(w->box), qPrintable(where + QStringLiteral(" off the paper")));
+            QVERIFY2(footer.contains(w->page), qPrintable(where));
+            // The footer's rule runs 1 mm above its text.
+            QVERIFY2(w->box.bottom() < footer.value(w->page) - 2.8,
+                     qPrintable(where + QStringLiteral(" on the footer")));
+        }
+        for (const Word *w : memoWords)
+            for (const Word &other : all) {
+                if (&other == w || other.page != w->page)
+                    continue;
+                const QRectF overlap = w->box.intersected(other.box);
+                QVERIFY2(overlap.width() < 0.5 || overlap.height() < 0.5,
+                         qPrintable(QStringLiteral("\"%1\" over \"%2\" on sheet %3")
+                                        .arg(w->text, other.text)
+                                        .arg(w->page)));
+            }
+    }
+
     void everyFontEmbedded()
     {
         const QString pdf = write(QStringLiteral("fonts.pdf"), 1);
@@ -181,8 +321,12 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<bool>("watermark");
-        QTest::newRow("print") << QStringList{"DB", "1", "OUT"} << 0 << false;
-        QTest::newRow("working copy") << QStringList{"DB", "1", "OUT", "--working"} << 0 << true;
+        QTest::newRow("print") << QStringList{"DB", "4", "OUT"} << 0 << false;
+        QTest::newRow("working copy") << QStringList{"DB", "4", "OUT", "--working"} << 0 << true;
+        // The filled declaration breaks rules: only its working copy prints.
+        QTest::newRow("print, rules broken") << QStringList{"DB", "1", "OUT"} << 1 << false;
+        QTest::newRow("working copy, rules broken")
+            << QStringList{"DB", "1", "OUT", "--working"} << 0 << true;
         QTest::newRow("blank") << QStringList{"--blank", "declaration", "OUT"} << 0 << false;
         QTest::newRow("notification") << QStringList{"DB", "2", "OUT"} << 0 << false;
         QTest::newRow("notification, working copy")
@@ -213,6 +357,18 @@ private slots:
         QVERIFY(cli.waitForFinished(60000));
         QCOMPARE(cli.exitCode(), exitCode);
         QCOMPARE(QFile::exists(out), exitCode == 0);
+        const QString errors = QString::fromUtf8(cli.readAllStandardError());
+        if (QTest::currentDataTag() == QLatin1String("print, rules broken")) {
+            const QStringList lines = errors.split(u'\n', Qt::SkipEmptyParts);
+            const qsizetype at = lines.indexOf(
+                QStringLiteral("Декларацията не може да бъде отпечатана, тъй като някои от "
+                               "въведените в нея данни не отговарят на правилата за "
+                               "коректност!"));
+            QVERIFY2(at >= 0 && at + 1 < lines.size(), qPrintable(errors));
+            // Then the violated rules, one a line.
+            for (const QString &rule : lines.mid(at + 1))
+                QVERIFY2(rule.startsWith(QStringLiteral(" - ")), qPrintable(rule));
+        }
         if (exitCode == 0) {
             const QString raw = pageText(out, 1, QStringLiteral("-raw"))
                                     .remove(QRegularExpression(QStringLiteral("\\s")));

@@ -237,13 +237,13 @@ private slots:
     {
         // The filled declaration has 7.5 % for 10 workers and 15 % for 20.
         const QStringList lines = linesOf(paint(filled()));
-        const qsizetype heading = lines.indexOf(
-            QStringLiteral("53. · Общото време за регламентирани почивки достига: · % от "
-                           "работното време · бр. работещи"));
+        const qsizetype heading =
+            lines.indexOf(QStringLiteral("53. · Общото време за регламентирани почивки достига:"));
         QVERIFY2(heading >= 0, qPrintable(lines.join(u'\n')));
         QCOMPARE(
-            lines.mid(heading + 1, 4),
+            lines.mid(heading + 1, 5),
             QStringList({"(При необходимост се добавят допълнителни редове)",
+                         "% от работното време · бр. работещи",
                          "7,5 · 10",
                          "15 · 20",
                          "ЧАСТ VІІІ. Знаци и сигнали за безопасност и/или здраве при работа"}));
@@ -372,17 +372,21 @@ private slots:
             items,
             QStringLiteral("ЧАСТ VІІІ. Знаци и сигнали за безопасност и/или здраве при работа"));
         QVERIFY(heading > 0 && next > heading);
-        // The note under the heading, then two rules per empty row and the list's end.
-        int rules = 0;
+        // The note under the heading, then a ruled table: its two titles and two empty cells
+        // per row.
+        int cells = 0;
         QStringList texts;
         for (qsizetype i = heading; i < next; ++i) {
-            if (items.at(i).kind == Kind::Line)
-                ++rules;
+            if (items.at(i).kind == Kind::Rect)
+                ++cells;
             else if (items.at(i).kind == Kind::Text)
                 texts.append(items.at(i).text);
         }
-        QCOMPARE(rules, 3 * 2 + 1);
-        QCOMPARE(texts.last(), QStringLiteral("(При необходимост се добавят допълнителни редове)"));
+        QCOMPARE(cells, 2 + 3 * 2);
+        QCOMPARE(texts.mid(texts.size() - 3),
+                 QStringList({"(При необходимост се добавят допълнителни редове)",
+                              "% от работното време",
+                              "бр. работещи"}));
         // Nothing is ticked anywhere on the page.
         for (const Item &i : items)
             QVERIFY(!i.ticked);

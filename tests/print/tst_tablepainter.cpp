@@ -3,6 +3,7 @@
 #include "listreport.h"
 #include "printcanvas.h"
 #include "printsheets.h"
+#include "textwrap.h"
 
 #include <QTest>
 
@@ -125,6 +126,38 @@ private slots:
         QCOMPARE(printed, expected);
     }
 
+    // A narrow cell breaks a text at blanks, then after "@", ".", "-" or "/", and only
+    // then anywhere, with a hyphen; no line is wider than the cell and nothing is lost.
+    void narrowCellsBreakWhereTheTextAllows_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("room"); // as wide as this text
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("blanks") << "две думи и още три"
+                                << "две думи" << QStringList{"две думи", "и още", "три"};
+        QTest::newRow("e-mail") << "m.valcheva@stroimontaj-pd.bg"
+                                << "m.valcheva@s"
+                                << QStringList{"m.valcheva@", "stroimontaj-", "pd.bg"};
+        QTest::newRow("path") << "C:/Документи/2010/декларация"
+                              << "C:/Документи/"
+                              << QStringList{"C:/Документи/", "2010/", "декларация"};
+        QTest::newRow("one long word")
+            << "ЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖ"
+            << "ЖЖЖЖЖЖЖЖЖЖ" << QStringList{"ЖЖЖЖЖЖЖЖЖ-", "ЖЖЖЖЖЖЖЖЖ-", "ЖЖЖЖЖЖЖ"};
+    }
+    void narrowCellsBreakWhereTheTextAllows()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, room);
+        QFETCH(QStringList, lines);
+        const QFont font = formFont(10);
+        const qreal width = TextWidths(font).of(room);
+        const Wrapped wrapped = wrapText(text, font, width);
+        QCOMPARE(wrapped.lines, lines);
+        for (const QString &line : wrapped.lines)
+            QVERIFY2(QFontMetricsF(font).horizontalAdvance(line) <= width + 0.01, qPrintable(line));
+    }
+
     void everyTextStaysInItsCell_data()
     {
         QTest::addColumn<QString>("name");
@@ -165,6 +198,12 @@ private slots:
         }
         // The name's row grew to hold all its lines, and they read as the name.
         QVERIFY(nameLines.size() >= (name.isEmpty() ? 0 : minLines));
+        // A word cut where it has no break of its own carries a hyphen at the cut.
+        if (!name.contains(u' '))
+            for (qsizetype l = 0; l + 1 < nameLines.size(); ++l) {
+                QVERIFY(nameLines[l].endsWith(u'-'));
+                nameLines[l].chop(1);
+            }
         QCOMPARE(nameLines.join(name.contains(u' ') ? QStringLiteral(" ") : QString()), name);
         const Item *first = findText(sheet, QStringLiteral("01"));
         QVERIFY(first);
