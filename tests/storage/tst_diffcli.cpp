@@ -29,11 +29,7 @@ class TestDiffCli : public QObject
 
     void withDatabase(const std::function<void(const QSqlDatabase &)> &fill)
     {
-        {
-            QSqlDatabase db = storage::openDatabase(m_db, QStringLiteral("fill"));
-            fill(db);
-        }
-        storage::closeDatabase(QStringLiteral("fill"));
+        test::fillOn(m_db, fill);
     }
 
 private slots:

@@ -80,14 +80,19 @@ QString TestFiles::firstRelease(const QString &name)
     return path(name);
 }
 
-void execOn(const QString &file, const QString &sql)
+void fillOn(const QString &file, const std::function<void(const QSqlDatabase &)> &fill)
 {
-    const QString c = QStringLiteral("kesp-test-exec");
+    const QString c = QStringLiteral("kesp-test-fill");
     {
         QSqlDatabase db = storage::openDatabase(file, c);
-        storage::exec(db, sql);
+        fill(db);
     }
     storage::closeDatabase(c);
+}
+
+void execOn(const QString &file, const QString &sql)
+{
+    fillOn(file, [&](const QSqlDatabase &db) { storage::exec(db, sql); });
 }
 
 QVariant scalarOn(const QString &file, const QString &sql)

@@ -3,6 +3,10 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
+
+class QSqlDatabase;
+
 namespace kesp::test {
 
 // Database files for tests, made in a temporary folder from the project's data.
@@ -22,6 +26,8 @@ private:
     QTemporaryDir m_dir;
 };
 
+// Hands a short-lived connection of its own on a file to `fill`, and closes it after.
+void fillOn(const QString &file, const std::function<void(const QSqlDatabase &)> &fill);
 // Runs a statement on a file through a short-lived connection of its own.
 void execOn(const QString &file, const QString &sql);
 QVariant scalarOn(const QString &file, const QString &sql);

@@ -2,33 +2,22 @@
 #include "database.h"
 #include "filleddocument.h"
 #include "opendeclaration.h"
+#include "runprogram.h"
 #include "satisfyingdeclaration.h"
 #include "testdb.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTest>
 
 using namespace kesp;
 
 namespace {
 
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Run = test::ProgramRun;
 
 Run cli(const QStringList &args)
 {
-    QProcess p;
-    p.start(QStringLiteral(KESP_CLI), args);
-    if (!p.waitForFinished(60000))
-        qFatal("kesp-cli did not finish");
-    return {p.exitCode(),
-            QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return test::runProgram(QStringLiteral(KESP_CLI), args);
 }
 
 QByteArray readAll(const QString &path)
@@ -51,11 +40,7 @@ class tst_XmlCli : public QObject
 
     void withDatabase(const std::function<void(const QSqlDatabase &)> &fill)
     {
-        {
-            QSqlDatabase db = storage::openDatabase(m_db, QStringLiteral("fill"));
-            fill(db);
-        }
-        storage::closeDatabase(QStringLiteral("fill"));
+        test::fillOn(m_db, fill);
     }
 
 private slots:
