@@ -129,9 +129,15 @@ private slots:
         RecordingCanvas recorded;
         const int pages = FormPainter(*job.form, *job.data).paint(recorded);
         QCOMPARE(pageCount(pdf), pages);
-        // The file's title tells a working copy.
+        // The file's title and subject tell a working copy; the file stays readable whole.
         const QString info = run("pdfinfo", {pdf});
         QCOMPARE(info.contains(QStringLiteral("Работен вариант")), watermark);
+        const auto subject =
+            QRegularExpression(QStringLiteral("(?m)^Subject:\\s+(.*)$")).match(info);
+        QCOMPARE(subject.hasMatch() ? subject.captured(1).trimmed() : QString(),
+                 watermark ? QStringLiteral("Работен вариант") : QString());
+        QVERIFY(!watermark ||
+                info.contains(QRegularExpression(QStringLiteral("(?m)^Title:.*Работен вариант"))));
         const QString all = run("pdftotext", {"-layout", pdf, "-"});
         for (int n = 1; n <= 5; ++n)
             QCOMPARE(all.contains(QStringLiteral("ПРИЛОЖЕНИЕ № %1").arg(n)),
