@@ -299,6 +299,12 @@ void CertificateDialog::updateButtons()
     lblDetails->setVisible(true);
 }
 
+QString CertificateDialog::finalTryQuestion(const std::string &tokenLabel)
+{
+    return text(xml::pinStateText(xml::PinState::FinalTry, tokenLabel)) +
+           QStringLiteral("\n\nСигурни ли сте, че ПИН кодът е верен?");
+}
+
 void CertificateDialog::accept()
 {
     const xml::StoreEntry *chosen = chosenEntry();
@@ -319,8 +325,7 @@ void CertificateDialog::accept()
     bool finalTry = false;
     if (m_store.pinState(entry) == xml::PinState::FinalTry) {
         if (dialogs().message(Dialogs::Icon::Warning,
-                              text(xml::pinStateText(xml::PinState::FinalTry, entry.container)) +
-                                  QStringLiteral("\n\nСигурни ли сте, че ПИН кодът е верен?"),
+                              finalTryQuestion(entry.container),
                               Dialogs::Yes | Dialogs::No,
                               Dialogs::No) != Dialogs::Yes)
             return;

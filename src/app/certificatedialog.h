@@ -36,6 +36,8 @@ public:
 
     // Shows the dialog over the user's own store; null when the user cancelled.
     static std::unique_ptr<xml::SigningKey> choose(QWidget *parent);
+    // Asked before the last PIN try of the token is spent.
+    static QString finalTryQuestion(const std::string &tokenLabel);
 
     // The unlocked key after OK.
     std::unique_ptr<xml::SigningKey> takeKey();

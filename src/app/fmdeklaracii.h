@@ -29,6 +29,9 @@ public:
 
     // The program's version, four numbers joined by "."; empty when unknown.
     static QString GetAppVersion();
+    // What the user is told after signing a file, and after it failed.
+    static QString signedText();
+    static QString notSignedText();
 
     // The area under the menu; the menu bar comes on top of it.
     static constexpr QSize kClientSize{850, 532};

@@ -1,8 +1,9 @@
-// Draws the long messages of the XML export and of the carry-over, and the save dialog
-// between them, as the screen shows them. Run under a display with a window manager, for
-// example: xvfb-run -a -s "-screen 0 1366x768x24" sh -c 'openbox & kesp_screens_messages /tmp'
+// Draws the long messages of the XML export, of the carry-over and of signing, and the
+// save dialog between them, as the screen shows them. Run under a display with a window manager,
+// for example: xvfb-run -a -s "-screen 0 1366x768x24" sh -c 'openbox & kesp_screens_messages /tmp'
 #include "application.h"
 #include "database.h"
+#include "dialogs.h"
 #include "documentregister.h"
 #include "fmdeklaracii.h"
 #include "fmeik.h"
@@ -95,5 +96,10 @@ int main(int argc, char **argv)
             box->button(QMessageBox::No)->click();
     });
     app::fmEIK()->ImportDeklaracia(1);
+
+    // The box after a file was signed, over the main window.
+    w->activateWindow();
+    onNextModal(QDir(out).filePath(QStringLiteral("i32-success.png")), accept);
+    dialogs().information(app::TfmDeklaracii::signedText());
     return 0;
 }

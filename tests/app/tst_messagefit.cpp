@@ -2,6 +2,7 @@
 // every label lies inside its box and every box on its screen.
 #include "appmain.h"
 
+#include "certificatedialog.h"
 #include "database.h"
 #include "documentregister.h"
 #include "filingyear.h"
@@ -9,6 +10,7 @@
 #include "fmdeklaraciaedit.h"
 #include "fmdeklaracii.h"
 #include "fmeik.h"
+#include "pkcs11module.h"
 #include "printcommands.h"
 #include "qtdialogs.h"
 #include "remotesupport.h"
@@ -243,6 +245,34 @@ private slots:
     {
         dialogs().message(Dialogs::Icon::Error, storage::documentGoneMessage(db()), Dialogs::Ok);
         QCOMPARE(m_boxes.texts.size(), 1);
+    }
+
+    // What signing says, with a token label as long as cards carry.
+    void signingTexts_data()
+    {
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("buttons");
+        const std::string token = "Qualified Electronic Signature Card 0123456789";
+        QTest::newRow("signed") << int(Dialogs::Icon::Information)
+                                << app::TfmDeklaracii::signedText() << int(Dialogs::Ok);
+        QTest::newRow("not signed")
+            << int(Dialogs::Icon::Error) << app::TfmDeklaracii::notSignedText() << int(Dialogs::Ok);
+        QTest::newRow("final try")
+            << int(Dialogs::Icon::Warning) << app::CertificateDialog::finalTryQuestion(token)
+            << int(Dialogs::Yes | Dialogs::No);
+        QTest::newRow("locked") << int(Dialogs::Icon::Warning)
+                                << QString::fromStdString(
+                                       xml::pinStateText(xml::PinState::Locked, token))
+                                << int(Dialogs::Ok);
+    }
+    void signingTexts()
+    {
+        QFETCH(int, icon);
+        QFETCH(QString, text);
+        QFETCH(int, buttons);
+        dialogs().message(Dialogs::Icon(icon), text, buttons);
+        QCOMPARE(m_boxes.texts, QStringList{text});
     }
 };
 
