@@ -433,7 +433,13 @@ bool DetailRowDialog::acceptRow()
     }
     try {
         checkTypedValues();
-        storage::CheckRequiredFields(*m_row);
+        try {
+            storage::CheckRequiredFields(*m_row);
+        } catch (const Error &) {
+            // The user goes on where the value is missing, not on OK.
+            focusColumn(storage::FirstMissingRequiredField(*m_row));
+            throw;
+        }
         ownChecks();
         save();
     } catch (const Error &e) {
@@ -444,6 +450,16 @@ bool DetailRowDialog::acceptRow()
         return false;
     }
     return true;
+}
+
+void DetailRowDialog::focusColumn(const QString &column)
+{
+    for (const Binding &b : std::as_const(m_bindings))
+        if (b.control && b.column.compare(column, Qt::CaseInsensitive) == 0 &&
+            b.control->isEnabled()) {
+            b.control->setFocus();
+            return;
+        }
 }
 
 void DetailRowDialog::save()

@@ -133,6 +133,7 @@ private:
     void openRow(int key);
     void finishCall();
     bool acceptRow();
+    void focusColumn(const QString &column);
     void save();
     void onValueChanged(const QString &column, const QVariant &value);
 

@@ -30,19 +30,23 @@ void TrimStringFields(RowSource &rows)
     }
 }
 
+QString FirstMissingRequiredField(const RowSource &rows)
+{
+    const auto required = rows.requiredColumns();
+    for (const QString &field : rows.fieldNames())
+        for (const auto &[column, label] : required)
+            if (column.compare(field, Qt::CaseInsensitive) == 0 && isEmptyValue(rows.value(field)))
+                return column;
+    return {};
+}
+
 void CheckRequiredFields(RowSource &rows)
 {
     TrimStringFields(rows);
-    const auto required = rows.requiredColumns();
-    for (const QString &field : rows.fieldNames()) {
-        for (const auto &[column, label] : required) {
-            if (column.compare(field, Qt::CaseInsensitive) != 0)
-                continue;
-            const QVariant v = rows.value(field);
-            if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty()))
-                throw ValueError(QStringLiteral("Полето '%1' трябва да има стойност!").arg(label));
-        }
-    }
+    const QString missing = FirstMissingRequiredField(rows);
+    if (!missing.isEmpty())
+        throw ValueError(
+            QStringLiteral("Полето '%1' трябва да има стойност!").arg(rows.displayLabel(missing)));
 }
 
 void RefreshQuery(RowSource &rows)

@@ -15,6 +15,8 @@ void TrimStringFields(RowSource &rows);
 // Trims, then fails (ValueError) at the first required column, in field order, that is
 // empty: "Полето '<label>' трябва да има стойност!".
 void CheckRequiredFields(RowSource &rows);
+// The first required column without a value, in the row's column order; empty when none.
+QString FirstMissingRequiredField(const RowSource &rows);
 
 // Closes and opens again; an opening error still passes on.
 void RefreshQuery(RowSource &rows);

@@ -414,39 +414,52 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QStringList>("skip");
         QTest::addColumn<QString>("label");
+        // The control that has the focus after the message: the one to fill.
+        QTest::addColumn<QString>("focus");
         QTest::newRow("managers, everything")
             << int(Managers)
-            << QStringList{"edtImena", "edtDlajnost", "edtTelefon", "rgTipDlajnost"} << "Име";
+            << QStringList{"edtImena", "edtDlajnost", "edtTelefon", "rgTipDlajnost"} << "Име"
+            << "edtImena";
         QTest::newRow("managers, phone")
-            << int(Managers) << QStringList{"edtTelefon"} << "Тел./Факс";
+            << int(Managers) << QStringList{"edtTelefon"} << "Тел./Факс"
+            << "edtTelefon";
         QTest::newRow("managers, kind")
-            << int(Managers) << QStringList{"rgTipDlajnost"} << "Тип длъжност";
+            << int(Managers) << QStringList{"rgTipDlajnost"} << "Тип длъжност"
+            << "rgTipDlajnost";
         QTest::newRow("activities")
-            << int(Activities) << QStringList{"lcbNaimenovanie"} << "КИД код";
+            << int(Activities) << QStringList{"lcbNaimenovanie"} << "КИД код"
+            << "lcbKod";
         // The order told to the user, not the table's: region before address,
         // activity before head.
         QTest::newRow("subdivisions, region and address")
-            << int(Subdivisions) << QStringList{"edtAdres", "lcbOblast"} << "Област";
+            << int(Subdivisions) << QStringList{"edtAdres", "lcbOblast"} << "Област"
+            << "lcbOblast";
         QTest::newRow("subdivisions, head and activity")
-            << int(Subdivisions) << QStringList{"edtRakovoditel", "lcbKidKod"} << "Дейност по КИД";
+            << int(Subdivisions) << QStringList{"edtRakovoditel", "lcbKidKod"} << "Дейност по КИД"
+            << "lcbKidKod";
         QTest::newRow("subdivisions, count")
-            << int(Subdivisions) << QStringList{"edtBroiNaetiLica", "edtAdres"}
-            << "Брой наети лица";
+            << int(Subdivisions) << QStringList{"edtBroiNaetiLica", "edtAdres"} << "Брой наети лица"
+            << "edtBroiNaetiLica";
         QTest::newRow("rest breaks, percentage")
             << int(RestBreaks) << QStringList{"edtProcent", "edtBroiRaboteshti"}
-            << "% от работното време ";
+            << "% от работното време "
+            << "edtProcent";
         QTest::newRow("rest breaks, count")
-            << int(RestBreaks) << QStringList{"edtBroiRaboteshti"} << "Брой работещи";
+            << int(RestBreaks) << QStringList{"edtBroiRaboteshti"} << "Брой работещи"
+            << "edtBroiRaboteshti";
         QTest::newRow("agents 4, name")
-            << int(Agents4) << QStringList{"lcbCasNomer", "edtBroi"} << "CAS Хим. агент";
+            << int(Agents4) << QStringList{"lcbCasNomer", "edtBroi"} << "CAS Хим. агент"
+            << "edtCasHimAgent";
         QTest::newRow("agents 11, count")
-            << int(Agents11) << QStringList{"edtBroi"} << "Брой работещи";
+            << int(Agents11) << QStringList{"edtBroi"} << "Брой работещи"
+            << "edtBroi";
     }
     void missingRequiredField()
     {
         QFETCH(int, kind);
         QFETCH(QStringList, skip);
         QFETCH(QString, label);
+        QFETCH(QString, focus);
         const DialogCase c = dialogCase(Kind(kind));
         auto d = c.make();
         bool stayedOpen = false;
@@ -454,6 +467,12 @@ private slots:
             c.fill(*d, skip);
             clickOK(*d);
             stayedOpen = d->isVisible();
+            QWidget *f = d->focusWidget();
+            while (f && f != d.get() && f->objectName() != focus)
+                f = f->parentWidget();
+            QVERIFY2(f && f->objectName() == focus,
+                     qPrintable(d->focusWidget() ? d->focusWidget()->objectName()
+                                                 : QStringLiteral("no focus")));
         });
         QCOMPARE(d->AddItem(1), -1);
         QVERIFY(stayedOpen);
