@@ -10,15 +10,7 @@
 #include <QTest>
 
 using namespace kesp;
-
-namespace {
-
-test::ProgramRun cli(const QStringList &args)
-{
-    return test::runProgram(QStringLiteral(KESP_CLI), args);
-}
-
-} // namespace
+using test::cli;
 
 class TestDiffCli : public QObject
 {
@@ -26,11 +18,6 @@ class TestDiffCli : public QObject
 
     test::TestFiles m_files;
     QString m_db;
-
-    void withDatabase(const std::function<void(const QSqlDatabase &)> &fill)
-    {
-        test::fillOn(m_db, fill);
-    }
 
 private slots:
     void init() { m_db = m_files.delivered(QStringLiteral("diff.ddb")); }
@@ -40,7 +27,7 @@ private slots:
     {
         QFETCH(int, pair);
         const test::ComparisonPair &p = test::comparisonPairs().at(pair);
-        withDatabase([&](const QSqlDatabase &db) { test::writeComparisonPair(db, p, 3, 7); });
+        test::fillOn(m_db, [&](const QSqlDatabase &db) { test::writeComparisonPair(db, p, 3, 7); });
         const test::ProgramRun r = cli({"diff", m_db, "3", "7"});
         QCOMPARE(r.err, QString());
         QCOMPARE(r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts), p.expected);
@@ -75,7 +62,7 @@ private slots:
         QFETCH(int, exitCode);
         QFETCH(QString, out);
         QFETCH(QString, err);
-        withDatabase([](const QSqlDatabase &db) {
+        test::fillOn(m_db, [](const QSqlDatabase &db) {
             test::insertFullDeclaration(db, 3);
             test::copyDocument(db, 3, 5);
             storage::updateRow(db, "DEKLARACIA", 5, {{"I_EIK", "987654321"}});

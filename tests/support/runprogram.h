@@ -28,4 +28,12 @@ inline ProgramRun runProgram(const QString &program, const QStringList &args)
     return r;
 }
 
+#ifdef KESP_CLI
+// The command-line program built beside the tests.
+inline ProgramRun cli(const QStringList &args)
+{
+    return runProgram(QStringLiteral(KESP_CLI), args);
+}
+#endif
+
 } // namespace kesp::test

@@ -10,15 +10,11 @@
 #include <QTest>
 
 using namespace kesp;
+using test::cli;
 
 namespace {
 
 using Run = test::ProgramRun;
-
-Run cli(const QStringList &args)
-{
-    return test::runProgram(QStringLiteral(KESP_CLI), args);
-}
 
 QByteArray readAll(const QString &path)
 {
@@ -38,17 +34,12 @@ class tst_XmlCli : public QObject
     test::TestFiles m_files;
     QString m_db;
 
-    void withDatabase(const std::function<void(const QSqlDatabase &)> &fill)
-    {
-        test::fillOn(m_db, fill);
-    }
-
 private slots:
     void init() { m_db = m_files.delivered(QStringLiteral("cli.ddb")); }
 
     void exportWritesTheFile()
     {
-        withDatabase([](const QSqlDatabase &db) { test::insertNotification(db, 12); });
+        test::fillOn(m_db, [](const QSqlDatabase &db) { test::insertNotification(db, 12); });
         const QString file = m_files.path(QStringLiteral("U.XML"));
         const Run r = cli({"xml", "export", m_db, "12", file});
         QCOMPARE(r.exitCode, 0);
@@ -58,7 +49,7 @@ private slots:
 
     void exportWritesADeclarationMeetingEveryRule()
     {
-        withDatabase([](const QSqlDatabase &db) { test::writeSatisfyingDeclaration(db, 5); });
+        test::fillOn(m_db, [](const QSqlDatabase &db) { test::writeSatisfyingDeclaration(db, 5); });
         const QString file = m_files.path(QStringLiteral("D.XML"));
         const Run r = cli({"xml", "export", m_db, "5", file});
         QCOMPARE(r.err, QString());
@@ -68,7 +59,7 @@ private slots:
 
     void exportRefusesADeclarationBreakingRules()
     {
-        withDatabase([](const QSqlDatabase &db) { test::insertFullDeclaration(db, 7); });
+        test::fillOn(m_db, [](const QSqlDatabase &db) { test::insertFullDeclaration(db, 7); });
         const QString file = m_files.path(QStringLiteral("refused.XML"));
         const Run r = cli({"xml", "export", m_db, "7", file});
         QCOMPARE(r.exitCode, 1);
@@ -86,7 +77,7 @@ private slots:
 
     void importPrintsTheNewKey()
     {
-        withDatabase([](const QSqlDatabase &db) { test::insertEmptyDeclaration(db, 4); });
+        test::fillOn(m_db, [](const QSqlDatabase &db) { test::insertEmptyDeclaration(db, 4); });
         const QString golden = QStringLiteral(KESP_XML_GOLDEN "/declaration_full.xml");
         Run r = cli({"xml", "import", m_db, golden});
         QCOMPARE(r.exitCode, 0);

@@ -1,4 +1,4 @@
-// What the export writes, the import reads back: random documents (seeded, so a failure
+// What the export writes, the import reads back: random documents (from a fixed start, so a failure
 // can be repeated) go export, import, export again; both files and both documents agree.
 #include "database.h"
 #include "declarationdocument.h"
@@ -32,8 +32,8 @@ const QStringList kPieces{
 class Generator
 {
 public:
-    explicit Generator(quint32 seed)
-        : m_random(seed)
+    explicit Generator(quint32 start)
+        : m_random(start)
     {
     }
 
