@@ -10,6 +10,7 @@ PACKAGES=(
     libgl-dev fonts-liberation2 libssl-dev libbenchmark-dev
     libsqlite3-dev sqlite3 xvfb xauth unrtf clang-format libxml2-utils poppler-utils
     libp11-kit-dev p11-kit softhsm2 gnutls-bin
+    libqt6sql6-psql postgresql
 )
 
 install_missing() {

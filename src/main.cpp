@@ -1,4 +1,5 @@
 #include "application.h"
+#include "databaseconnection.h"
 #include "databaselocation.h"
 #include "dialogs.h"
 #include "errors.h"
@@ -10,8 +11,11 @@ int main(int argc, char **argv)
     QString database;
     QString notice;
     try {
-        database =
-            kesp::storage::prepareDatabase(kesp::storage::DatabasePlaces::ofThisProgram(), &notice);
+        // A server the user chose serves from then on; the file otherwise.
+        database = kesp::storage::rememberedConnection();
+        if (database.isEmpty())
+            database = kesp::storage::prepareDatabase(
+                kesp::storage::DatabasePlaces::ofThisProgram(), &notice);
     } catch (const kesp::Error &e) {
         kesp::dialogs().error(e.message());
         return 1;

@@ -1,5 +1,7 @@
 #include "fmdeklaracii.h"
 
+#include "fmvrazka.h"
+
 #include "application.h"
 #include "certificatedialog.h"
 #include "comparecommands.h"
@@ -198,6 +200,11 @@ QString TfmDeklaracii::GetAppVersion()
 void TfmDeklaracii::buildMenu()
 {
     miProgram = addMenu(menuBar(), QStringLiteral("Програма"), QStringLiteral("miProgram"));
+    miVrazka = addItem(miProgram,
+                       QStringLiteral("Връзка с база от данни..."),
+                       QStringLiteral("miVrazka"),
+                       IconKind::Database);
+    miProgram->addSeparator();
     miIzhod =
         addItem(miProgram, QStringLiteral("Изход"), QStringLiteral("miIzhod"), IconKind::Exit);
     miNomenklaturi =
@@ -264,6 +271,10 @@ void TfmDeklaracii::buildMenu()
                              IconKind::About);
 
     connect(miIzhod, &QAction::triggered, this, &QWidget::close);
+    connect(miVrazka, &QAction::triggered, this, [this] {
+        TfmVrazka choice(this);
+        choice.Choose();
+    });
     connect(miOtdalechenDostap, &QAction::triggered, this, &TfmDeklaracii::miOtdalechenDostapClick);
     connect(miZaProgramata, &QAction::triggered, this, &TfmDeklaracii::miZaProgramataClick);
     connect(miPodpisvane, &QAction::triggered, this, &TfmDeklaracii::N2Click);

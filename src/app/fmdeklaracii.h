@@ -68,6 +68,7 @@ public:
 
     // Menus and their items, named as the components of the window.
     QMenu *miProgram = nullptr;
+    QAction *miVrazka = nullptr;
     QAction *miIzhod = nullptr;
     QMenu *miNomenklaturi = nullptr;
     QAction *miKid = nullptr;

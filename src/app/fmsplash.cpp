@@ -1,5 +1,7 @@
 #include "fmsplash.h"
 
+#include "database.h"
+
 #include "application.h"
 #include "splashpicture.h"
 #include "tdmmain.h"
@@ -93,7 +95,10 @@ void TfmSplash::FromAbout()
 {
     // The file in use is known only once the database is open; the shape stays the same.
     if (const storage::TdmMain *dm = storage::dmMain()) {
-        m_databaseFile = QDir::toNativeSeparators(QFileInfo(dm->path()).absoluteFilePath());
+        // A server's database is named by its connection, without a password.
+        m_databaseFile = storage::isServerName(dm->path())
+                             ? storage::databaseFile(dm->database())
+                             : QDir::toNativeSeparators(QFileInfo(dm->path()).absoluteFilePath());
         m_picture = splashPicture(appVersion(), m_databaseFile);
     }
     isAbout = true;

@@ -233,6 +233,17 @@ void paint(QPainter &p, IconKind kind)
         p.drawLine(QPointF(5.5, 8), QPointF(7, 9.2));
         break;
     }
+    case IconKind::Database: {
+        // A stack of three discs, the usual sign of a database.
+        p.setPen(QPen(kOutline, 0.9));
+        for (const double top : {10.0, 6.5, 3.0}) {
+            p.setBrush(kBlue.lighter(130));
+            p.drawRect(QRectF(3, top + 1.2, 10, 2.6));
+            p.setBrush(kBlue.lighter(160));
+            p.drawEllipse(QRectF(3, top, 10, 2.6));
+        }
+        break;
+    }
     case IconKind::About: {
         QRadialGradient ball(QPointF(6, 5), 9);
         ball.setColorAt(0, kBlue.lighter(150));

@@ -23,6 +23,7 @@ enum class IconKind {
     Delete,
     Print,
     Xml,
+    Database,
 };
 
 QIcon icon(IconKind kind);

@@ -1,6 +1,7 @@
 #include "registerlist.h"
 
 #include "database.h"
+#include "engine.h"
 #include "errors.h"
 #include "listmodel.h"
 #include "registersortindex.h"
@@ -11,8 +12,6 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -126,8 +125,27 @@ const QString kNarrowSql = QStringLiteral(
     "else d.I_NAIMENOVANIE_UL end as _LICE, d.I_EIK "
     "from DEKLARACIA d "
     // The upper bound is the next day at midnight, itself excluded.
-    "where (? is null or ? <= d.DEKLARACIA_DATA) and (? is null or d.DEKLARACIA_DATA < ?) ");
+    "where (cast(? as text) is null or ? <= d.DEKLARACIA_DATA) and "
+    "(cast(? as text) is null or d.DEKLARACIA_DATA < ?) ");
 const QString kOrder = QStringLiteral("order by d.DEKLARACIA_DATA desc, d.DEKLARACIA_CODE");
+
+// The statement's rows within the bounds, in its order; at most `limit` when given.
+QString narrowSql(int limit)
+{
+    QString text = kNarrowSql + kOrder;
+    if (limit >= 0)
+        text += QStringLiteral(" limit %1").arg(limit);
+    return text;
+}
+
+QVariantList boundsOf(const QVariant &from, const QVariant &to)
+{
+    // Texts, as the column holds them: a bound given as a date-time compares alike.
+    const auto text = [](const QVariant &v) {
+        return v.isNull() ? QVariant() : QVariant(v.toString());
+    };
+    return {text(from), text(from), text(to), text(to)};
+}
 
 QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &params)
 {
@@ -153,69 +171,33 @@ struct RegisterList::Row
     QString data, lice, eik;
 
     bool isNull(int bit) const { return nulls & (1u << bit); }
-    void read(const QSqlQuery &q)
+    // Straight from the engine, without a value object per column.
+    void read(const storage::RowCursor &c)
     {
-        code = q.value(0).toInt();
+        code = c.intValue(0);
         live = true;
         nulls = 0;
         const auto text = [&](int col, int bit, QString &out) {
-            const QVariant v = q.value(col);
-            out = v.isNull() ? QString() : v.toString();
-            if (v.isNull())
-                nulls |= quint16(1u << bit);
-        };
-        text(1, kDataNull, data);
-        for (int i = 0; i < kIntCount; ++i) {
-            const QVariant v = q.value(2 + i);
-            ints[i] = v.isNull() ? 0 : v.toInt();
-            if (v.isNull())
-                nulls |= quint16(1u << i);
-        }
-        text(2 + kIntCount, kLiceNull, lice);
-        text(3 + kIntCount, kEikNull, eik);
-    }
-    // The same from the engine's own statement, without a value object per column.
-    void read(sqlite3_stmt *st)
-    {
-        code = sqlite3_column_int(st, 0);
-        live = true;
-        nulls = 0;
-        const auto text = [&](int col, int bit, QString &out) {
-            if (sqlite3_column_type(st, col) == SQLITE_NULL) {
+            if (c.isNull(col)) {
                 out = QString();
                 nulls |= quint16(1u << bit);
                 return;
             }
-            // The file holds UTF-8: taken as it is, without the engine's own conversion.
-            const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(st, col));
-            out = QString::fromUtf8(p, sqlite3_column_bytes(st, col));
+            out = c.textValue(col);
         };
         text(1, kDataNull, data);
         for (int i = 0; i < kIntCount; ++i) {
-            if (sqlite3_column_type(st, 2 + i) == SQLITE_NULL) {
+            if (c.isNull(2 + i)) {
                 ints[i] = 0;
                 nulls |= quint16(1u << i);
             } else {
-                ints[i] = sqlite3_column_int(st, 2 + i);
+                ints[i] = c.intValue(2 + i);
             }
         }
         text(2 + kIntCount, kLiceNull, lice);
         text(3 + kIntCount, kEikNull, eik);
     }
 };
-
-namespace {
-
-// The engine's handle behind the connection, or null when it is not SQLite.
-sqlite3 *handleOf(const QSqlDatabase &db)
-{
-    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(h.constData());
-}
-
-} // namespace
 
 // The list read ahead, with the names' sort keys made on the same thread.
 struct RegisterList::Reading
@@ -272,10 +254,7 @@ QStringList RegisterList::fieldNames()
 
 void RegisterList::ensureIndex(const QSqlDatabase &db)
 {
-    QSqlQuery q(db);
-    if (q.exec(QStringLiteral("select 1 from sqlite_master where type = 'index' and name = '%1'")
-                   .arg(kIndexName)) &&
-        q.next())
+    if (storage::Engine::of(db).hasIndex(db, kIndexName))
         return;
     // Without it the reading still works, only slower: a failure is not the user's concern.
     storage::tryExec(db,
@@ -298,52 +277,28 @@ bool RegisterList::isCurrent() const
            fileState() == m_readState;
 }
 
-std::vector<RegisterList::Row>
-RegisterList::readRows(sqlite3 *h, const QVariant &from, const QVariant &to, int limit)
+std::vector<RegisterList::Row> RegisterList::readRows(storage::RowCursor &cursor)
 {
     // The whole list is the one reading where a value object per column would cost more
     // than the reading itself: it runs straight on the engine.
     std::vector<Row> rows;
-    QString text = kNarrowSql + kOrder;
-    if (limit >= 0)
-        text += QStringLiteral(" limit %1").arg(limit);
-    const QByteArray sql = text.toUtf8();
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK)
-        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(h)));
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> done(st, sqlite3_finalize);
-    const QByteArray bounds[] = {from.toString().toUtf8(), to.toString().toUtf8()};
-    for (int i = 0; i < 4; ++i) {
-        const QVariant &v = i < 2 ? from : to;
-        const QByteArray &b = bounds[i / 2];
-        if (v.isNull())
-            sqlite3_bind_null(st, i + 1);
-        else
-            sqlite3_bind_text(st, i + 1, b.constData(), int(b.size()), SQLITE_STATIC);
-    }
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    while (cursor.next()) {
         rows.emplace_back();
-        rows.back().read(st);
+        rows.back().read(cursor);
     }
-    if (rc != SQLITE_DONE)
-        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(h)));
     return rows;
+}
+
+std::vector<RegisterList::Row>
+RegisterList::readRows(const QSqlDatabase &db, const QVariant &from, const QVariant &to, int limit)
+{
+    const auto cursor = storage::Engine::of(db).select(db, narrowSql(limit), boundsOf(from, to));
+    return readRows(*cursor);
 }
 
 void RegisterList::readAll()
 {
-    if (sqlite3 *h = handleOf(m_db)) {
-        adoptRows(readRows(h, m_from, m_to));
-        return;
-    }
-    std::vector<Row> rows;
-    QSqlQuery q = run(m_db, kNarrowSql + kOrder, {m_from, m_from, m_to, m_to});
-    while (q.next()) {
-        rows.emplace_back();
-        rows.back().read(q);
-    }
-    adoptRows(std::move(rows));
+    adoptRows(readRows(m_db, m_from, m_to));
 }
 
 void RegisterList::adoptRows(std::vector<Row> rows)
@@ -368,20 +323,22 @@ std::unique_ptr<RegisterList::Prefetch> &RegisterList::prefetched()
 void RegisterList::prefetch(const QSqlDatabase &db, std::function<void()> beforeReading)
 {
     dropPrefetch();
-    sqlite3 *h = handleOf(db);
-    const char *file = h ? sqlite3_db_filename(h, "main") : nullptr;
-    if (!file || !*file)
+    const storage::Engine::Reading read = storage::Engine::of(db).readerOnOwnConnection(
+        db, narrowSql(-1), boundsOf(QVariant(), QVariant()));
+    if (!read)
         return;
     // The index may have to be made, which writes: before the state is taken.
     ensureIndex(db);
     auto p = std::make_unique<Prefetch>();
     p->connection = db.connectionName();
     p->state = fileStateOf(db);
-    p->rows = std::async(std::launch::async, [path = std::string(file), beforeReading] {
+    if (!p->state.isKnown())
+        return;
+    p->rows = std::async(std::launch::async, [read, beforeReading] {
         if (beforeReading)
             beforeReading();
         Reading reading;
-        reading.rows = readFile(path, QVariant(), QVariant());
+        read([&](storage::RowCursor &c) { reading.rows = readRows(c); });
         // The keys the first click on the name's title needs, while the second core
         // is free anyway.
         const QCollator collator = storage::ListModel::newCollator();
@@ -400,19 +357,6 @@ void RegisterList::prefetch(const QSqlDatabase &db, std::function<void()> before
         return reading;
     });
     prefetched() = std::move(p);
-}
-
-std::vector<RegisterList::Row>
-RegisterList::readFile(const std::string &path, const QVariant &from, const QVariant &to)
-{
-    sqlite3 *own = nullptr;
-    const int rc =
-        sqlite3_open_v2(path.c_str(), &own, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-    const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> closer(own, sqlite3_close);
-    if (rc != SQLITE_OK)
-        throw DatabaseError(QString::fromUtf8(sqlite3_errstr(rc)));
-    sqlite3_busy_timeout(own, 5000);
-    return readRows(own, from, to);
 }
 
 void RegisterList::dropPrefetch()
@@ -488,12 +432,13 @@ void RegisterList::completeList()
 
 bool RegisterList::readOne(int code, Row *row) const
 {
-    QSqlQuery q = run(m_db,
-                      kNarrowSql + QStringLiteral("and d.DEKLARACIA_CODE = ?"),
-                      {m_from, m_from, m_to, m_to, code});
-    if (!q.next())
+    QVariantList params = boundsOf(m_from, m_to);
+    params << code;
+    const auto cursor = storage::Engine::of(m_db).select(
+        m_db, kNarrowSql + QStringLiteral("and d.DEKLARACIA_CODE = ?"), params);
+    if (!cursor->next())
         return false;
-    row->read(q);
+    row->read(*cursor);
     return true;
 }
 
@@ -510,30 +455,29 @@ void RegisterList::open()
     std::unique_ptr<Prefetch> ahead = takePrefetch(state);
     m_readAhead = ahead != nullptr;
     std::optional<Reading> read;
-    sqlite3 *h = handleOf(m_db);
-    if (ahead && h && m_filter.isEmpty() &&
+    const storage::Engine &engine = storage::Engine::of(m_db);
+    if (ahead && m_filter.isEmpty() &&
         ahead->rows.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
         // The screen needs only the first rows; the rest follow when read, so the
         // window shows as soon with many documents as with few.
         read.emplace();
-        read->rows = readRows(h, QVariant(), QVariant(), kFirstPage);
+        read->rows = readRows(m_db, QVariant(), QVariant(), kFirstPage);
         if (int(read->rows.size()) == kFirstPage)
             m_rest = std::move(ahead);
     } else if (ahead) {
         read = rowsOf(*ahead);
-    } else if ((!m_from.isNull() || !m_to.isNull()) && h && !storage::inTransaction(m_db)) {
+    } else if ((!m_from.isNull() || !m_to.isNull()) && !storage::inTransaction(m_db)) {
         // A reading within dates runs on the other thread, the window alive meanwhile
         // (a failure there is read again here, and reported as any reading's).
-        const char *file = sqlite3_db_filename(h, "main");
-        if (file && *file) {
-            Prefetch bounded;
-            bounded.rows = std::async(std::launch::async,
-                                      [path = std::string(file), from = m_from, to = m_to] {
-                                          Reading reading;
-                                          reading.rows = readFile(path, from, to);
-                                          return reading;
-                                      });
-            read = rowsOf(bounded);
+        if (const storage::Engine::Reading bounded =
+                engine.readerOnOwnConnection(m_db, narrowSql(-1), boundsOf(m_from, m_to))) {
+            Prefetch other;
+            other.rows = std::async(std::launch::async, [bounded] {
+                Reading reading;
+                bounded([&](storage::RowCursor &c) { reading.rows = readRows(c); });
+                return reading;
+            });
+            read = rowsOf(other);
         }
     }
     ahead.reset();

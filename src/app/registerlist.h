@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
-struct sqlite3;
+namespace kesp::storage {
+class RowCursor;
+}
 
 namespace kesp::app {
 
@@ -101,11 +103,9 @@ private:
     static std::unique_ptr<Prefetch> &prefetched();
     static FileState fileStateOf(const QSqlDatabase &db);
     FileState fileState() const { return fileStateOf(m_db); }
+    static std::vector<Row> readRows(storage::RowCursor &cursor);
     static std::vector<Row>
-    readRows(sqlite3 *handle, const QVariant &from, const QVariant &to, int limit = -1);
-    // The same on a connection of its own to the file, for another thread.
-    static std::vector<Row>
-    readFile(const std::string &path, const QVariant &from, const QVariant &to);
+    readRows(const QSqlDatabase &db, const QVariant &from, const QVariant &to, int limit = -1);
     // The reading ahead, when its rows are those a reading now would give.
     std::unique_ptr<Prefetch> takePrefetch(const FileState &now);
     // Its rows, or none when it failed.

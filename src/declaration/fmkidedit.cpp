@@ -30,7 +30,8 @@ const QString kReminder =
                    "Приложение № 1.");
 const QString kDuplicateSql = QStringLiteral(
     "select II_KID_CODE from II_KID where (DEKLARACIA_CODE = :DEKLARACIA_CODE) and ( "
-    "KID_CODE = :KID_CODE) and ( (:II_KID_CODE is null) or (II_KID_CODE <> :II_KID_CODE) )");
+    "KID_CODE = :KID_CODE) and ( (cast(:II_KID_CODE as integer) is null) or (II_KID_CODE <> "
+    ":II_KID_CODE) )");
 
 } // namespace
 

@@ -27,7 +27,7 @@ RegisterDef TfmGradove::definition()
         "from GRADOVE g "
         "left join OBLASTI o on o.OBLAST_CODE = g.OBLAST_CODE "
         "left join OBSHTINI ob on ob.OBSHTINA_CODE = g.OBSHTINA_CODE "
-        "where (:KOD is null or g.OBLAST_CODE = :KOD) "
+        "where (cast(:KOD as integer) is null or g.OBLAST_CODE = :KOD) "
         "order by o.NAIMENOVANIE, ob.NAIMENOVANIE, g.NAIMENOVANIE");
     def.columns = {
         {QStringLiteral("Област"), QStringLiteral("o.NAIMENOVANIE"), QStringLiteral("OBLAST"), 200},

@@ -47,7 +47,7 @@ DetailRows::DetailRows(const QString &table, QSqlQuery &executed)
     const QSqlRecord rec = executed.record();
     QStringList names;
     for (int i = 0; i < rec.count(); ++i) {
-        names.append(rec.fieldName(i));
+        names.append(rec.fieldName(i).toUpper());
         m_columns.insert(rec.fieldName(i).toUpper(), i);
     }
     while (executed.next()) {

@@ -1,5 +1,6 @@
 #include "database.h"
 
+#include "engine.h"
 #include "errors.h"
 
 #include <QDir>
@@ -7,6 +8,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QUrl>
+#include <QUrlQuery>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -71,12 +73,12 @@ void applyJournalSettings(const QSqlDatabase &db)
 // program's database and is left untouched.
 bool isProgramDatabase(const QSqlDatabase &db)
 {
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("select count(*) from sqlite_master where type = 'table' and "
-                               "upper(name) in ('DEKLARACIA', 'DEKLARACIA2', 'OBLASTI', "
-                               "'GRADOVE', 'PRAVILA', 'INFO_BUTONI')")))
-        throwEngineFailure(db, q.lastError());
-    return q.next() && q.value(0).toInt() == 6;
+    const QStringList present = Engine::of(db).tables(db);
+    for (const char *table :
+         {"DEKLARACIA", "DEKLARACIA2", "OBLASTI", "GRADOVE", "PRAVILA", "INFO_BUTONI"})
+        if (!present.contains(QLatin1String(table)))
+            return false;
+    return true;
 }
 
 // The structure version the file records; 0 when it records none.
@@ -88,11 +90,6 @@ int storedVersion(const QSqlDatabase &db)
         !q.next())
         return 0;
     return q.value(0).toInt();
-}
-
-bool mentions(const QString &text, const char *words)
-{
-    return text.contains(QLatin1String(words), Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -114,8 +111,168 @@ QString missingFileReason(const QString &path)
     return QStringLiteral("файлът не съществува.");
 }
 
+namespace {
+
+QString serverFailure(const QString &name, const QString &reason)
+{
+    return QStringLiteral("Базата от данни не може да бъде отворена.\n\rСървър: %1\n\rПричина: %2")
+        .arg(name, reason);
+}
+
+// A connection string as the driver takes it: host, port, user and database apart, every
+// other setting of libpq as an option. A password given in it stays in this connection's
+// memory only.
+void configureServer(QSqlDatabase &db, const QString &name, const QString &otherDatabase = {})
+{
+    QStringList options;
+    if (name.startsWith(QLatin1String("service="), Qt::CaseInsensitive)) {
+        options << name.trimmed();
+    } else {
+        const QUrl url(name);
+        db.setHostName(url.host());
+        if (url.port() > 0)
+            db.setPort(url.port());
+        db.setUserName(url.userName());
+        if (!url.password().isEmpty())
+            db.setPassword(url.password());
+        db.setDatabaseName(url.path().mid(1));
+        for (const auto &[key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
+            if (key == QLatin1String("host"))
+                db.setHostName(value);
+            else if (key == QLatin1String("port"))
+                db.setPort(value.toInt());
+            else if (key == QLatin1String("user"))
+                db.setUserName(value);
+            else if (key == QLatin1String("dbname"))
+                db.setDatabaseName(value);
+            else if (key == QLatin1String("password"))
+                db.setPassword(value);
+            else
+                options << key + QLatin1Char('=') + value;
+        }
+    }
+    if (!otherDatabase.isEmpty())
+        db.setDatabaseName(otherDatabase);
+    if (!options.join(QLatin1Char(' ')).contains(QLatin1String("connect_timeout")))
+        options << QStringLiteral("connect_timeout=10");
+    db.setConnectOptions(options.join(QLatin1Char(';')));
+}
+
+} // namespace
+
+QSqlDatabase
+connectServer(const QString &name, const QString &connectionName, const QString &otherDatabase)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(Engine::postgres().driverName(), connectionName);
+    if (!db.isValid()) {
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        throw DatabaseOpenError(serverFailure(
+            name, QStringLiteral("няма драйвер за PostgreSQL (пакет libqt6sql6-psql).")));
+    }
+    configureServer(db, name, otherDatabase);
+    if (!db.open()) {
+        const QString reason = db.lastError().databaseText().trimmed();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        throw DatabaseOpenError(serverFailure(name, reason));
+    }
+    // Notes of the server are not the user's concern.
+    tryExec(db, QStringLiteral("SET client_min_messages = warning"));
+    return db;
+}
+
+namespace {
+
+void dropConnection(QSqlDatabase &db, const QString &connectionName)
+{
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(connectionName);
+}
+
+QSqlDatabase openServerDatabase(const QString &name, const QString &connectionName)
+{
+    QSqlDatabase db = connectServer(name, connectionName);
+    try {
+        Engine::of(db).setLockWait(db, kStartBusyTimeoutMs);
+        if (!isProgramDatabase(db))
+            throw DatabaseOpenError(QStringLiteral("базата от данни не е на КЕСП+."));
+        if (const int version = storedVersion(db); version > kStructureVersion)
+            throw DatabaseOpenError(
+                QStringLiteral("базата от данни е от по-нова версия на КЕСП+ (версия на "
+                               "структурата %1, а тази програма познава до %2).\n\r"
+                               "Използвайте по-новата версия на програмата.")
+                    .arg(version)
+                    .arg(kStructureVersion));
+        Engine::of(db).setLockWait(db, kBusyTimeoutMs);
+    } catch (const Error &e) {
+        dropConnection(db, connectionName);
+        throw DatabaseOpenError(serverFailure(name, e.message()));
+    }
+    return db;
+}
+
+} // namespace
+
+bool isServerName(const QString &name)
+{
+    return name.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
+           name.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive) ||
+           name.startsWith(QLatin1String("service="), Qt::CaseInsensitive);
+}
+
+QSqlDatabase createServerDatabase(const QString &name, const QString &connectionName)
+{
+    QSqlDatabase db;
+    try {
+        db = connectServer(name, connectionName);
+    } catch (const DatabaseOpenError &e) {
+        // A database the server does not have yet is made, on the same server with the
+        // same user, through the server's own maintenance database.
+        if (!e.message().contains(QLatin1String("does not exist")))
+            throw;
+        QString target;
+        {
+            QSqlDatabase probe = QSqlDatabase::addDatabase(Engine::postgres().driverName(),
+                                                           connectionName + QStringLiteral("-m"));
+            configureServer(probe, name);
+            target = probe.databaseName();
+            probe = QSqlDatabase();
+            QSqlDatabase::removeDatabase(connectionName + QStringLiteral("-m"));
+        }
+        if (target.isEmpty())
+            throw;
+        {
+            QSqlDatabase maintenance = connectServer(
+                name, connectionName + QStringLiteral("-m"), QStringLiteral("postgres"));
+            QSqlQuery q(maintenance);
+            const bool made =
+                q.exec(QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE template0 "
+                                      "ENCODING 'UTF8'")
+                           .arg(QString(target).replace(QLatin1Char('"'), QStringLiteral("\"\""))));
+            const QString reason = q.lastError().databaseText().trimmed();
+            q = QSqlQuery();
+            dropConnection(maintenance, connectionName + QStringLiteral("-m"));
+            if (!made)
+                throw DatabaseOpenError(serverFailure(name, reason));
+        }
+        db = connectServer(name, connectionName);
+    }
+    if (!Engine::of(db).tables(db).isEmpty()) {
+        dropConnection(db, connectionName);
+        throw DatabaseOpenError(
+            QStringLiteral("Базата от данни %1 вече съдържа таблици и няма да бъде презаписана.")
+                .arg(name));
+    }
+    Engine::of(db).setLockWait(db, kBusyTimeoutMs);
+    return db;
+}
+
 QSqlDatabase openDatabase(const QString &path, const QString &connectionName)
 {
+    if (isServerName(path))
+        return openServerDatabase(path, connectionName);
     const QFileInfo fi(path);
     if (!fi.exists())
         throw DatabaseOpenError(openFailure(path, missingFileReason(path)));
@@ -177,13 +334,13 @@ QSqlDatabase openDatabase(const QString &path, const QString &connectionName)
 
 void setStartBusyTimeout(const QSqlDatabase &db, bool starting)
 {
-    runPragma(db,
-              QStringLiteral("PRAGMA busy_timeout = %1")
-                  .arg(starting ? kStartBusyTimeoutMs : kBusyTimeoutMs));
+    Engine::of(db).setLockWait(db, starting ? kStartBusyTimeoutMs : kBusyTimeoutMs);
 }
 
 QSqlDatabase createDatabase(const QString &path, const QString &connectionName)
 {
+    if (isServerName(path))
+        return createServerDatabase(path, connectionName);
     if (QFileInfo::exists(path))
         throw DatabaseOpenError(
             QStringLiteral("Файлът %1 вече съществува и няма да бъде презаписан.").arg(path));
@@ -214,10 +371,7 @@ void closeDatabase(const QString &connectionName)
 
 QString databaseFile(const QSqlDatabase &db)
 {
-    const QString name = db.databaseName();
-    if (name.startsWith(QLatin1String("file:")))
-        return QUrl(name).toLocalFile();
-    return name;
+    return Engine::of(db).location(db);
 }
 
 QString documentGoneMessage(const QSqlDatabase &db)
@@ -243,37 +397,40 @@ QString engineFailureMessage(const QSqlDatabase &db, const QSqlError &error)
 {
     const QString file = QDir::toNativeSeparators(databaseFile(db));
     const QString raw = error.databaseText().trimmed();
-    bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
     QString message;
-    if ((ok && (code == 5 || code == 6)) || mentions(raw, "locked"))
+    switch (Engine::of(db).classify(error)) {
+    case FailureKind::Busy:
         message = QStringLiteral("Базата от данни %1 е заета от друга програма (например друго "
                                  "копие на КЕСП+, което записва в момента). Затворете другата "
                                  "програма или изчакайте малко и опитайте отново.")
                       .arg(file);
-    else if ((ok && code == 13) || mentions(raw, "disk is full"))
+        break;
+    case FailureKind::DiskFull:
         message = QStringLiteral("Няма достатъчно свободно място на диска за базата от данни %1. "
                                  "Освободете място на диска и опитайте отново.")
                       .arg(file);
-    else if ((ok && (code == 11 || code == 26)) || mentions(raw, "malformed") ||
-             mentions(raw, "not a database"))
+        break;
+    case FailureKind::Damaged:
         message = QStringLiteral("Файлът на базата от данни %1 е повреден. Затворете програмата и "
                                  "възстановете файла от резервно копие.")
                       .arg(file);
-    else if (mentions(raw, "no such table") || mentions(raw, "no such column") ||
-             mentions(raw, "has no column"))
+        break;
+    case FailureKind::MissingObject:
         message = QStringLiteral("В базата от данни %1 липсва таблица или колона, която "
                                  "програмата използва. Възстановете файла от резервно копие.")
                       .arg(file);
-    else if ((ok && (code == 3 || code == 8 || code == 10 || code == 14)) ||
-             mentions(raw, "readonly") || mentions(raw, "I/O error") ||
-             mentions(raw, "unable to open"))
+        break;
+    case FailureKind::Access:
         message = QStringLiteral("Файлът на базата от данни %1 не може да бъде прочетен или "
                                  "записан. Проверете дали файлът и папката му са достъпни за "
                                  "запис и дали дискът е на място, и опитайте отново.")
                       .arg(file);
-    else
+        break;
+    case FailureKind::RowGone:
+    case FailureKind::Other:
         message = QStringLiteral("Грешка при работа с базата от данни %1.").arg(file);
+        break;
+    }
     if (!raw.isEmpty())
         message += QStringLiteral("\n\r(") + raw + QLatin1Char(')');
     return message;
@@ -281,21 +438,27 @@ QString engineFailureMessage(const QSqlDatabase &db, const QSqlError &error)
 
 void throwEngineFailure(const QSqlDatabase &db, const QSqlError &error)
 {
-    const QString raw = error.databaseText();
-    // The only relation of the file ties a document's rows to it: a list row or second row
-    // refused by it belongs to a document that is gone.
-    if (mentions(raw, "FOREIGN KEY constraint failed"))
+    switch (Engine::of(db).classify(error)) {
+    case FailureKind::RowGone:
+        // The only relation of the database ties a document's rows to it: a list row or
+        // second row refused by it belongs to a document that is gone.
         throw RowGoneError(documentGoneMessage(db));
-    bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
-    if ((ok && (code == 5 || code == 6)) || mentions(raw, "locked"))
+    case FailureKind::Busy:
         throw DatabaseBusyError(engineFailureMessage(db, error));
-    throw DatabaseError(engineFailureMessage(db, error));
+    default:
+        throw DatabaseError(engineFailureMessage(db, error));
+    }
 }
 
 QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &params)
 {
     QSqlQuery q(db);
+    // Without values the statement runs as it is: some engines prepare no definitions.
+    if (params.isEmpty()) {
+        if (!q.exec(sql))
+            throwEngineFailure(db, q.lastError());
+        return q;
+    }
     if (!q.prepare(sql))
         throwEngineFailure(db, q.lastError());
     for (const auto &p : params)
@@ -307,12 +470,7 @@ QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &p
 
 bool tryExec(const QSqlDatabase &db, const QString &sql, QString *error)
 {
-    QSqlQuery q(db);
-    if (q.exec(sql))
-        return true;
-    if (error)
-        *error = q.lastError().text();
-    return false;
+    return Engine::of(db).tryExec(db, sql, error);
 }
 
 QVariant scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &params)
@@ -324,15 +482,12 @@ QVariant scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &
 WriteTransaction::WriteTransaction(const QSqlDatabase &db)
     : m_db(db)
 {
-    QSqlQuery q(m_db);
-    if (q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-        m_owns = true;
-        return;
-    }
+    const Engine &engine = Engine::of(m_db);
     // Already inside a transaction of this connection: join it.
-    if (q.lastError().text().contains(QLatin1String("within a transaction")))
+    if (engine.inTransaction(m_db))
         return;
-    throwEngineFailure(m_db, q.lastError());
+    engine.beginWrite(m_db);
+    m_owns = true;
 }
 
 WriteTransaction::~WriteTransaction()
@@ -345,9 +500,7 @@ void WriteTransaction::commit()
 {
     if (!m_owns || m_done)
         return;
-    QSqlQuery q(m_db);
-    if (!q.exec(QStringLiteral("COMMIT")))
-        throwEngineFailure(m_db, q.lastError());
+    Engine::of(m_db).commit(m_db);
     m_done = true;
 }
 
@@ -355,8 +508,31 @@ void WriteTransaction::rollback()
 {
     if (!m_owns || m_done)
         return;
+    Engine::of(m_db).rollback(m_db);
+    m_done = true;
+}
+
+Savepoint::Savepoint(const QSqlDatabase &db)
+    : m_db(db)
+    , m_active(Engine::of(db).inTransaction(db))
+{
+    // Outside a transaction each statement stands on its own already.
+    if (m_active)
+        exec(m_db, QStringLiteral("SAVEPOINT kesp_part"));
+}
+
+Savepoint::~Savepoint()
+{
+    if (!m_active)
+        return;
     QSqlQuery q(m_db);
-    q.exec(QStringLiteral("ROLLBACK"));
+    if (!m_done)
+        q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT kesp_part"));
+    q.exec(QStringLiteral("RELEASE SAVEPOINT kesp_part"));
+}
+
+void Savepoint::keep()
+{
     m_done = true;
 }
 

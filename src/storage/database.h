@@ -11,14 +11,27 @@ namespace kesp::storage {
 // The structure version of this release: the last upgrade step.
 constexpr int kStructureVersion = 134;
 
-// Opens an existing database file of this program and never creates one. Throws
+// True when the name is a connection string of a database server (postgresql://…,
+// postgres://… or service=NAME for libpq's service file) rather than a file's path.
+bool isServerName(const QString &name);
+
+// Opens an existing database of this program, a file or on a server (by its connection
+// string), and never creates one. Throws
 // DatabaseOpenError whose text names the file and the reason; a file that is not this
 // program's database, or one of a later release, is refused before anything is written to it.
 QSqlDatabase openDatabase(const QString &path, const QString &connectionName);
 // While the program starts, a lock held by another program is waited for only briefly.
 void setStartBusyTimeout(const QSqlDatabase &db, bool starting);
-// Creates a new, empty file for the builder; refuses an existing one.
+// Creates a new, empty database for the builder; refuses an existing file. On a server
+// (createServerDatabase) the database is made when the server has none of the name, and
+// refused when it holds tables.
 QSqlDatabase createDatabase(const QString &path, const QString &connectionName);
+QSqlDatabase createServerDatabase(const QString &name, const QString &connectionName);
+// A connection to a server database as it is, checked for nothing (`otherDatabase`, when
+// given, in place of the one the string names). Throws DatabaseOpenError.
+QSqlDatabase connectServer(const QString &name,
+                           const QString &connectionName,
+                           const QString &otherDatabase = {});
 void closeDatabase(const QString &connectionName);
 // The text of the one box that refuses a database file: the file and the reason.
 QString openFailureMessage(const QString &path, const QString &reason);
@@ -48,8 +61,8 @@ bool tryExec(const QSqlDatabase &db, const QString &sql, QString *error = nullpt
 // First column of the first row, or an invalid QVariant when there is no row.
 QVariant scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &params = {});
 
-// A short write transaction that takes the write lock at once (BEGIN IMMEDIATE), so
-// that keys read as max + 1 inside it cannot be taken by another process meanwhile.
+// A short write transaction that takes the writers' lock at once, so that keys read as
+// max + 1 inside it cannot be taken by another process or workstation meanwhile.
 // Rolled back unless committed.
 class WriteTransaction
 {
@@ -68,6 +81,23 @@ public:
 private:
     QSqlDatabase m_db;
     bool m_owns = false;
+    bool m_done = false;
+};
+
+// A part of a transaction that may fail without spoiling the rest: undone unless kept.
+// (A failed statement ends the whole transaction on some engines.)
+class Savepoint
+{
+public:
+    explicit Savepoint(const QSqlDatabase &db);
+    ~Savepoint();
+    Savepoint(const Savepoint &) = delete;
+    Savepoint &operator=(const Savepoint &) = delete;
+    void keep();
+
+private:
+    QSqlDatabase m_db;
+    bool m_active;
     bool m_done = false;
 };
 

@@ -79,23 +79,26 @@ int loadDeliveredData(const QSqlDatabase &db, const QString &dataDir)
 void buildDeliveredDatabase(const QString &outPath, const QString &dataDir)
 {
     const QString connection = QStringLiteral("kesp-build");
+    const bool server = isServerName(outPath);
     {
         QSqlDatabase db = createDatabase(outPath, connection);
         try {
+            // One transaction: a build that fails leaves no half-made tables on a server.
+            WriteTransaction tx(db);
             createSchema(db, /*firstRelease=*/true);
             loadDeliveredData(db, dataDir);
+            tx.commit();
         } catch (...) {
             db.close();
             db = QSqlDatabase();
             closeDatabase(connection);
-            QFile::remove(outPath);
+            if (!server)
+                QFile::remove(outPath);
             throw;
         }
     }
     closeDatabase(connection);
     TdmMain upgraded(outPath);
-    // A compact, self-contained file: fold the journal back in.
-    tryExec(upgraded.database(), QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
 }
 
 } // namespace kesp::storage

@@ -368,7 +368,7 @@ QList<QVariantMap> DeclarationDocument::detailRows(DetailKind kind) const
     QStringList names;
     std::vector<const ColumnDef *> columns;
     for (int i = 0; i < rec.count(); ++i) {
-        names << rec.fieldName(i);
+        names << rec.fieldName(i).toUpper();
         columns.push_back(ColumnCatalogue::find(table, names.constLast()));
     }
     while (q.next()) {

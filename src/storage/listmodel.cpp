@@ -75,7 +75,7 @@ void ListModel::open()
     QHash<QString, int> index;
     for (int i = 0; i < rec.count(); ++i) {
         index.insert(rec.fieldName(i).toUpper(), i);
-        fields << rec.fieldName(i);
+        fields << rec.fieldName(i).toUpper();
     }
     QVector<QVector<QVariant>> rows;
     while (q.next()) {

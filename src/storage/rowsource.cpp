@@ -1,5 +1,7 @@
 #include "rowsource.h"
 
+#include "engine.h"
+
 #include "columncatalogue.h"
 #include "database.h"
 #include "errors.h"
@@ -49,7 +51,7 @@ void RowSource::open()
     m_tableColumns.reset();
     // A statement prepared before the file's tables changed is prepared again: the
     // driver would run it over rows of another width.
-    const qint64 schema = scalar(m_db, QStringLiteral("PRAGMA schema_version")).toLongLong();
+    const qint64 schema = Engine::of(m_db).schemaVersion(m_db);
     const bool reused = m_statement && m_db.isOpen() && schema == m_schemaVersion;
     if (!reused)
         m_statement = std::make_unique<QSqlQuery>(m_sql.prepare(m_db));
@@ -68,7 +70,8 @@ void RowSource::open()
     m_fieldIndex.clear();
     std::vector<const ColumnDef *> columns(size_t(rec.count()));
     for (int i = 0; i < rec.count(); ++i) {
-        addField(rec.fieldName(i));
+        // Upper case as the program names columns, whatever case the engine keeps.
+        addField(rec.fieldName(i).toUpper());
         columns[size_t(i)] = ColumnCatalogue::find(m_table, rec.fieldName(i));
     }
     while (query.next()) {

@@ -1,6 +1,7 @@
 #include "schema.h"
 
 #include "database.h"
+#include "engine.h"
 #include "errors.h"
 
 #include <QHash>
@@ -12,21 +13,12 @@ namespace kesp::storage {
 
 QString columnDefinition(const QString &name, ColumnType type, int length)
 {
-    switch (type) {
-    case ColumnType::Integer:
-    case ColumnType::YesNo:
-        return name + QStringLiteral(" INTEGER");
-    case ColumnType::Text:
-        return QStringLiteral("%1 TEXT(%2) CHECK (length(%1) <= %2)").arg(name).arg(length);
-    case ColumnType::Memo:
-    case ColumnType::DateTime:
-        return name + QStringLiteral(" TEXT");
-    case ColumnType::Double:
-        return name + QStringLiteral(" REAL");
-    case ColumnType::Blob:
-        return name + QStringLiteral(" BLOB");
-    }
-    return name;
+    return Engine::sqlite().columnDefinition(name, type, length);
+}
+
+QString columnDefinition(const QSqlDatabase &db, const QString &name, ColumnType type, int length)
+{
+    return Engine::of(db).columnDefinition(name, type, length);
 }
 
 bool parseTypeWord(const QString &word, ColumnType *type, int *length)
@@ -57,13 +49,18 @@ bool parseTypeWord(const QString &word, ColumnType *type, int *length)
 
 QStringList createTableStatements(const QString &table, bool firstRelease)
 {
+    return createTableStatements(Engine::sqlite(), table, firstRelease);
+}
+
+QStringList createTableStatements(const Engine &engine, const QString &table, bool firstRelease)
+{
     const auto cols = ColumnCatalogue::columns(table);
     const QString key = ColumnCatalogue::keyColumn(table);
     QStringList defs;
     for (const auto *c : cols) {
         if (firstRelease && c->addedByStep != 0)
             continue;
-        QString def = columnDefinition(
+        QString def = engine.columnDefinition(
             c->columnName(), c->type, firstRelease ? c->earliestLength : c->length);
         if (c->columnName() == key)
             def = key + QStringLiteral(" INTEGER NOT NULL PRIMARY KEY");
@@ -97,7 +94,7 @@ void createSchema(const QSqlDatabase &db, bool firstRelease)
     for (const QString &table : ColumnCatalogue::tables()) {
         if (firstRelease && table == QLatin1String("INTERNAL_VALUES"))
             continue;
-        for (const QString &sql : createTableStatements(table, firstRelease))
+        for (const QString &sql : createTableStatements(Engine::of(db), table, firstRelease))
             exec(db, sql);
     }
     tx.commit();
@@ -126,24 +123,12 @@ const void *nativeHandle(const QSqlDriver *driver)
                                         : nullptr;
 }
 
-QHash<QString, int> readDeclaredColumns(const QSqlDatabase &db, const QString &table)
-{
-    static const QRegularExpression re(QStringLiteral("^TEXT\\s*\\((\\d+)\\)$"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    QHash<QString, int> out;
-    QSqlQuery q = exec(db, QStringLiteral("PRAGMA table_info(%1)").arg(table));
-    while (q.next()) {
-        const auto m = re.match(q.value(2).toString().trimmed());
-        out.insert(q.value(1).toString().toUpper(), m.hasMatch() ? m.captured(1).toInt() : 0);
-    }
-    return out;
-}
-
 } // namespace
 
 QHash<QString, int> declaredColumns(const QSqlDatabase &db, const QString &table)
 {
-    const qint64 version = scalar(db, QStringLiteral("PRAGMA schema_version")).toLongLong();
+    const Engine &engine = Engine::of(db);
+    const qint64 version = engine.schemaVersion(db);
     QSqlDriver *driver = db.driver();
     auto *cache = driver->findChild<DeclaredColumns *>(QString(), Qt::FindDirectChildrenOnly);
     if (!cache)
@@ -158,7 +143,7 @@ QHash<QString, int> declaredColumns(const QSqlDatabase &db, const QString &table
     const QString key = table.toUpper();
     auto it = cache->tables.constFind(key);
     if (it == cache->tables.cend())
-        it = cache->tables.insert(key, readDeclaredColumns(db, table));
+        it = cache->tables.insert(key, engine.declaredColumns(db, table));
     return *it;
 }
 
@@ -176,59 +161,7 @@ void alterColumnType(const QSqlDatabase &db,
     int length;
     if (!parseTypeWord(typeWord, &type, &length))
         throw DatabaseError(QStringLiteral("Непознат тип на колона: %1").arg(typeWord));
-    const QString createSql = scalar(db,
-                                     QStringLiteral("select sql from sqlite_master where type = "
-                                                    "'table' and name = ? collate nocase"),
-                                     {table})
-                                  .toString();
-    if (createSql.isEmpty())
-        throw DatabaseError(QStringLiteral("Няма таблица %1").arg(table));
-
-    // Find the column's current definition, up to the next top-level comma.
-    const QRegularExpression re(
-        QStringLiteral(
-            "(\\(|,)(\\s*)(%1\\s+[^,()]*(?:\\([^()]*(?:\\([^()]*\\)[^()]*)*\\)[^,()]*)*)")
-            .arg(QRegularExpression::escape(column)),
-        QRegularExpression::CaseInsensitiveOption);
-    const auto m = re.match(createSql);
-    if (!m.hasMatch())
-        throw DatabaseError(QStringLiteral("Няма колона %1 в таблица %2").arg(column, table));
-    QString newSql = createSql;
-    newSql.replace(m.capturedStart(3), m.capturedLength(3), columnDefinition(column, type, length));
-
-    const QString tmp = table + QStringLiteral("_REBUILD");
-    newSql.replace(
-        QRegularExpression(
-            QStringLiteral("^CREATE TABLE\\s+\"?%1\"?").arg(QRegularExpression::escape(table)),
-            QRegularExpression::CaseInsensitiveOption),
-        QStringLiteral("CREATE TABLE ") + tmp);
-
-    QStringList indexSql;
-    {
-        QSqlQuery q = exec(db,
-                           QStringLiteral("select sql from sqlite_master where type = 'index' "
-                                          "and tbl_name = ? collate nocase and sql is not null"),
-                           {table});
-        while (q.next())
-            indexSql << q.value(0).toString();
-    }
-    // Dropping a table that others refer to would delete their rows with it.
-    for (const QString &other : ColumnCatalogue::tables()) {
-        QSqlQuery fk(db);
-        if (fk.exec(QStringLiteral("PRAGMA foreign_key_list(%1)").arg(other)))
-            while (fk.next())
-                if (fk.value(2).toString().compare(table, Qt::CaseInsensitive) == 0)
-                    throw DatabaseError(
-                        QStringLiteral("Таблица %1 не може да бъде преустроена.").arg(table));
-    }
-    WriteTransaction tx(db);
-    exec(db, newSql);
-    exec(db, QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(tmp, table));
-    exec(db, QStringLiteral("DROP TABLE %1").arg(table));
-    exec(db, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(tmp, table));
-    for (const QString &sql : indexSql)
-        exec(db, sql);
-    tx.commit();
+    Engine::of(db).alterColumnType(db, table, column, type, length);
 }
 
 } // namespace kesp::storage

@@ -8,9 +8,11 @@
 
 namespace kesp::storage {
 
-// SQL column definition for a column of the given type and length; text lengths are
-// declared in the file and enforced there by a check.
+// SQL column definition (in the file's dialect) for a column of the given type and
+// length; text lengths are declared in the file and enforced there.
 QString columnDefinition(const QString &name, ColumnType type, int length);
+// The same in the dialect of the connection's engine.
+QString columnDefinition(const QSqlDatabase &db, const QString &name, ColumnType type, int length);
 
 // Translates the type words the upgrade uses ("yesno", "long integer", "text(255)", …).
 // Returns false for a word it does not know.
@@ -19,6 +21,8 @@ bool parseTypeWord(const QString &word, ColumnType *type, int *length);
 // The statements that create one table: as the current release has it, or as the
 // first release had it (without the columns the upgrade adds, with the old lengths).
 QStringList createTableStatements(const QString &table, bool firstRelease);
+class Engine;
+QStringList createTableStatements(const Engine &engine, const QString &table, bool firstRelease);
 
 // Creates every table of the catalogue (the first release lacks INTERNAL_VALUES).
 void createSchema(const QSqlDatabase &db, bool firstRelease);

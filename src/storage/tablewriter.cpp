@@ -198,7 +198,8 @@ QVariantMap currentRecord(const QString &table, const QSqlQuery &query)
     QVariantMap out;
     const QSqlRecord rec = query.record();
     for (int i = 0; i < rec.count(); ++i) {
-        const QString name = rec.fieldName(i);
+        // Upper case as the program names columns, whatever case the engine keeps.
+        const QString name = rec.fieldName(i).toUpper();
         out.insert(name, fromStored(ColumnCatalogue::find(table, name), query.value(i)));
     }
     return out;

@@ -101,7 +101,7 @@ bool TdmMain::DBAddColumn(const QString &Table, const QString &Column, const QSt
     ColumnType type;
     int length;
     const QString def = parseTypeWord(FieldType, &type, &length)
-                            ? columnDefinition(Column, type, length)
+                            ? columnDefinition(database(), Column, type, length)
                             : Column + QLatin1Char(' ') + FieldType;
     return tryExec(database(), QStringLiteral("alter table %1 add %2").arg(Table, def));
 }
@@ -124,6 +124,8 @@ void TdmMain::UpdatePravilaDB(const QList<TPraviloDB> &records)
 {
     // Bound values rather than quoted literals: a quote in a text cannot break the statement.
     for (const TPraviloDB &r : records) {
+        // What was applied before a failure stays, on every engine.
+        Savepoint one(database());
         switch (r.Action) {
         case TUpdateAction::Add:
             exec(database(),
@@ -141,6 +143,7 @@ void TdmMain::UpdatePravilaDB(const QList<TPraviloDB> &records)
             exec(database(), QStringLiteral("delete from PRAVILA where PRAVILO_CODE = ?"), {r.ID});
             break;
         }
+        one.keep();
     }
 }
 
@@ -165,12 +168,13 @@ bool TdmMain::hasInfoRow42()
 
 void TdmMain::ensureWritable()
 {
-    QSqlQuery q(database());
-    if (q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-        q.exec(QStringLiteral("ROLLBACK"));
+    QString reason;
+    try {
+        WriteTransaction tx(database());
         return;
+    } catch (const DatabaseError &e) {
+        reason = e.message();
     }
-    const QString reason = engineFailureMessage(database(), q.lastError());
     throw DatabaseOpenError(
         QStringLiteral("Базата от данни не може да бъде обновена сега.\n\r%1\n\r"
                        "Затворете другото копие на КЕСП+ (или другата програма, която "

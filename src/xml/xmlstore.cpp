@@ -2,13 +2,12 @@
 
 #include "database.h"
 #include "declarationdocument.h"
+#include "engine.h"
 #include "tablewriter.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlResult>
-
-#include <sqlite3.h>
 
 #include <limits>
 #include <map>
@@ -52,41 +51,11 @@ QVariant forStoring(const ColumnDef &column, const QVariant &value)
     }
 }
 
-// Binds one value as the engine's driver would: numbers as numbers, bytes as a blob,
-// anything else as text. Null for a null value.
-int bindStored(sqlite3_stmt *st, int index, const QVariant &value)
-{
-    if (value.isNull())
-        return sqlite3_bind_null(st, index);
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-        return sqlite3_bind_int(st, index, value.toInt());
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return sqlite3_bind_int64(st, index, value.toLongLong());
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return sqlite3_bind_double(st, index, value.toDouble());
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = value.toByteArray();
-        return sqlite3_bind_blob(st, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
-    }
-    default: {
-        const QString text = value.toString();
-        return sqlite3_bind_text16(
-            st, index, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
-    }
-    }
-}
-
 } // namespace
 
 // One insert statement per table naming every column of the catalogue (a column the file
 // does not fill is bound as null), prepared once and kept: a wide table takes long to
-// prepare. The driver owns each statement (and ends it when the connection closes); the
-// values are bound on it directly, which costs far less than the driver's binding.
+// prepare. The engine's fast path binds and runs it.
 class InsertStatements
 {
 public:
@@ -107,7 +76,7 @@ public:
         };
         auto it = m_tables.find(table);
         if (it == m_tables.end()) {
-            Table t{ColumnCatalogue::columns(table), {}, QSqlQuery(m_db)};
+            Table t{ColumnCatalogue::columns(table), {}, nullptr};
             for (const ColumnDef *c : t.columns)
                 t.names << c->columnName();
             const QString sql =
@@ -115,33 +84,14 @@ public:
                     .arg(table,
                          t.names.join(QLatin1Char(',')),
                          QStringList(t.names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
-            if (!t.query.prepare(sql))
-                storage::throwEngineFailure(m_db, t.query.lastError());
+            t.statement = storage::Engine::of(m_db).prepareWrite(m_db, sql);
             it = m_tables.emplace(table, std::move(t)).first;
         }
         Table &t = it->second;
-        const QVariant handle = t.query.result() ? t.query.result()->handle() : QVariant();
-        sqlite3_stmt *st = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3_stmt*") == 0
-                               ? *static_cast<sqlite3_stmt *const *>(handle.constData())
-                               : nullptr;
-        if (!st) {
-            // Not the engine expected, or the statement was ended: the driver's own way.
-            for (int i = 0; i < int(t.columns.size()); ++i)
-                t.query.bindValue(i, forStoring(*t.columns[i], valueOf(t.names.at(i))));
-            if (!t.query.exec())
-                storage::throwEngineFailure(m_db, t.query.lastError());
-            return;
-        }
-        sqlite3_reset(st);
-        for (int i = 0; i < int(t.columns.size()); ++i) {
-            if (bindStored(st, i + 1, forStoring(*t.columns[i], valueOf(t.names.at(i)))) !=
-                SQLITE_OK)
-                fail(st);
-        }
-        const int rc = sqlite3_step(st);
-        if (rc != SQLITE_DONE)
-            fail(st);
-        sqlite3_reset(st);
+        m_values.resize(qsizetype(t.columns.size()));
+        for (int i = 0; i < int(t.columns.size()); ++i)
+            m_values[i] = forStoring(*t.columns[i], valueOf(t.names.at(i)));
+        t.statement->run(m_values);
     }
 
     // One more than the table's largest key, by a statement kept like the inserts; the
@@ -172,25 +122,14 @@ public:
     }
 
 private:
-    // In the user's words, with the engine's own text after them.
-    [[noreturn]] void fail(sqlite3_stmt *st)
-    {
-        sqlite3 *handle = sqlite3_db_handle(st);
-        const QSqlError error(QString(),
-                              QString::fromUtf8(sqlite3_errmsg(handle)),
-                              QSqlError::StatementError,
-                              QString::number(sqlite3_extended_errcode(handle)));
-        sqlite3_reset(st);
-        storage::throwEngineFailure(m_db, error);
-    }
-
     struct Table
     {
         std::vector<const ColumnDef *> columns;
         QStringList names;
-        QSqlQuery query;
+        std::unique_ptr<storage::PreparedWrite> statement;
     };
     QSqlDatabase m_db;
+    QVariantList m_values;
     std::map<QString, Table> m_tables;
     std::map<QString, QSqlQuery> m_nextKeys;
 };

@@ -117,6 +117,8 @@ private slots:
     {
         const QStringList expected = {
             QStringLiteral("[Програма]"),
+            QStringLiteral("Връзка с база от данни..."),
+            QStringLiteral("-"),
             QStringLiteral("Изход"),
             QStringLiteral("[Номенклатури]"),
             QStringLiteral("Регистър на иконимическите дейности (КИД 2008)..."),
@@ -158,6 +160,7 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("enabled");
         QTest::newRow("exit") << "miIzhod" << true;
+        QTest::newRow("database connection") << "miVrazka" << true;
         QTest::newRow("remote support") << "miOtdalechenDostap" << true;
         QTest::newRow("about") << "miZaProgramata" << true;
         QTest::newRow("signing") << "miPodpisvane" << true;

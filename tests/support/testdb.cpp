@@ -53,6 +53,8 @@ QString TestFiles::path(const QString &name) const
 
 QString TestFiles::delivered(const QString &name)
 {
+    if (TestServer::underTest())
+        return m_server.delivered();
     const QString src = cached(QStringLiteral("delivered.ddb"), [](const QString &file) {
         RecordingDialogs quiet;
         Dialogs *before = &dialogs();
@@ -66,6 +68,8 @@ QString TestFiles::delivered(const QString &name)
 
 QString TestFiles::firstRelease(const QString &name)
 {
+    if (TestServer::underTest())
+        return m_server.firstRelease();
     const QString src = cached(QStringLiteral("first.ddb"), [](const QString &file) {
         const QString c = QStringLiteral("kesp-test-first");
         {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testserver.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
@@ -9,7 +11,10 @@ class QSqlDatabase;
 
 namespace kesp::test {
 
-// Database files for tests, made in a temporary folder from the project's data.
+// Database files for tests, made in a temporary folder from the project's data. With
+// KESP_TEST_ENGINE=postgresql the databases are on the test server instead: delivered()
+// and firstRelease() then give connection strings, which every place that takes a
+// database file takes as well.
 class TestFiles
 {
 public:
@@ -24,6 +29,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    TestServer m_server;
 };
 
 // Hands a short-lived connection of its own on a file to `fill`, and closes it after.

@@ -4,6 +4,7 @@
 // this program, so that signing in a batch does not load Qt.
 #include "backup.h"
 #include "checknotification.h"
+#include "databasecopy.h"
 #include "dataloader.h"
 #include "declarationdocument.h"
 #include "dialogs.h"
@@ -64,6 +65,17 @@ int database(const QString &command, const QString &file, const QStringList &arg
         }
         if (command == QLatin1String("backup") && args.size() == 4) {
             storage::backupDatabase(file, args.at(3));
+            return 0;
+        }
+        if (command == QLatin1String("copy") &&
+            (args.size() == 4 || (args.size() == 5 && args.at(4) == QLatin1String("--append")))) {
+            // Both are opened as at a start, so both have this release's structure.
+            storage::TdmMain from(file);
+            storage::TdmMain to(args.at(3));
+            const storage::CopySummary copied =
+                storage::copyDatabase(from.database(), to.database(), args.size() == 5);
+            QTextStream(stdout) << QStringLiteral("Копирани документи: %1").arg(copied.documents)
+                                << Qt::endl;
             return 0;
         }
         if (command == QLatin1String("upgrade")) {

@@ -12,6 +12,8 @@ inline constexpr const char kUsage[] =
     "  kesp-cli diff ФАЙЛ КОД1 КОД2 [--force]  какво се е променило от декларация КОД1\n"
     "                                          до КОД2 (0: може да се подаде уведомление)\n"
     "  kesp-cli db backup ФАЙЛ КОПИЕ           копие, докато програмата работи\n"
+    "  kesp-cli db copy ОТ КЪМ [--append]      документите, регистрите и текстовете от\n"
+    "                                          една база от данни в друга\n"
     "  kesp-cli sign ФАЙЛ (--p12 P12 | --token ЕТИКЕТ [--cert ИД] [--final-try])\n"
     "                [--pin-file Ф] [--module SO]  подписване с УЕП в ФАЙЛ.p7m\n"
     "  kesp-cli sign --list [--token ЕТИКЕТ] [--module SO]  сертификатите на токените\n"
@@ -20,6 +22,9 @@ inline constexpr const char kUsage[] =
 
     "  kesp-cli xml export|import …            XML файл на документ\n"
     "  kesp-cli pdf ФАЙЛ КОД ИЗХОД.pdf [--working]\n"
-    "  kesp-cli pdf --blank declaration|notification ИЗХОД.pdf\n";
+    "  kesp-cli pdf --blank declaration|notification ИЗХОД.pdf\n"
+    "Вместо ФАЙЛ на базата от данни може да стои база от данни на сървър PostgreSQL:\n"
+    "  postgresql://СЪРВЪР[:ПОРТ]/БАЗА[?user=ПОТРЕБИТЕЛ] или service=ИМЕ (от pg_service.conf);\n"
+    "  паролата идва от ~/.pgpass или от файла на услугата, програмата не я пази.\n";
 
 } // namespace kesp::cli

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "columncatalogue.h"
+#include "filestate.h"
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+
+namespace kesp::storage {
+
+// A forward-only reading of one statement's rows, the values taken as the engine holds
+// them: for the few readings of many rows where a value object per column costs more
+// than the reading.
+class RowCursor
+{
+public:
+    virtual ~RowCursor() = default;
+    // The next row; false after the last. Throws DatabaseError.
+    virtual bool next() = 0;
+    virtual bool isNull(int column) const = 0;
+    virtual int intValue(int column) const = 0;
+    virtual QString textValue(int column) const = 0;
+};
+
+// One write statement prepared once and run for many rows with positional values.
+class PreparedWrite
+{
+public:
+    virtual ~PreparedWrite() = default;
+    // Throws as throwEngineFailure does.
+    virtual void run(const QVariantList &values) = 0;
+};
+
+// What went wrong, as far as the user can act on it.
+enum class FailureKind { Other, Busy, DiskFull, Damaged, MissingObject, Access, RowGone };
+
+// Everything that differs between the engines the program runs on: the dialect, the
+// writers' lock, what the engine's catalogue tells, and the fast paths. One instance per
+// engine; the rest of the program never asks which engine it has.
+class Engine
+{
+public:
+    virtual ~Engine() = default;
+
+    // The engine behind a connection (SQLite for any other driver).
+    static const Engine &of(const QSqlDatabase &db);
+    static const Engine &sqlite();
+    static const Engine &postgres();
+
+    // The Qt driver's name.
+    virtual QString driverName() const = 0;
+
+    // --- Dialect ---
+    // A column of the given type; text lengths counted in characters and enforced.
+    virtual QString columnDefinition(const QString &name, ColumnType type, int length) const = 0;
+    // Changes the declared type of one column, inside the caller's transaction.
+    virtual void alterColumnType(const QSqlDatabase &db,
+                                 const QString &table,
+                                 const QString &column,
+                                 ColumnType type,
+                                 int length) const = 0;
+
+    // --- Catalogue ---
+    // The tables present, names in upper case.
+    virtual QStringList tables(const QSqlDatabase &db) const = 0;
+    virtual bool hasIndex(const QSqlDatabase &db, const QString &name) const = 0;
+    // The columns of a table (upper-case names) with the text length each declares
+    // (0 for none).
+    virtual QHash<QString, int> declaredColumns(const QSqlDatabase &db,
+                                                const QString &table) const = 0;
+    // A number that changes whenever a table's structure does; -1 when it cannot be told.
+    virtual qint64 schemaVersion(const QSqlDatabase &db) const = 0;
+
+    // --- Transactions ---
+    // Opens a write transaction holding the lock every writer takes first, so that keys
+    // read as max + 1 inside it cannot be taken by another process meanwhile. Throws.
+    virtual void beginWrite(const QSqlDatabase &db) const = 0;
+    virtual bool inTransaction(const QSqlDatabase &db) const = 0;
+    // Ends the transaction; a failed commit throws and leaves nothing to roll back.
+    virtual void commit(const QSqlDatabase &db) const = 0;
+    virtual void rollback(const QSqlDatabase &db) const = 0;
+    // How long a statement waits for a lock another connection holds.
+    virtual void setLockWait(const QSqlDatabase &db, int milliseconds) const = 0;
+    // Runs one statement; a failure neither throws nor spoils the transaction it is in.
+    virtual bool tryExec(const QSqlDatabase &db, const QString &sql, QString *error) const = 0;
+
+    // --- State and failures ---
+    virtual FileState state(const QSqlDatabase &db) const = 0;
+    virtual FailureKind classify(const QSqlError &error) const = 0;
+    // Where the data lives, as the user knows it: the file, or the database on its server.
+    virtual QString location(const QSqlDatabase &db) const = 0;
+
+    // --- Fast paths ---
+    virtual std::unique_ptr<RowCursor>
+    select(const QSqlDatabase &db, const QString &sql, const QVariantList &params) const = 0;
+    virtual std::unique_ptr<PreparedWrite> prepareWrite(const QSqlDatabase &db,
+                                                        const QString &sql) const = 0;
+    // A reading of the same data on a connection of its own, to be run on another
+    // thread; empty when the engine offers none.
+    using Reading = std::function<void(const std::function<void(RowCursor &)> &)>;
+    virtual Reading readerOnOwnConnection(const QSqlDatabase &db,
+                                          const QString &sql,
+                                          const QVariantList &params) const = 0;
+};
+
+} // namespace kesp::storage

@@ -1,0 +1,384 @@
+// The shared engine for several workstations: PostgreSQL through Qt's QPSQL driver.
+// Names are left unquoted, so the server keeps them in lower case and matches them in any.
+#include "database.h"
+#include "engine.h"
+#include "errors.h"
+
+#include <QAtomicInt>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <dlfcn.h>
+
+namespace kesp::storage {
+
+namespace {
+
+// Every writer of the program takes this lock first, inside its transaction, and the
+// server lets it go at commit or rollback: what SQLite's write lock on the file gives,
+// across workstations. The number is the program's own ("KESP" in ASCII).
+constexpr qint64 kWritersLock = 0x4B455350;
+
+const char *const kInTransaction = "kespInTransaction";
+
+// libpq's own word on the connection's transaction, asked without a round trip. The
+// library is there whenever a connection is, loaded by Qt's driver; the program does not
+// link it, so that it runs without it where no server is used.
+int serverTransactionStatus(const QSqlDatabase &db)
+{
+    using Status = int (*)(const void *);
+    static const Status status = [] {
+        void *lib = dlopen("libpq.so.5", RTLD_NOW | RTLD_NOLOAD);
+        return lib ? reinterpret_cast<Status>(dlsym(lib, "PQtransactionStatus")) : nullptr;
+    }();
+    const QVariant h = db.isOpen() && db.driver() ? db.driver()->handle() : QVariant();
+    if (!status || !h.isValid() || qstrcmp(h.typeName(), "PGconn*") != 0)
+        return -1;
+    const void *connection = *static_cast<const void *const *>(h.constData());
+    return connection ? status(connection) : -1;
+}
+
+void setInTransaction(const QSqlDatabase &db, bool on)
+{
+    if (QSqlDriver *d = db.driver())
+        d->setProperty(kInTransaction, on);
+}
+
+class PostgresCursor : public RowCursor
+{
+public:
+    PostgresCursor(const QSqlDatabase &db, const QString &sql, const QVariantList &params)
+        : m_query(db)
+    {
+        m_query.setForwardOnly(true);
+        if (!m_query.prepare(sql))
+            throwEngineFailure(db, m_query.lastError());
+        for (int i = 0; i < params.size(); ++i)
+            m_query.bindValue(i, params.at(i));
+        if (!m_query.exec())
+            throwEngineFailure(db, m_query.lastError());
+    }
+    bool next() override { return m_query.next(); }
+    bool isNull(int column) const override { return m_query.isNull(column); }
+    int intValue(int column) const override { return m_query.value(column).toInt(); }
+    QString textValue(int column) const override { return m_query.value(column).toString(); }
+
+private:
+    QSqlQuery m_query;
+};
+
+class PostgresWrite : public PreparedWrite
+{
+public:
+    PostgresWrite(const QSqlDatabase &db, const QString &sql)
+        : m_db(db)
+        , m_query(db)
+    {
+        if (!m_query.prepare(sql))
+            throwEngineFailure(m_db, m_query.lastError());
+    }
+    void run(const QVariantList &values) override
+    {
+        for (int i = 0; i < values.size(); ++i)
+            m_query.bindValue(i, values.at(i));
+        if (!m_query.exec())
+            throwEngineFailure(m_db, m_query.lastError());
+    }
+
+private:
+    QSqlDatabase m_db;
+    QSqlQuery m_query;
+};
+
+QVariant one(const QSqlDatabase &db, const QString &sql, const QVariantList &params = {})
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        return {};
+    for (int i = 0; i < params.size(); ++i)
+        q.bindValue(i, params.at(i));
+    if (!q.exec() || !q.next())
+        return {};
+    return q.value(0);
+}
+
+class PostgresEngine final : public Engine
+{
+public:
+    QString driverName() const override { return QStringLiteral("QPSQL"); }
+
+    QString columnDefinition(const QString &name, ColumnType type, int length) const override
+    {
+        switch (type) {
+        case ColumnType::Integer:
+            return name + QStringLiteral(" INTEGER");
+        case ColumnType::YesNo:
+            // 0 and 1 as in the file, so that every statement reads and writes them alike.
+            return QStringLiteral("%1 INTEGER CHECK (%1 in (0, 1))").arg(name);
+        case ColumnType::Text:
+            // The server counts the length in characters and refuses a longer text.
+            return QStringLiteral("%1 VARCHAR(%2)").arg(name).arg(length);
+        case ColumnType::Memo:
+        case ColumnType::DateTime:
+            // Date-times keep the file's text form, so both engines order and compare them
+            // alike and a copy carries them unchanged.
+            return name + QStringLiteral(" TEXT");
+        case ColumnType::Double:
+            return name + QStringLiteral(" DOUBLE PRECISION");
+        case ColumnType::Blob:
+            return name + QStringLiteral(" BYTEA");
+        }
+        return name;
+    }
+
+    void alterColumnType(const QSqlDatabase &db,
+                         const QString &table,
+                         const QString &column,
+                         ColumnType type,
+                         int length) const override
+    {
+        QString def = columnDefinition(column, type, length);
+        def.remove(0, column.size() + 1);
+        // A check that comes with the type is not part of "alter column … type".
+        def = def.section(QLatin1Char(' '), 0, 0);
+        exec(db, QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3").arg(table, column, def));
+    }
+
+    QStringList tables(const QSqlDatabase &db) const override
+    {
+        QStringList out;
+        QSqlQuery q = exec(db,
+                           QStringLiteral("select upper(tablename) from pg_tables where "
+                                          "schemaname = current_schema()"));
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    }
+
+    bool hasIndex(const QSqlDatabase &db, const QString &name) const override
+    {
+        return one(db,
+                   QStringLiteral("select 1 from pg_indexes where schemaname = current_schema() "
+                                  "and upper(indexname) = upper(?)"),
+                   {name})
+            .isValid();
+    }
+
+    QHash<QString, int> declaredColumns(const QSqlDatabase &db, const QString &table) const override
+    {
+        QHash<QString, int> out;
+        QSqlQuery q = exec(db,
+                           QStringLiteral("select upper(column_name), "
+                                          "coalesce(character_maximum_length, 0) from "
+                                          "information_schema.columns where table_schema = "
+                                          "current_schema() and upper(table_name) = upper(?)"),
+                           {table});
+        while (q.next())
+            out.insert(q.value(0).toString(), q.value(1).toInt());
+        return out;
+    }
+
+    qint64 schemaVersion(const QSqlDatabase &db) const override
+    {
+        // The columns of the program's schema with their types: any change of a table's
+        // structure moves it.
+        const QVariant v =
+            one(db,
+                QStringLiteral("select count(*) * 1000003 + coalesce(sum(a.atttypmod + "
+                               "a.atttypid::int8 + a.attnum), 0) from pg_attribute a join "
+                               "pg_class c on c.oid = a.attrelid where c.relnamespace = "
+                               "current_schema()::regnamespace and c.relkind = 'r' and "
+                               "a.attnum > 0 and not a.attisdropped"));
+        return v.isValid() ? v.toLongLong() : -1;
+    }
+
+    void beginWrite(const QSqlDatabase &db) const override
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("BEGIN")))
+            throwEngineFailure(db, q.lastError());
+        setInTransaction(db, true);
+        if (!q.exec(QStringLiteral("select pg_advisory_xact_lock(%1)").arg(kWritersLock))) {
+            const QSqlError error = q.lastError();
+            rollback(db);
+            throwEngineFailure(db, error);
+        }
+    }
+
+    bool inTransaction(const QSqlDatabase &db) const override
+    {
+        // In a transaction, or in one that failed and waits for its rollback.
+        const int status = serverTransactionStatus(db);
+        if (status >= 0)
+            return status == 2 || status == 3;
+        return db.driver() && db.driver()->property(kInTransaction).toBool();
+    }
+
+    void commit(const QSqlDatabase &db) const override
+    {
+        QSqlQuery q(db);
+        const bool ok = q.exec(QStringLiteral("COMMIT"));
+        // A failed commit ends the transaction all the same.
+        setInTransaction(db, false);
+        if (!ok)
+            throwEngineFailure(db, q.lastError());
+    }
+
+    void rollback(const QSqlDatabase &db) const override
+    {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("ROLLBACK"));
+        setInTransaction(db, false);
+    }
+
+    void setLockWait(const QSqlDatabase &db, int milliseconds) const override
+    {
+        // The writers' lock is a lock like any other: waited for no longer than this.
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SET lock_timeout = %1").arg(milliseconds)))
+            throwEngineFailure(db, q.lastError());
+    }
+
+    bool tryExec(const QSqlDatabase &db, const QString &sql, QString *error) const override
+    {
+        // A failed statement spoils the whole transaction on this engine: inside one, it
+        // runs under a savepoint of its own.
+        const bool inside = inTransaction(db);
+        QSqlQuery q(db);
+        if (inside)
+            q.exec(QStringLiteral("SAVEPOINT kesp_try"));
+        if (q.exec(sql)) {
+            if (inside)
+                q.exec(QStringLiteral("RELEASE SAVEPOINT kesp_try"));
+            return true;
+        }
+        if (error)
+            *error = q.lastError().text();
+        if (inside)
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK TO SAVEPOINT kesp_try"));
+        return false;
+    }
+
+    FileState state(const QSqlDatabase &db) const override
+    {
+        // The server's snapshot: the next transaction number and those still running. It
+        // stays the same only while no one on the server has written, which is what the
+        // comparison needs (another database of the server writing merely reads again).
+        FileState s;
+        const QVariant snapshot = one(db, QStringLiteral("select pg_current_snapshot()::text"));
+        if (!snapshot.isValid())
+            return s;
+        s.dataVersion = qint64(qHash(snapshot.toString(), 0x4b45)) & 0x7fffffffffffffff;
+        s.changes = 0;
+        s.schemaVersion = schemaVersion(db);
+        return s;
+    }
+
+    FailureKind classify(const QSqlError &error) const override
+    {
+        const QString state = error.nativeErrorCode();
+        if (state == QLatin1String("23503"))
+            return FailureKind::RowGone;
+        if (state == QLatin1String("55P03") || state == QLatin1String("40001") ||
+            state == QLatin1String("40P01") || state == QLatin1String("57014"))
+            return FailureKind::Busy;
+        if (state == QLatin1String("53100"))
+            return FailureKind::DiskFull;
+        if (state.startsWith(QLatin1String("XX")))
+            return FailureKind::Damaged;
+        if (state == QLatin1String("42P01") || state == QLatin1String("42703"))
+            return FailureKind::MissingObject;
+        if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("28")) ||
+            state.startsWith(QLatin1String("57P")) || state == QLatin1String("42501") ||
+            state == QLatin1String("25006"))
+            return FailureKind::Access;
+        return FailureKind::Other;
+    }
+
+    QString location(const QSqlDatabase &db) const override
+    {
+        // As a connection string without a password; a service is named as such.
+        const QString service = db.connectOptions()
+                                    .split(QLatin1Char(';'))
+                                    .filter(QStringLiteral("service="))
+                                    .value(0)
+                                    .trimmed();
+        if (!service.isEmpty() && db.databaseName().isEmpty())
+            return service;
+        // A socket's folder is named as libpq takes it, after the database.
+        const bool socket = db.hostName().startsWith(QLatin1Char('/'));
+        QString out = QStringLiteral("postgresql://");
+        if (!socket)
+            out += db.hostName();
+        if (db.port() > 0)
+            out += QLatin1Char(':') + QString::number(db.port());
+        out += QLatin1Char('/') + db.databaseName();
+        QStringList query;
+        if (socket)
+            query << QStringLiteral("host=") + db.hostName();
+        if (!db.userName().isEmpty())
+            query << QStringLiteral("user=") + db.userName();
+        if (!query.isEmpty())
+            out += QLatin1Char('?') + query.join(QLatin1Char('&'));
+        return out;
+    }
+
+    std::unique_ptr<RowCursor>
+    select(const QSqlDatabase &db, const QString &sql, const QVariantList &params) const override
+    {
+        return std::make_unique<PostgresCursor>(db, sql, params);
+    }
+
+    std::unique_ptr<PreparedWrite> prepareWrite(const QSqlDatabase &db,
+                                                const QString &sql) const override
+    {
+        return std::make_unique<PostgresWrite>(db, sql);
+    }
+
+    Reading readerOnOwnConnection(const QSqlDatabase &db,
+                                  const QString &sql,
+                                  const QVariantList &params) const override
+    {
+        if (!db.isOpen())
+            return {};
+        return
+            [from = db.connectionName(), sql, params](const std::function<void(RowCursor &)> &use) {
+                static QAtomicInt counter;
+                const QString name =
+                    QStringLiteral("%1-reader-%2").arg(from).arg(counter.fetchAndAddRelaxed(1));
+                {
+                    // The copy is made from the name, which may be done from any thread.
+                    QSqlDatabase own = QSqlDatabase::cloneDatabase(from, name);
+                    if (!own.open()) {
+                        const QString reason = own.lastError().text();
+                        own = QSqlDatabase();
+                        QSqlDatabase::removeDatabase(name);
+                        throw DatabaseError(reason);
+                    }
+                    try {
+                        PostgresCursor cursor(own, sql, params);
+                        use(cursor);
+                    } catch (...) {
+                        own.close();
+                        own = QSqlDatabase();
+                        QSqlDatabase::removeDatabase(name);
+                        throw;
+                    }
+                    own.close();
+                }
+                QSqlDatabase::removeDatabase(name);
+            };
+    }
+};
+
+} // namespace
+
+const Engine &Engine::postgres()
+{
+    static const PostgresEngine engine;
+    return engine;
+}
+
+} // namespace kesp::storage

@@ -1,0 +1,432 @@
+// The single-file engine: SQLite through Qt's driver, with the engine's own C interface
+// where the driver's value objects would cost more than the work.
+#include "database.h"
+#include "engine.h"
+#include "errors.h"
+
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QSqlResult>
+#include <QUrl>
+
+#include <sqlite3.h>
+
+namespace kesp::storage {
+
+namespace {
+
+sqlite3 *handleOf(const QSqlDatabase &db)
+{
+    const QVariant h = db.isOpen() && db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(h.constData());
+}
+
+qint64 pragmaNumber(sqlite3 *handle, const char *pragma)
+{
+    qint64 out = -1;
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(handle, pragma, -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        out = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    return out;
+}
+
+// Binds one value as the driver would: numbers as numbers, bytes as a blob, anything
+// else as text; null for a null value.
+int bindValue(sqlite3_stmt *st, int index, const QVariant &value)
+{
+    if (value.isNull())
+        return sqlite3_bind_null(st, index);
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+        return sqlite3_bind_int(st, index, value.toInt());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return sqlite3_bind_int64(st, index, value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_bind_double(st, index, value.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return sqlite3_bind_blob(st, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    }
+    default: {
+        const QString text = value.toString();
+        return sqlite3_bind_text16(
+            st, index, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+QSqlError errorOf(sqlite3 *handle)
+{
+    return QSqlError(QString(),
+                     QString::fromUtf8(sqlite3_errmsg(handle)),
+                     QSqlError::StatementError,
+                     QString::number(sqlite3_extended_errcode(handle)));
+}
+
+// A statement of its own on a handle; the handle may be the driver's or one opened here.
+class SqliteCursor : public RowCursor
+{
+public:
+    SqliteCursor(sqlite3 *handle, const QString &sql, const QVariantList &params)
+        : m_handle(handle)
+    {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &m_st, nullptr) !=
+            SQLITE_OK)
+            throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(handle)));
+        for (int i = 0; i < params.size(); ++i)
+            if (bindValue(m_st, i + 1, params.at(i)) != SQLITE_OK)
+                throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(handle)));
+    }
+    ~SqliteCursor() override { sqlite3_finalize(m_st); }
+
+    bool next() override
+    {
+        const int rc = sqlite3_step(m_st);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_handle)));
+        return false;
+    }
+    bool isNull(int column) const override
+    {
+        return sqlite3_column_type(m_st, column) == SQLITE_NULL;
+    }
+    int intValue(int column) const override { return sqlite3_column_int(m_st, column); }
+    QString textValue(int column) const override
+    {
+        // The file holds UTF-8: taken as it is, without the engine's own conversion.
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_st, column));
+        return QString::fromUtf8(p, sqlite3_column_bytes(m_st, column));
+    }
+
+private:
+    sqlite3 *m_handle;
+    sqlite3_stmt *m_st = nullptr;
+};
+
+// The driver owns the statement (and ends it when the connection closes); the values are
+// bound on it directly, which costs far less than the driver's binding.
+class SqliteWrite : public PreparedWrite
+{
+public:
+    SqliteWrite(const QSqlDatabase &db, const QString &sql)
+        : m_db(db)
+        , m_query(db)
+    {
+        if (!m_query.prepare(sql))
+            throwEngineFailure(m_db, m_query.lastError());
+    }
+
+    void run(const QVariantList &values) override
+    {
+        const QVariant handle = m_query.result() ? m_query.result()->handle() : QVariant();
+        sqlite3_stmt *st = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3_stmt*") == 0
+                               ? *static_cast<sqlite3_stmt *const *>(handle.constData())
+                               : nullptr;
+        if (!st) {
+            // The statement was ended: the driver's own way.
+            for (int i = 0; i < values.size(); ++i)
+                m_query.bindValue(i, values.at(i));
+            if (!m_query.exec())
+                throwEngineFailure(m_db, m_query.lastError());
+            return;
+        }
+        sqlite3_reset(st);
+        for (int i = 0; i < values.size(); ++i)
+            if (bindValue(st, i + 1, values.at(i)) != SQLITE_OK)
+                fail(st);
+        if (sqlite3_step(st) != SQLITE_DONE)
+            fail(st);
+        sqlite3_reset(st);
+    }
+
+private:
+    [[noreturn]] void fail(sqlite3_stmt *st)
+    {
+        const QSqlError error = errorOf(sqlite3_db_handle(st));
+        sqlite3_reset(st);
+        throwEngineFailure(m_db, error);
+    }
+
+    QSqlDatabase m_db;
+    QSqlQuery m_query;
+};
+
+bool mentions(const QString &text, const char *words)
+{
+    return text.contains(QLatin1String(words), Qt::CaseInsensitive);
+}
+
+class SqliteEngine final : public Engine
+{
+public:
+    QString driverName() const override { return QStringLiteral("QSQLITE"); }
+
+    QString columnDefinition(const QString &name, ColumnType type, int length) const override
+    {
+        switch (type) {
+        case ColumnType::Integer:
+        case ColumnType::YesNo:
+            return name + QStringLiteral(" INTEGER");
+        case ColumnType::Text:
+            return QStringLiteral("%1 TEXT(%2) CHECK (length(%1) <= %2)").arg(name).arg(length);
+        case ColumnType::Memo:
+        case ColumnType::DateTime:
+            return name + QStringLiteral(" TEXT");
+        case ColumnType::Double:
+            return name + QStringLiteral(" REAL");
+        case ColumnType::Blob:
+            return name + QStringLiteral(" BLOB");
+        }
+        return name;
+    }
+
+    // The engine cannot change a column: the table is made again with the new
+    // definition and its rows copied over.
+    void alterColumnType(const QSqlDatabase &db,
+                         const QString &table,
+                         const QString &column,
+                         ColumnType type,
+                         int length) const override
+    {
+        const QString createSql = scalar(db,
+                                         QStringLiteral("select sql from sqlite_master where "
+                                                        "type = 'table' and name = ? collate "
+                                                        "nocase"),
+                                         {table})
+                                      .toString();
+        if (createSql.isEmpty())
+            throw DatabaseError(QStringLiteral("Няма таблица %1").arg(table));
+
+        // The column's current definition, up to the next top-level comma.
+        const QRegularExpression re(
+            QStringLiteral(
+                "(\\(|,)(\\s*)(%1\\s+[^,()]*(?:\\([^()]*(?:\\([^()]*\\)[^()]*)*\\)[^,()]*)*)")
+                .arg(QRegularExpression::escape(column)),
+            QRegularExpression::CaseInsensitiveOption);
+        const auto m = re.match(createSql);
+        if (!m.hasMatch())
+            throw DatabaseError(QStringLiteral("Няма колона %1 в таблица %2").arg(column, table));
+        QString newSql = createSql;
+        newSql.replace(
+            m.capturedStart(3), m.capturedLength(3), columnDefinition(column, type, length));
+
+        const QString tmp = table + QStringLiteral("_REBUILD");
+        newSql.replace(
+            QRegularExpression(
+                QStringLiteral("^CREATE TABLE\\s+\"?%1\"?").arg(QRegularExpression::escape(table)),
+                QRegularExpression::CaseInsensitiveOption),
+            QStringLiteral("CREATE TABLE ") + tmp);
+
+        QStringList indexSql;
+        {
+            QSqlQuery q = exec(db,
+                               QStringLiteral("select sql from sqlite_master where type = "
+                                              "'index' and tbl_name = ? collate nocase and sql "
+                                              "is not null"),
+                               {table});
+            while (q.next())
+                indexSql << q.value(0).toString();
+        }
+        // Dropping a table that others refer to would delete their rows with it.
+        for (const QString &other : ColumnCatalogue::tables()) {
+            QSqlQuery fk(db);
+            if (fk.exec(QStringLiteral("PRAGMA foreign_key_list(%1)").arg(other)))
+                while (fk.next())
+                    if (fk.value(2).toString().compare(table, Qt::CaseInsensitive) == 0)
+                        throw DatabaseError(
+                            QStringLiteral("Таблица %1 не може да бъде преустроена.").arg(table));
+        }
+        WriteTransaction tx(db);
+        exec(db, newSql);
+        exec(db, QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(tmp, table));
+        exec(db, QStringLiteral("DROP TABLE %1").arg(table));
+        exec(db, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(tmp, table));
+        for (const QString &sql : indexSql)
+            exec(db, sql);
+        tx.commit();
+    }
+
+    QStringList tables(const QSqlDatabase &db) const override
+    {
+        QStringList out;
+        QSqlQuery q = exec(db,
+                           QStringLiteral("select upper(name) from sqlite_master where type = "
+                                          "'table'"));
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    }
+
+    bool hasIndex(const QSqlDatabase &db, const QString &name) const override
+    {
+        QSqlQuery q(db);
+        return q.prepare(QStringLiteral("select 1 from sqlite_master where type = 'index' and "
+                                        "name = ? collate nocase")) &&
+               (q.addBindValue(name), q.exec()) && q.next();
+    }
+
+    QHash<QString, int> declaredColumns(const QSqlDatabase &db, const QString &table) const override
+    {
+        static const QRegularExpression re(QStringLiteral("^TEXT\\s*\\((\\d+)\\)$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+        QHash<QString, int> out;
+        QSqlQuery q = exec(db, QStringLiteral("PRAGMA table_info(%1)").arg(table));
+        while (q.next()) {
+            const auto m = re.match(q.value(2).toString().trimmed());
+            out.insert(q.value(1).toString().toUpper(), m.hasMatch() ? m.captured(1).toInt() : 0);
+        }
+        return out;
+    }
+
+    qint64 schemaVersion(const QSqlDatabase &db) const override
+    {
+        sqlite3 *handle = handleOf(db);
+        return handle ? pragmaNumber(handle, "PRAGMA schema_version") : -1;
+    }
+
+    void beginWrite(const QSqlDatabase &db) const override
+    {
+        // IMMEDIATE: the file's write lock at once, not at the first write.
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            throwEngineFailure(db, q.lastError());
+    }
+
+    bool inTransaction(const QSqlDatabase &db) const override
+    {
+        sqlite3 *handle = handleOf(db);
+        return handle && sqlite3_get_autocommit(handle) == 0;
+    }
+
+    void commit(const QSqlDatabase &db) const override
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("COMMIT")))
+            throwEngineFailure(db, q.lastError());
+    }
+
+    void rollback(const QSqlDatabase &db) const override
+    {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+    }
+
+    void setLockWait(const QSqlDatabase &db, int milliseconds) const override
+    {
+        exec(db, QStringLiteral("PRAGMA busy_timeout = %1").arg(milliseconds));
+    }
+
+    bool tryExec(const QSqlDatabase &db, const QString &sql, QString *error) const override
+    {
+        QSqlQuery q(db);
+        if (q.exec(sql))
+            return true;
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+
+    FileState state(const QSqlDatabase &db) const override
+    {
+        FileState s;
+        sqlite3 *handle = handleOf(db);
+        if (!handle)
+            return s;
+        // Straight through the engine: asked once per reading, it should cost next to
+        // nothing.
+        s.dataVersion = pragmaNumber(handle, "PRAGMA data_version");
+        s.schemaVersion = pragmaNumber(handle, "PRAGMA schema_version");
+        s.changes = sqlite3_total_changes(handle);
+        return s;
+    }
+
+    FailureKind classify(const QSqlError &error) const override
+    {
+        const QString raw = error.databaseText();
+        if (mentions(raw, "FOREIGN KEY constraint failed"))
+            return FailureKind::RowGone;
+        bool ok = false;
+        const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+        if ((ok && (code == 5 || code == 6)) || mentions(raw, "locked"))
+            return FailureKind::Busy;
+        if ((ok && code == 13) || mentions(raw, "disk is full"))
+            return FailureKind::DiskFull;
+        if ((ok && (code == 11 || code == 26)) || mentions(raw, "malformed") ||
+            mentions(raw, "not a database"))
+            return FailureKind::Damaged;
+        if (mentions(raw, "no such table") || mentions(raw, "no such column") ||
+            mentions(raw, "has no column"))
+            return FailureKind::MissingObject;
+        if ((ok && (code == 3 || code == 8 || code == 10 || code == 14)) ||
+            mentions(raw, "readonly") || mentions(raw, "I/O error") ||
+            mentions(raw, "unable to open"))
+            return FailureKind::Access;
+        return FailureKind::Other;
+    }
+
+    QString location(const QSqlDatabase &db) const override
+    {
+        const QString name = db.databaseName();
+        if (name.startsWith(QLatin1String("file:")))
+            return QUrl(name).toLocalFile();
+        return name;
+    }
+
+    std::unique_ptr<RowCursor>
+    select(const QSqlDatabase &db, const QString &sql, const QVariantList &params) const override
+    {
+        sqlite3 *handle = handleOf(db);
+        if (!handle)
+            throw DatabaseError(QStringLiteral("Връзката с базата от данни е затворена."));
+        return std::make_unique<SqliteCursor>(handle, sql, params);
+    }
+
+    std::unique_ptr<PreparedWrite> prepareWrite(const QSqlDatabase &db,
+                                                const QString &sql) const override
+    {
+        return std::make_unique<SqliteWrite>(db, sql);
+    }
+
+    Reading readerOnOwnConnection(const QSqlDatabase &db,
+                                  const QString &sql,
+                                  const QVariantList &params) const override
+    {
+        sqlite3 *handle = handleOf(db);
+        const char *file = handle ? sqlite3_db_filename(handle, "main") : nullptr;
+        if (!file || !*file)
+            return {};
+        return
+            [path = std::string(file), sql, params](const std::function<void(RowCursor &)> &use) {
+                sqlite3 *own = nullptr;
+                const int rc = sqlite3_open_v2(
+                    path.c_str(), &own, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+                const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> closer(own, sqlite3_close);
+                if (rc != SQLITE_OK)
+                    throw DatabaseError(QString::fromUtf8(sqlite3_errstr(rc)));
+                sqlite3_busy_timeout(own, 5000);
+                SqliteCursor cursor(own, sql, params);
+                use(cursor);
+            };
+    }
+};
+
+} // namespace
+
+const Engine &Engine::sqlite()
+{
+    static const SqliteEngine engine;
+    return engine;
+}
+
+} // namespace kesp::storage
