@@ -215,16 +215,22 @@ void CertificateStore::removePkcs12(const std::string &path)
 
 void CertificateStore::addEntry(StoreEntry entry)
 {
-    X509Ptr cert = x509FromDer(entry.der);
+    // A token's listing has read the certificate already.
+    X509Ptr read;
+    X509 *cert = entry.token.x509.get();
+    if (!cert) {
+        read = x509FromDer(entry.der);
+        cert = read.get();
+    }
     // Issuers' certificates on a token have no key of the user's.
-    if (!cert || X509_check_ca(cert.get()) != 0)
+    if (!cert || X509_check_ca(cert) != 0)
         return;
     // The same token may be reached through p11-kit and through its module file.
     for (const StoreEntry &e : m_entries)
         if (e.source == entry.source && e.der == entry.der && e.container == entry.container &&
             e.token.tokenSerial == entry.token.tokenSerial && e.pkcs12Path == entry.pkcs12Path)
             return;
-    entry.info = CertificateInfo::of(cert.get());
+    entry.info = CertificateInfo::of(cert);
     m_entries.push_back(std::move(entry));
 }
 
@@ -271,6 +277,12 @@ void CertificateStore::refresh()
             e.token = c;
             addEntry(std::move(e));
         }
+        // The one token asked for is found: other modules' tokens are not read.
+        if (m_onlyToken &&
+            std::any_of(certificates.begin(), certificates.end(), [](const TokenCertificate &c) {
+                return c.keyState != KeyState::Absent;
+            }))
+            break;
     }
 
     if (!m_settingsFile.empty() && !m_onlyToken) {

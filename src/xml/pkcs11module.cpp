@@ -88,6 +88,43 @@ public:
         return out;
     }
 
+    // Every object the session sees, each with its class and CKA_ID, asked in one call per
+    // object: a module (SoftHSM2) looks at its files for every search and every call, so
+    // one search over all objects costs less than one for each class.
+    struct Object
+    {
+        CK_OBJECT_HANDLE handle;
+        CK_OBJECT_CLASS cls;
+        std::string id;
+    };
+    std::vector<Object> objects() const
+    {
+        std::vector<Object> out;
+        if (m_f->C_FindObjectsInit(m_handle, nullptr, 0) != CKR_OK)
+            return out;
+        CK_OBJECT_HANDLE batch[32];
+        CK_ULONG got = 0;
+        while (m_f->C_FindObjects(m_handle, batch, 32, &got) == CKR_OK && got > 0)
+            for (CK_ULONG i = 0; i < got; ++i)
+                out.push_back({batch[i], CK_OBJECT_CLASS(-1), {}});
+        m_f->C_FindObjectsFinal(m_handle);
+        for (Object &o : out) {
+            char id[256];
+            CK_ATTRIBUTE a[2] = {{CKA_CLASS, &o.cls, sizeof o.cls}, {CKA_ID, id, sizeof id}};
+            const CK_RV rv = m_f->C_GetAttributeValue(m_handle, o.handle, a, 2);
+            // An id longer than the room, or hidden, is asked alone.
+            if (rv == CKR_OK)
+                o.id.assign(id, std::size_t(a[1].ulValueLen));
+            else if (a[0].ulValueLen == CK_UNAVAILABLE_INFORMATION ||
+                     (rv != CKR_BUFFER_TOO_SMALL && rv != CKR_ATTRIBUTE_SENSITIVE &&
+                      rv != CKR_ATTRIBUTE_TYPE_INVALID))
+                o.cls = CK_OBJECT_CLASS(-1);
+            else
+                o.id = attribute(o.handle, CKA_ID);
+        }
+        return out;
+    }
+
     // One attribute's bytes; empty when the object has none or hides it. Asked
     // once into room enough for a certificate, as each call costs a module (SoftHSM2)
     // a look at its files; asked for the size only when that is not enough.
@@ -119,6 +156,20 @@ private:
 bool tokenInfo(Functions *f, CK_SLOT_ID slot, CK_TOKEN_INFO &info)
 {
     return f->C_GetTokenInfo(slot, &info) == CKR_OK;
+}
+
+std::shared_ptr<X509> sharedX509(const std::string &der)
+{
+    X509Ptr x = x509FromDer(der);
+    return x ? std::shared_ptr<X509>(x.release(), X509_free) : nullptr;
+}
+
+// The certificate of a listing, or read from its bytes when the listing kept none.
+X509Ptr x509Of(const TokenCertificate &c)
+{
+    if (c.x509 && X509_up_ref(c.x509.get()))
+        return X509Ptr(c.x509.get());
+    return x509FromDer(c.der);
 }
 
 std::string lockedText(const std::string &tokenLabel)
@@ -187,27 +238,25 @@ public:
         }
     }
 
-    // The private keys among the candidates' ids, after login.
-    std::vector<std::size_t> withKey(const std::vector<TokenCertificate> &candidates) const
+    // The candidates whose private key is there, after login, each with its key.
+    std::vector<std::pair<std::size_t, CK_OBJECT_HANDLE>>
+    withKey(const std::vector<TokenCertificate> &candidates) const
     {
-        std::vector<std::size_t> out;
+        std::vector<std::pair<std::size_t, CK_OBJECT_HANDLE>> out;
         for (std::size_t i = 0; i < candidates.size(); ++i)
-            if (!m_session.find(CKO_PRIVATE_KEY, &candidates[i].id).empty())
-                out.push_back(i);
+            if (const auto keys = m_session.find(CKO_PRIVATE_KEY, &candidates[i].id); !keys.empty())
+                out.emplace_back(i, keys.front());
         return out;
     }
 
-    void attach(const TokenCertificate &cert)
+    // Signs with `key`, the private key withKey() found for the certificate.
+    void attach(const TokenCertificate &cert, CK_OBJECT_HANDLE key)
     {
-        m_cert = x509FromDer(cert.der);
+        m_cert = x509Of(cert);
         if (!m_cert)
             throw SigningError(SigningError::Kind::Failed,
                                "Сертификатът на токена не може да бъде прочетен.");
-        const auto keys = m_session.find(CKO_PRIVATE_KEY, &cert.id);
-        if (keys.empty())
-            throw SigningError(SigningError::Kind::NoKey,
-                               "Няма частен ключ към избрания сертификат.");
-        m_key = keys.front();
+        m_key = key;
         const std::string always = m_session.attribute(m_key, CKA_ALWAYS_AUTHENTICATE);
         m_alwaysAuthenticate = !always.empty() && always[0] != 0;
         m_pkey = makePkey();
@@ -238,15 +287,24 @@ public:
                          CK_ULONG(m_pin.size())) != CKR_OK)
             return false;
         auto *in = reinterpret_cast<CK_BYTE *>(const_cast<char *>(input.data()));
-        CK_ULONG len = 0;
-        if (m_f->C_Sign(m_session.handle(), in, CK_ULONG(input.size()), nullptr, &len) != CKR_OK)
-            return false;
-        signature.resize(std::size_t(len));
-        if (m_f->C_Sign(m_session.handle(),
-                        in,
-                        CK_ULONG(input.size()),
-                        reinterpret_cast<CK_BYTE *>(signature.data()),
-                        &len) != CKR_OK)
+        // Room for any RSA or EC signature of the keys in use, so that the token signs in
+        // one call; asked for the size only when a module wants more.
+        signature.resize(1024);
+        CK_ULONG len = CK_ULONG(signature.size());
+        CK_RV rv = m_f->C_Sign(m_session.handle(),
+                               in,
+                               CK_ULONG(input.size()),
+                               reinterpret_cast<CK_BYTE *>(signature.data()),
+                               &len);
+        if (rv == CKR_BUFFER_TOO_SMALL) {
+            signature.resize(std::size_t(len));
+            rv = m_f->C_Sign(m_session.handle(),
+                             in,
+                             CK_ULONG(input.size()),
+                             reinterpret_cast<CK_BYTE *>(signature.data()),
+                             &len);
+        }
+        if (rv != CKR_OK)
             return false;
         signature.resize(std::size_t(len));
         return true;
@@ -538,23 +596,28 @@ std::vector<TokenCertificate> Pkcs11Module::certificates(const std::string *toke
             continue;
         try {
             Session session(f, slot);
+            const std::vector<Session::Object> objects = session.objects();
             std::vector<std::string> keyIds;
-            for (CK_OBJECT_CLASS cls : {CKO_PRIVATE_KEY, CKO_PUBLIC_KEY})
-                for (CK_OBJECT_HANDLE h : session.find(cls))
-                    keyIds.push_back(session.attribute(h, CKA_ID));
+            for (const Session::Object &o : objects)
+                if (o.cls == CKO_PRIVATE_KEY || o.cls == CKO_PUBLIC_KEY)
+                    keyIds.push_back(o.id);
             // A token with no key and no login holds nothing of the user's.
             if (keyIds.empty() && !(token.flags & CKF_LOGIN_REQUIRED))
                 continue;
-            for (CK_OBJECT_HANDLE h : session.find(CKO_CERTIFICATE)) {
+            const std::size_t before = out.size();
+            for (const Session::Object &o : objects) {
+                if (o.cls != CKO_CERTIFICATE)
+                    continue;
                 TokenCertificate c;
-                c.der = session.attribute(h, CKA_VALUE);
-                if (c.der.empty() || !x509FromDer(c.der))
+                c.der = session.attribute(o.handle, CKA_VALUE);
+                c.x509 = sharedX509(c.der);
+                if (!c.x509)
                     continue;
                 c.moduleFile = m_fileName;
                 c.slotId = slot;
                 c.tokenLabel = label;
                 c.tokenSerial = padded(token.serialNumber, sizeof token.serialNumber);
-                c.id = session.attribute(h, CKA_ID);
+                c.id = o.id;
                 // A token that asks for a login may hide private keys until then,
                 // even beside the public halves of others.
                 if (std::find(keyIds.begin(), keyIds.end(), c.id) != keyIds.end())
@@ -566,6 +629,14 @@ std::vector<TokenCertificate> Pkcs11Module::certificates(const std::string *toke
                 c.pinPad = token.flags & CKF_PROTECTED_AUTHENTICATION_PATH;
                 out.push_back(std::move(c));
             }
+            // The token asked for is found once it holds a certificate whose key may be
+            // there: the other slots' tokens need not be asked who they are.
+            if (tokenLabel && std::any_of(out.begin() + std::ptrdiff_t(before),
+                                          out.end(),
+                                          [](const TokenCertificate &c) {
+                                              return c.keyState != KeyState::Absent;
+                                          }))
+                break;
         } catch (const SigningError &) {
             // A token that will not open a session is not offered.
         }
@@ -626,7 +697,7 @@ Pkcs11Module::openKey(const std::vector<TokenCertificate> &candidates,
             throw;
         }
     }
-    const std::vector<std::size_t> keyed = key->withKey(candidates);
+    const auto keyed = key->withKey(candidates);
     if (keyed.empty())
         throw SigningError(SigningError::Kind::NoKey,
                            candidates.size() == 1
@@ -637,12 +708,12 @@ Pkcs11Module::openKey(const std::vector<TokenCertificate> &candidates,
         throw SigningError(SigningError::Kind::Ambiguous,
                            "На токена „" + first.tokenLabel +
                                "“ има повече от един сертификат с частен ключ.");
-    const TokenCertificate &cert = candidates[keyed.front()];
-    key->attach(cert);
+    const TokenCertificate &cert = candidates[keyed.front().first];
+    key->attach(cert, keyed.front().second);
     for (const TokenCertificate &other : tokenCertificates)
         if (other.moduleFile == cert.moduleFile && other.slotId == cert.slotId &&
             other.der != cert.der)
-            if (X509Ptr x = x509FromDer(other.der))
+            if (X509Ptr x = x509Of(other))
                 key->addOther(std::move(x));
     return key;
 }

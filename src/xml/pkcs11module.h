@@ -38,6 +38,8 @@ struct TokenCertificate
     std::string tokenSerial;
     std::string id; // CKA_ID, shared by the certificate and its key
     std::string der;
+    // The certificate read from der once: each reading costs as much as a token call.
+    std::shared_ptr<X509> x509;
     KeyState keyState = KeyState::Hidden;
     // As the token said when it was listed.
     PinState pinState = PinState::Ok;

@@ -8,17 +8,52 @@
 #include <QVariantMap>
 
 #include <array>
+#include <vector>
 
 namespace kesp::xml {
+
+// The rows of one list in file order, each row's values by the position of their child
+// in the list's element table (null where the row holds nothing), all rows in one array:
+// a file may carry hundreds of thousands of rows, and a map or an array of its own for
+// each would cost more than reading them.
+class ListRows
+{
+public:
+    explicit ListRows(qsizetype width = 0)
+        : m_width(width)
+    {
+    }
+    qsizetype size() const { return m_width ? qsizetype(m_cells.size()) / m_width : 0; }
+    bool isEmpty() const { return m_cells.empty(); }
+    qsizetype width() const { return m_width; }
+    void reserve(qsizetype rows) { m_cells.reserve(size_t(rows * m_width)); }
+    // A new row of nulls at the end: its first value.
+    QVariant *appendRow()
+    {
+        m_cells.resize(m_cells.size() + size_t(m_width));
+        return &m_cells[m_cells.size() - size_t(m_width)];
+    }
+    const QVariant *row(qsizetype row) const { return &m_cells[size_t(row * m_width)]; }
+    QVariant *row(qsizetype row) { return &m_cells[size_t(row * m_width)]; }
+    const QVariant &value(qsizetype row, qsizetype child) const
+    {
+        return m_cells[size_t(row * m_width + child)];
+    }
+
+private:
+    qsizetype m_width;
+    std::vector<QVariant> m_cells;
+};
 
 // What one file carries: the document's key in the database it came from, the column
 // values of DEKLARACIA and DEKLARACIA2 by column name (typed by the catalogue, null or
 // absent when the column holds nothing) and the rows of the six lists in file order.
 struct XmlDocument
 {
+    XmlDocument();
     int code = 0;
     QVariantMap values;
-    std::array<QList<QVariantMap>, ListCount> lists;
+    std::array<ListRows, ListCount> lists;
 };
 
 // A file that is not one document of the format. The text the user sees is the format's

@@ -84,10 +84,46 @@ int toInteger(const QString &text, const Place &at)
     return int(v);
 }
 
+// The common share read without the general conversion: digits, at most one "," or "."
+// with digits on both sides, a leading "-", at most 15 significant digits and 22 decimals.
+// The digits then make an integer and the decimals a power of ten that a double holds
+// exactly, and their quotient is the correctly rounded value, as the general conversion
+// gives it. Anything else (and a negative zero) is left to the general conversion.
+std::optional<double> plainDecimal(QStringView t)
+{
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const bool negative = t.startsWith(QLatin1Char('-'));
+    qsizetype i = negative ? 1 : 0;
+    qint64 digits = 0;
+    qsizetype before = 0, decimals = 0;
+    bool point = false;
+    for (; i < t.size(); ++i) {
+        const char16_t c = t.at(i).unicode();
+        if (c >= u'0' && c <= u'9') {
+            digits = digits * 10 + (c - u'0');
+            if (digits >= 1000000000000000) // 16 significant digits
+                return std::nullopt;
+            (point ? decimals : before) += 1;
+        } else if ((c == u',' || c == u'.') && !point && before > 0) {
+            point = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (before == 0 || (point && decimals == 0) || decimals > 22 || (negative && digits == 0))
+        return std::nullopt;
+    const double value = double(digits) / kPowers[decimals];
+    return negative ? -value : value;
+}
+
 // A share: the digits with any one separator as the decimal point ("12,5", "12.5"), and
 // the exponent an earlier file may carry ("9,99999997475243E-7").
 std::optional<double> toReal(const QString &text)
 {
+    if (const std::optional<double> plain = plainDecimal(QStringView(text).trimmed()))
+        return plain;
     const QString t = text.trimmed();
     const qsizetype e = t.indexOf(QLatin1Char('E'), 0, Qt::CaseInsensitive);
     if (e < 0)
@@ -99,9 +135,14 @@ std::optional<double> toReal(const QString &text)
     if (!mantissa || exponent.isEmpty() || exponent.size() > 3 ||
         !std::all_of(exponent.begin(), exponent.end(), isAsciiDigit))
         return std::nullopt;
+    // Read from the digits as written, the separator as a point: a mantissa already
+    // rounded to a double would be rounded twice.
+    QString normal;
+    for (const QChar c : QStringView(t).left(e).trimmed())
+        normal +=
+            isAsciiDigit(c) || (normal.isEmpty() && c == QLatin1Char('-')) ? c : QLatin1Char('.');
     bool ok = false;
-    const double value = QLocale::c().toDouble(
-        QString::number(*mantissa, 'g', 17) + QLatin1Char('e') + t.mid(e + 1), &ok);
+    const double value = QLocale::c().toDouble(normal + QLatin1Char('e') + t.mid(e + 1), &ok);
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;
@@ -301,19 +342,20 @@ private:
         }
     }
 
-    // The text of a value element; an element inside it is refused.
-    // `column` names the element in a refusal, when it is one of the format's.
-    QString text(const ColumnDef *column)
+    // The text of a value element into `out`, whose room is kept from one value to the
+    // next; an element inside it is refused. `column` names the element in a refusal, when
+    // it is one of the format's.
+    void readText(const ColumnDef *column, QString &out)
     {
         // Copied only for an element the format does not know.
         const QString element = column ? QString() : m_xml.name().toString();
-        QString out;
+        out.truncate(0);
         for (;;) {
             const auto t = next();
             if (t == QXmlStreamReader::Characters)
                 out += m_xml.text();
             else if (t == QXmlStreamReader::EndElement)
-                return out;
+                return;
             else if (t == QXmlStreamReader::StartElement)
                 refuse(QStringLiteral("Елемент %1, ред %2: стойността съдържа елемент %3.")
                            .arg(column ? elementLabel(*column, column->columnName()) : element)
@@ -348,8 +390,7 @@ private:
         while (nextChild()) {
             const QStringView name = m_xml.name();
             if (const int l = lists.find(name); l >= 0) {
-                QList<QVariantMap> &rows = m_document.lists[l];
-                rows.append(readListRow(listElements()[l], rows.size() + 1));
+                readListRow(listElements()[l], m_document.lists[size_t(l)]);
                 continue;
             }
             const int c = columns.find(name);
@@ -361,7 +402,8 @@ private:
             seen[size_t(c)] = true;
             const ColumnElement &element = columnElements()[size_t(c)];
             const Place at{element.column, &element.name(), m_xml.lineNumber()};
-            const QString t = text(element.column);
+            QString t;
+            readText(element.column, t);
             if (element.name() == QLatin1String("DOCUMENT_TYPE"))
                 typeLine = at.line;
             if (!t.isEmpty())
@@ -375,40 +417,45 @@ private:
                        .arg(type.toInt()));
     }
 
-    QVariantMap readListRow(const ListElement &list, qsizetype number)
+    // Reads one row of a list and appends it to `rows`, its values at their children's
+    // positions.
+    void readListRow(const ListElement &list, ListRows &rows)
     {
+        const qsizetype number = rows.size() + 1;
         const qint64 rowLine = m_xml.lineNumber();
         // The text of each known child with its line, the first of a name counting;
         // others are read and dropped.
-        struct Read
-        {
-            QString text;
-            qint64 line;
-        };
-        std::vector<std::optional<Read>> texts(list.children.size());
+        const size_t width = list.children.size();
+        if (m_texts.size() < width)
+            m_texts.resize(width);
+        for (size_t i = 0; i < width; ++i)
+            m_texts[i].seen = false;
         while (nextChild()) {
             const QStringView name = m_xml.name();
             size_t i = 0;
-            while (i < list.children.size() && list.children[i].name() != name)
+            while (i < width && list.children[i].name() != name)
                 ++i;
             const qint64 line = m_xml.lineNumber();
-            QString t = text(i < list.children.size() ? list.children[i].column : nullptr);
-            if (i < list.children.size() && !texts[i])
-                texts[i] = Read{std::move(t), line};
+            if (i < width && !m_texts[i].seen) {
+                readText(list.children[i].column, m_texts[i].text);
+                m_texts[i].seen = true;
+                m_texts[i].line = line;
+            } else {
+                readText(i < width ? list.children[i].column : nullptr, m_dropped);
+            }
         }
         const auto placeOf = [&](const ListChild &child, qint64 line) {
             return Place{child.column, &child.name(), line, &list, number};
         };
-        QVariantMap row;
-        for (size_t i = 0; i < list.children.size(); ++i) {
+        QVariant *row = rows.appendRow();
+        for (size_t i = 0; i < width; ++i) {
             const ListChild &child = list.children[i];
-            const QString &name = child.name();
             // The keys are the exporting database's; the reader gives its own.
-            if (i == 0 || name == QLatin1String("DEKLARACIA_CODE"))
+            if (i == 0 || child.name() == QLatin1String("DEKLARACIA_CODE"))
                 continue;
-            if (texts[i] && !texts[i]->text.isEmpty()) {
-                row.insert(name,
-                           convert(*child.column, texts[i]->text, placeOf(child, texts[i]->line)));
+            const Text &read = m_texts[i];
+            if (read.seen && !read.text.isEmpty()) {
+                row[i] = convert(*child.column, read.text, placeOf(child, read.line));
                 continue;
             }
             if (child.presence == Presence::IfSet)
@@ -417,23 +464,31 @@ private:
             // reads as empty and a missing share as 0; a missing mark as no mark.
             switch (child.column->type) {
             case ColumnType::Integer:
-                refuse(placeOf(child, texts[i] ? texts[i]->line : rowLine).text() +
+                refuse(placeOf(child, read.seen ? read.line : rowLine).text() +
                        QStringLiteral("липсва цяло число."));
             case ColumnType::Text:
             case ColumnType::Memo:
                 // Empty, not null: the database keeps an empty text here.
-                row.insert(name, QStringLiteral(""));
+                row[i] = QStringLiteral("");
                 break;
             case ColumnType::Double:
-                row.insert(name, 0.0);
+                row[i] = 0.0;
                 break;
             default:
                 break;
             }
         }
-        return row;
     }
 
+    // A list child's text as read, kept with its room for the next row.
+    struct Text
+    {
+        QString text;
+        qint64 line = 0;
+        bool seen = false;
+    };
+    std::vector<Text> m_texts;
+    QString m_dropped;
     QXmlStreamReader m_xml;
     XmlDocument m_document;
 };
@@ -455,12 +510,16 @@ XmlDocument readXml(const QByteArray &data)
     // take it by its byte order mark, and no UTF-8 text holds a zero byte.
     if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF") || data.contains('\0'))
         refuse(QStringLiteral("Файлът не е в кодиране UTF-8."));
-    // U+FFFE and U+FFFF are refused by the parser without naming them: named here.
-    for (const char *bytes : {"\xEF\xBF\xBE", "\xEF\xBF\xBF"}) {
-        if (const qsizetype at = data.indexOf(bytes); at >= 0)
+    // U+FFFE and U+FFFF are refused by the parser without naming them: named here. Both
+    // start with the byte EF, rare in Cyrillic text, so one pass looks for that byte alone.
+    const char *const begin = data.constData();
+    const char *const end = begin + data.size();
+    for (const char *p = begin; (p = static_cast<const char *>(std::memchr(p, '\xEF', end - p)));
+         ++p) {
+        if (end - p >= 3 && p[1] == '\xBF' && (p[2] == '\xBE' || p[2] == '\xBF'))
             refuse(QStringLiteral("Ред %1: знакът %2 не е разрешен в XML файл.")
-                       .arg(data.first(at).count('\n') + 1)
-                       .arg(characterName(bytes[2] == '\xBE' ? 0xFFFE : 0xFFFF)));
+                       .arg(data.first(p - begin).count('\n') + 1)
+                       .arg(characterName(p[2] == '\xBE' ? 0xFFFE : 0xFFFF)));
     }
     return Reader(data).read();
 }

@@ -2,15 +2,17 @@
 
 #include "database.h"
 #include "declarationdocument.h"
-#include "engine.h"
 #include "tablewriter.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlResult>
 
+#include <sqlite3.h>
+
 #include <limits>
 #include <map>
+#include <optional>
 
 namespace kesp::xml {
 
@@ -51,11 +53,60 @@ QVariant forStoring(const ColumnDef &column, const QVariant &value)
     }
 }
 
+// Binds one stored value as the engine's driver would: numbers as numbers, bytes as a
+// blob, anything else as text. Null for a null value.
+int bindStored(sqlite3_stmt *st, int index, const QVariant &value)
+{
+    if (value.isNull())
+        return sqlite3_bind_null(st, index);
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+        return sqlite3_bind_int(st, index, value.toInt());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return sqlite3_bind_int64(st, index, value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_bind_double(st, index, value.toDouble());
+    case QMetaType::QByteArray: {
+        const auto *bytes = static_cast<const QByteArray *>(value.constData());
+        return sqlite3_bind_blob(
+            st, index, bytes->constData(), int(bytes->size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::QString: {
+        // Read in place: a copy would only be thrown away.
+        const auto *text = static_cast<const QString *>(value.constData());
+        return sqlite3_bind_text16(
+            st, index, text->utf16(), int(text->size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+    default: {
+        const QString text = value.toString();
+        return sqlite3_bind_text16(
+            st, index, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+// A file's value of that column, bound in its stored form.
+int bindValue(sqlite3_stmt *st, int index, const ColumnDef &column, const QVariant &value)
+{
+    switch (value.isNull() ? ColumnType::Blob : column.type) {
+    case ColumnType::DateTime:
+    case ColumnType::YesNo:
+        return bindStored(st, index, forStoring(column, value));
+    default:
+        return bindStored(st, index, value);
+    }
+}
+
 } // namespace
 
 // One insert statement per table naming every column of the catalogue (a column the file
 // does not fill is bound as null), prepared once and kept: a wide table takes long to
-// prepare. The engine's fast path binds and runs it.
+// prepare. The driver owns each statement (and ends it when the connection closes); the
+// values are bound on it directly, which costs far less than the driver's binding.
 class InsertStatements
 {
 public:
@@ -64,34 +115,69 @@ public:
     {
     }
 
-    // The row's values, with the keys given apart so that a file's row is not copied.
-    using Keys = std::initializer_list<std::pair<QLatin1String, int>>;
-    void insert(const QString &table, const QVariantMap &values, Keys keys = {})
+    // A row of DEKLARACIA or DEKLARACIA2 by column name.
+    void insert(const QString &table, const QVariantMap &values)
     {
-        const auto valueOf = [&](const QString &name) {
-            for (const auto &[column, key] : keys)
-                if (name == column)
-                    return QVariant(key);
-            return values.value(name);
-        };
-        auto it = m_tables.find(table);
-        if (it == m_tables.end()) {
-            Table t{ColumnCatalogue::columns(table), {}, nullptr};
-            for (const ColumnDef *c : t.columns)
-                t.names << c->columnName();
-            const QString sql =
-                QStringLiteral("insert into %1 (%2) values (%3)")
-                    .arg(table,
-                         t.names.join(QLatin1Char(',')),
-                         QStringList(t.names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
-            t.statement = storage::Engine::of(m_db).prepareWrite(m_db, sql);
-            it = m_tables.emplace(table, std::move(t)).first;
+        Table &t = prepared(table);
+        insert(t, handleOf(t), [&](int i) { return values.value(t.names.at(i)); });
+    }
+
+    // The rows of a list, each with a new key counted on from `firstKey`, bound by position:
+    // the table's column i takes the row's child childOf[i].
+    void insertRows(const ListElement &list, const ListRows &rows, int firstKey, int code)
+    {
+        Table &t = prepared(list.table);
+        enum : int { None = -1, Key = -2, Code = -3 };
+        std::vector<int> childOf(t.columns.size(), None);
+        for (size_t i = 0; i < t.columns.size(); ++i) {
+            const QString &name = t.names.at(qsizetype(i));
+            for (size_t c = 0; c < list.children.size(); ++c)
+                if (list.children[c].name() == name)
+                    childOf[i] = c == 0 ? Key : int(c);
+            if (name == QLatin1String("DEKLARACIA_CODE"))
+                childOf[i] = Code;
         }
-        Table &t = it->second;
-        m_values.resize(qsizetype(t.columns.size()));
-        for (int i = 0; i < int(t.columns.size()); ++i)
-            m_values[i] = forStoring(*t.columns[i], valueOf(t.names.at(i)));
-        t.statement->run(m_values);
+        const QVariant null, codeValue(code);
+        QVariant keyValue;
+        const QVariant *row = nullptr;
+        const auto valueOf = [&](int i) -> const QVariant & {
+            switch (const int c = childOf[size_t(i)]) {
+            case Key:
+                return keyValue;
+            case Code:
+                return codeValue;
+            case None:
+                return null;
+            default:
+                return row[c];
+            }
+        };
+        sqlite3_stmt *st = handleOf(t);
+        qsizetype r = 0;
+        // Many rows to a statement: each statement's own run costs as much as a row.
+        if (st && rows.size() >= kRowsPerStatement) {
+            sqlite3_stmt *many = handleOf(preparedMany(t));
+            for (; many && r + kRowsPerStatement <= rows.size(); r += kRowsPerStatement) {
+                sqlite3_reset(many);
+                int index = 1;
+                for (qsizetype k = r; k < r + kRowsPerStatement; ++k) {
+                    row = rows.row(k);
+                    keyValue = int(firstKey + k);
+                    for (int i = 0; i < int(t.columns.size()); ++i)
+                        if (bindValue(many, index++, *t.columns[size_t(i)], valueOf(i)) !=
+                            SQLITE_OK)
+                            fail(many);
+                }
+                if (sqlite3_step(many) != SQLITE_DONE)
+                    fail(many);
+                sqlite3_reset(many);
+            }
+        }
+        for (; r < rows.size(); ++r) {
+            row = rows.row(r);
+            keyValue = int(firstKey + r);
+            insert(t, st, valueOf);
+        }
     }
 
     // One more than the table's largest key, by a statement kept like the inserts; the
@@ -122,14 +208,99 @@ public:
     }
 
 private:
+    static constexpr qsizetype kRowsPerStatement = 32;
+
     struct Table
     {
         std::vector<const ColumnDef *> columns;
         QStringList names;
-        std::unique_ptr<storage::PreparedWrite> statement;
+        QSqlQuery query;
+        std::optional<QSqlQuery> many; // kRowsPerStatement rows at once, made when needed
     };
+
+    // The table's insert of kRowsPerStatement rows, prepared on first use.
+    QSqlQuery &preparedMany(Table &t)
+    {
+        if (!t.many) {
+            const QString values =
+                QLatin1Char('(') +
+                QStringList(t.names.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
+                QLatin1Char(')');
+            t.many.emplace(m_db);
+            if (!t.many->prepare(
+                    QStringLiteral("insert into %1 (%2) values %3")
+                        .arg(t.columns.front()->tableName(),
+                             t.names.join(QLatin1Char(',')),
+                             QStringList(kRowsPerStatement, values).join(QLatin1Char(',')))))
+                storage::throwEngineFailure(m_db, t.many->lastError());
+        }
+        return *t.many;
+    }
+
+    // One insert statement per table naming every column of the catalogue, prepared on
+    // first use.
+    Table &prepared(const QString &table)
+    {
+        auto it = m_tables.find(table);
+        if (it != m_tables.end())
+            return it->second;
+        Table t{ColumnCatalogue::columns(table), {}, QSqlQuery(m_db), {}};
+        for (const ColumnDef *c : t.columns)
+            t.names << c->columnName();
+        const QString sql =
+            QStringLiteral("insert into %1 (%2) values (%3)")
+                .arg(table,
+                     t.names.join(QLatin1Char(',')),
+                     QStringList(t.names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+        if (!t.query.prepare(sql))
+            storage::throwEngineFailure(m_db, t.query.lastError());
+        return m_tables.emplace(table, std::move(t)).first->second;
+    }
+
+    // The engine's own statement under the driver's, or null when it is not SQLite's or
+    // the statement was ended.
+    static sqlite3_stmt *handleOf(const Table &t) { return handleOf(t.query); }
+    static sqlite3_stmt *handleOf(const QSqlQuery &query)
+    {
+        const QVariant handle = query.result() ? query.result()->handle() : QVariant();
+        return handle.isValid() && qstrcmp(handle.typeName(), "sqlite3_stmt*") == 0
+                   ? *static_cast<sqlite3_stmt *const *>(handle.constData())
+                   : nullptr;
+    }
+
+    // One row, column i's value given by valueOf(i); bound on the engine's statement `st`
+    // when there is one, else by the driver.
+    template<typename ValueOf> void insert(Table &t, sqlite3_stmt *st, const ValueOf &valueOf)
+    {
+        if (!st) {
+            for (int i = 0; i < int(t.columns.size()); ++i)
+                t.query.bindValue(i, forStoring(*t.columns[size_t(i)], valueOf(i)));
+            if (!t.query.exec())
+                storage::throwEngineFailure(m_db, t.query.lastError());
+            return;
+        }
+        sqlite3_reset(st);
+        for (int i = 0; i < int(t.columns.size()); ++i)
+            if (bindValue(st, i + 1, *t.columns[size_t(i)], valueOf(i)) != SQLITE_OK)
+                fail(st);
+        if (sqlite3_step(st) != SQLITE_DONE)
+            fail(st);
+        sqlite3_reset(st);
+    }
+
+    // In the user's words, with the engine's own text after them.
+    [[noreturn]] void fail(sqlite3_stmt *st)
+    {
+        sqlite3 *handle = sqlite3_db_handle(st);
+        const QSqlError error(QString(),
+                              QString::fromUtf8(sqlite3_errmsg(handle)),
+                              QSqlError::StatementError,
+                              QString::number(sqlite3_extended_errcode(handle)));
+        sqlite3_reset(st);
+        storage::throwEngineFailure(m_db, error);
+    }
+
     QSqlDatabase m_db;
-    QVariantList m_values;
     std::map<QString, Table> m_tables;
     std::map<QString, QSqlQuery> m_nextKeys;
 };
@@ -138,9 +309,6 @@ void InsertStatementsDeleter::operator()(InsertStatements *p) const
 {
     delete p;
 }
-
-namespace {
-} // namespace
 
 XmlDocument loadDocument(const QSqlDatabase &db, int code)
 {
@@ -167,13 +335,12 @@ XmlDocument loadDocument(storage::DeclarationDocument &document, int code)
                                           Kind::HimAg,
                                           Kind::Muta};
     for (int l = 0; l < ListCount; ++l) {
+        const std::vector<ListChild> &children = listElements()[l].children;
+        ListRows &rows = doc.lists[size_t(l)];
         for (const QVariantMap &stored : document.detailRows(kinds[l])) {
-            QVariantMap row;
-            for (const ListChild &child : listElements()[l].children)
-                if (const QVariant v = asWritten(*child.column, stored.value(child.name()));
-                    !v.isNull())
-                    row.insert(child.name(), v);
-            doc.lists[l] << row;
+            QVariant *row = rows.appendRow();
+            for (size_t i = 0; i < children.size(); ++i)
+                row[i] = asWritten(*children[i].column, stored.value(children[i].name()));
         }
     }
     document.close();
@@ -205,17 +372,12 @@ int storeNewDocument(const QSqlDatabase &db,
     // which table's keys are taken first.
     for (const int l : {Upravliavashti, Kid, Podrazdelenia, Pochivki, Cas11, Cas4}) {
         const ListElement &list = listElements()[l];
-        if (document.lists[l].isEmpty())
+        if (document.lists[size_t(l)].isEmpty())
             continue;
-        const QByteArray key = list.children.front().name().toLatin1();
         // The largest key plus one for every row: read once, counted on, since the write
         // lock is ours until the commit.
-        qint64 next = inserter.nextKey(list.table, document.lists[l].size());
-        for (const QVariantMap &row : document.lists[l])
-            inserter.insert(
-                list.table,
-                row,
-                {{QLatin1String(key), int(next++)}, {QLatin1String("DEKLARACIA_CODE"), code}});
+        const int next = inserter.nextKey(list.table, document.lists[size_t(l)].size());
+        inserter.insertRows(list, document.lists[size_t(l)], next, code);
     }
     tx.commit();
     return code;

@@ -92,6 +92,12 @@ QString nullForm(ColumnType type)
 
 } // namespace
 
+XmlDocument::XmlDocument()
+{
+    for (int l = 0; l < ListCount; ++l)
+        lists[size_t(l)] = ListRows(qsizetype(listElements()[l].children.size()));
+}
+
 FormatError::FormatError(Kind kind, const QString &reason)
     : Error(reason.isEmpty() ? formatMessage() : formatMessage() + QStringLiteral("\n\r") + reason)
     , m_kind(kind)
@@ -126,14 +132,15 @@ QByteArray writeXml(const XmlDocument &document)
 
     for (int l = 0; l < ListCount; ++l) {
         const ListElement &list = listElements()[l];
-        int number = 0;
-        for (const QVariantMap &row : document.lists[l]) {
-            ++number;
+        const ListRows &rows = document.lists[size_t(l)];
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            const QVariant *row = rows.row(r);
             out += QLatin1Char('<');
             out += list.element;
             out += QLatin1Char('>');
-            for (const ListChild &child : list.children) {
-                const QVariant v = row.value(child.name());
+            for (size_t i = 0; i < list.children.size(); ++i) {
+                const ListChild &child = list.children[i];
+                const QVariant &v = row[i];
                 if (v.isNull()) {
                     if (child.presence == Presence::Always)
                         appendElement(out, child.name(), nullForm(child.column->type));
@@ -144,7 +151,7 @@ QByteArray writeXml(const XmlDocument &document)
                     checkCarried(text,
                                  QStringLiteral("%1 на ред %2 от %3")
                                      .arg(elementLabel(*child.column, child.name()))
-                                     .arg(number)
+                                     .arg(r + 1)
                                      .arg(list.element));
                 appendElement(out, child.name(), text);
             }

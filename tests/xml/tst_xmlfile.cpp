@@ -404,6 +404,20 @@ private slots:
         QTest::newRow("share with a point") << "<IV_POCHIVKI><PROCENT>12.5</PROCENT>"
                                                "<BROI_RABOTESHTI>1</BROI_RABOTESHTI></IV_POCHIVKI>"
                                             << "PROCENT" << QVariant(12.5);
+        // Shares are read to the nearest double, whatever way the digits are read.
+        const auto share = [](const char *name, const QString &text, double value) {
+            QTest::newRow(name) << "<IV_POCHIVKI><PROCENT>" + text +
+                                       "</PROCENT><BROI_RABOTESHTI>1</BROI_RABOTESHTI>"
+                                       "</IV_POCHIVKI>"
+                                << "PROCENT" << QVariant(value);
+        };
+        share("share of a tenth", "0,1", 0.1);
+        share("share, negative", "-0,75", -0.75);
+        share("share with blanks around", " 7,3 ", 7.3);
+        share("share of 15 significant digits", "12345,6789012345", 12345.6789012345);
+        share("share of 17 significant digits", "1234567,8912345678", 1234567.8912345678);
+        share("share of 23 decimals", "0,00000000000000000000012", 1.2e-22);
+        share("share with leading zeros", "0007,5", 7.5);
         QTest::newRow("head elements are not columns")
             << "<REGION_CODE>5</REGION_CODE><PRIEMANE_TIP>3</PRIEMANE_TIP><NEW_THING>x</NEW_THING>"
             << "GODINA" << QVariant();
@@ -429,7 +443,8 @@ private slots:
                   {code});
         QCOMPARE(got.isNull(), stored.isNull());
         if (stored.typeId() == QMetaType::Double)
-            QCOMPARE(got.toDouble(), stored.toDouble());
+            QVERIFY2(got.toDouble() == stored.toDouble(),
+                     qPrintable(QString::number(got.toDouble(), 'g', 17)));
         else if (!stored.isNull())
             QCOMPARE(got.toString(), stored.toString());
     }
@@ -670,19 +685,92 @@ private slots:
     }
 
     // A failure while storing (here: the database refuses the write) leaves nothing.
-    void failedStoreChangesNothing()
+    // Long lists are stored many rows to a statement: the rows keep the file's order, their
+    // values and consecutive keys across every statement and the rows left over.
+    void manyRowsKeepTheirOrderAndValues()
     {
         test::insertFullDeclaration(m_db, 7);
-        storage::exec(m_db,
-                      QStringLiteral("create trigger refuse before insert on P2_4_CAS "
-                                     "begin select raise(abort, 'refused'); end"));
+        const int firstBreak = value("select max(POCHIVKA_CODE) + 1 from IV_POCHIVKI").toInt();
+        const int firstAgent = value("select max(P1_CAS_CODE) + 1 from P2_4_CAS").toInt();
+        constexpr int kRows = 70;
+        const QByteArray bytes = manyRows(kRows);
         const QString file = m_files.path(QStringLiteral("in.xml"));
-        writeAll(file, golden(QStringLiteral("declaration_full.xml")));
+        writeAll(file, bytes);
+        const int code = imported(file);
+        QVERIFY(code > 0);
+
+        QSqlQuery q = storage::exec(m_db,
+                                    QStringLiteral("select POCHIVKA_CODE, PROCENT, BROI_RABOTESHTI "
+                                                   "from IV_POCHIVKI where DEKLARACIA_CODE = ? "
+                                                   "order by POCHIVKA_CODE"),
+                                    {code});
+        int n = 0;
+        for (; q.next(); ++n) {
+            QCOMPARE(q.value(0).toInt(), firstBreak + n);
+            QCOMPARE(q.value(1).toDouble(), (n + 1) / 4.0);
+            QCOMPARE(q.value(2).toInt(), 1000 + n);
+        }
+        QCOMPARE(n, kRows);
+        q = storage::exec(m_db,
+                          QStringLiteral("select P1_CAS_CODE, CAS_HIM_AGENT, BROI from P2_4_CAS "
+                                         "where DEKLARACIA_CODE = ? order by P1_CAS_CODE"),
+                          {code});
+        for (n = 0; q.next(); ++n) {
+            QCOMPARE(q.value(0).toInt(), firstAgent + n);
+            QCOMPARE(q.value(1).toString(), QStringLiteral("Агент %1").arg(n + 1));
+            QCOMPARE(q.value(2).toInt(), n + 1);
+        }
+        QCOMPARE(n, kRows);
+    }
+
+    void failedStoreChangesNothing_data()
+    {
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("every agent refused") << "create trigger refuse before insert on P2_4_CAS "
+                                                "begin select raise(abort, 'refused'); end"
+                                             << golden(QStringLiteral("declaration_full.xml"));
+        // Inside the second of several rows stored by one statement.
+        QTest::newRow("the 40th of 70 rest breaks refused")
+            << "create trigger refuse before insert on IV_POCHIVKI "
+               "when new.BROI_RABOTESHTI = 1039 begin select raise(abort, 'refused'); end"
+            << manyRows(70);
+    }
+    void failedStoreChangesNothing()
+    {
+        QFETCH(QString, trigger);
+        QFETCH(QByteArray, file);
+        test::insertFullDeclaration(m_db, 7);
+        storage::exec(m_db, trigger);
+        const QString path = m_files.path(QStringLiteral("in.xml"));
+        writeAll(path, file);
         const QString before = dump();
         int code = 0;
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, m_ie->ImportXML(file, true, code));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, m_ie->ImportXML(path, true, code));
         QCOMPARE(code, -1);
         QCOMPARE(dump(), before);
+    }
+
+private:
+    // A declaration with `rows` rest breaks (share (i + 1) / 4, 1000 + i workers) and as many
+    // agents ("Агент i + 1", i + 1 workers).
+    static QByteArray manyRows(int rows)
+    {
+        QByteArray bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ROOT><DEKLARACIA>"
+                           "<DOCUMENT_TYPE>1</DOCUMENT_TYPE>";
+        for (int i = 0; i < rows; ++i)
+            bytes +=
+                QStringLiteral("<IV_POCHIVKI><PROCENT>%1</PROCENT>"
+                               "<BROI_RABOTESHTI>%2</BROI_RABOTESHTI></IV_POCHIVKI>")
+                    .arg(QString::number((i + 1) / 4.0).replace(QLatin1Char('.'), QLatin1Char(',')))
+                    .arg(1000 + i)
+                    .toUtf8();
+        for (int i = 0; i < rows; ++i)
+            bytes += QStringLiteral("<P2_4_CAS><CAS_HIM_AGENT>Агент %1</CAS_HIM_AGENT>"
+                                    "<BROI>%1</BROI></P2_4_CAS>")
+                         .arg(i + 1)
+                         .toUtf8();
+        return bytes + "</DEKLARACIA></ROOT>";
     }
 };
 

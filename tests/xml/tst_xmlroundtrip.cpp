@@ -148,7 +148,8 @@ QString difference(const XmlDocument &a, const XmlDocument &b)
         for (int r = 0; r < a.lists[l].size(); ++r)
             for (size_t i = 2; i < list.children.size(); ++i) {
                 const ListChild &c = list.children[i];
-                const QVariant x = a.lists[l][r].value(c.name()), y = b.lists[l][r].value(c.name());
+                const QVariant &x = a.lists[l].value(r, qsizetype(i)),
+                               &y = b.lists[l].value(r, qsizetype(i));
                 if (differ(*c.column, x, y))
                     return QStringLiteral("%1 row %2 %3: %4 / %5")
                         .arg(list.element)
@@ -190,14 +191,13 @@ class tst_XmlRoundTrip : public QObject
             const ListElement &list = listElements()[l];
             const int rows = g.below(4);
             for (int r = 0; r < rows; ++r) {
-                QVariantMap row;
+                QVariant *row = doc.lists[l].appendRow();
                 for (size_t i = 2; i < list.children.size(); ++i) {
                     const ListChild &c = list.children[i];
                     if (c.presence == Presence::IfSet && g.chance(20))
                         continue;
-                    row.insert(c.name(), entered(list.table, *c.column, g.value(*c.column)));
+                    row[i] = entered(list.table, *c.column, g.value(*c.column));
                 }
-                doc.lists[l] << row;
             }
         }
         return doc;

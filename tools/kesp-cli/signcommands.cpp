@@ -217,8 +217,9 @@ std::unique_ptr<SigningKey> tokenKey(CertificateStore &store,
     // The others are told apart by the login: a certificate without its key is
     // no choice, several with their keys are.
     const std::vector<StoreEntry> &candidates = found;
-    // The token's PIN state, read before the PIN is even asked for.
-    const PinState state = store.pinState(candidates.front());
+    // The token's PIN state, as the listing just read it, before the PIN is even asked
+    // for; the login reads it once more right before it tries the PIN.
+    const PinState state = candidates.front().token.pinState;
     if (state == PinState::Locked)
         throw SigningError(SigningError::Kind::PinLocked, pinStateText(state, label));
     if (state == PinState::FinalTry && !finalTry)
