@@ -1,5 +1,7 @@
 #include "tdmvalidacii.h"
 
+#include "engine.h"
+
 #include "database.h"
 #include "declarationdocument.h"
 #include "declarationview.h"
@@ -97,7 +99,8 @@ void TdmValidacii::UpdatePoletaPravila()
         database(),
         QStringLiteral("select POLETA_PRAVILA.*, POLETA.POLE_IME from POLETA_PRAVILA "
                        "left outer join POLETA on POLETA.POLE_CODE = POLETA_PRAVILA.POLE_CODE "
-                       "order by POLETA_PRAVILA.POLE_CODE, POLETA_PRAVILA.rowid"));
+                       "order by POLETA_PRAVILA.POLE_CODE, POLETA_PRAVILA.%1")
+            .arg(storage::Engine::of(database()).storedOrder()));
     const QSqlRecord columns = q.record();
     const int fieldAt = columns.indexOf(QStringLiteral("POLE_CODE"));
     const int ruleAt = columns.indexOf(QStringLiteral("PRAVILO_CODE"));

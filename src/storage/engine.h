@@ -66,6 +66,9 @@ public:
                                  ColumnType type,
                                  int length) const = 0;
 
+    // An expression that orders a table's rows as they were stored.
+    virtual QString storedOrder() const = 0;
+
     // --- Catalogue ---
     // The tables present, names in upper case.
     virtual QStringList tables(const QSqlDatabase &db) const = 0;

@@ -146,6 +146,10 @@ public:
         exec(db, QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3").arg(table, column, def));
     }
 
+    // The row's place in the table: the order of storing for rows never changed since, as
+    // the link tables' are (they are only added and deleted).
+    QString storedOrder() const override { return QStringLiteral("ctid"); }
+
     QStringList tables(const QSqlDatabase &db) const override
     {
         QStringList out;

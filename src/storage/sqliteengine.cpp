@@ -258,6 +258,8 @@ public:
         tx.commit();
     }
 
+    QString storedOrder() const override { return QStringLiteral("rowid"); }
+
     QStringList tables(const QSqlDatabase &db) const override
     {
         QStringList out;
