@@ -6,6 +6,7 @@
 // comparison.
 
 #include "application.h"
+#include "benchserver.h"
 #include "database.h"
 #include "datebox.h"
 #include "dialogs.h"
@@ -62,7 +63,8 @@ storage::TdmMain &database(int n)
     setDialogs(&quiet);
     if (openFor != n) {
         dm.reset();
-        dm = std::make_unique<storage::TdmMain>(documentsFile(n));
+        dm = std::make_unique<storage::TdmMain>(
+            bench::copiedToServer(documentsFile(n), QStringLiteral("kesp_bench_%1").arg(n)));
         openFor = n;
     }
     return *dm;

@@ -4,6 +4,7 @@
 // database is one file after a save only with the latter two), and by the number of
 // columns changed.
 
+#include "benchserver.h"
 #include "columncatalogue.h"
 #include "database.h"
 #include "dataloader.h"
@@ -53,7 +54,12 @@ struct OpenCopy
         const QString file = QDir(dir.path()).filePath(QStringLiteral("KESP.ddb"));
         QFile::copy(delivered(), file);
         setDialogs(&quiet);
-        dm = std::make_unique<TdmMain>(file);
+        static int count = 0;
+        const QString server =
+            bench::serverOrFile(file, QStringLiteral("kesp_bench_save_%1").arg(++count));
+        if (server != file)
+            buildDeliveredDatabase(server, QStringLiteral(KESP_DATA_DIR));
+        dm = std::make_unique<TdmMain>(server);
     }
     ~OpenCopy()
     {
@@ -65,6 +71,10 @@ struct OpenCopy
 void BM_SaveDeclaration(benchmark::State &state)
 {
     const auto journal = Journal(state.range(0));
+    if (journal != Rollback && !bench::benchServer().isEmpty()) {
+        state.SkipWithError("the server has no journal modes of the file");
+        return;
+    }
     OpenCopy copy;
     {
         QSqlDatabase db = copy.dm->database();

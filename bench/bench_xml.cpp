@@ -1,6 +1,7 @@
 // Speed of the XML file of a complete declaration: every column of both rows set and rows
 // in all six lists, written from and read into the database, and the bytes alone.
 
+#include "benchserver.h"
 #include "database.h"
 #include "dataloader.h"
 #include "dialogs.h"
@@ -40,7 +41,8 @@ storage::TdmMain &database()
     static std::unique_ptr<storage::TdmMain> dm = [] {
         RecordingDialogs quiet;
         setDialogs(&quiet);
-        const QString file = inFolder(QStringLiteral("KESP.ddb"));
+        const QString file = bench::serverOrFile(inFolder(QStringLiteral("KESP.ddb")),
+                                                 QStringLiteral("kesp_bench_xml"));
         storage::buildDeliveredDatabase(file, QStringLiteral(KESP_DATA_DIR));
         auto main = std::make_unique<storage::TdmMain>(file);
         setDialogs(nullptr);
