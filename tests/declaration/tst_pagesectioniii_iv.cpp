@@ -149,6 +149,8 @@ private slots:
             // Over the item's title row, where a person looks for it.
             const QRect itemArea(item->mapTo(form().pageContent(kPageIV), QPoint()), item->size());
             QVERIFY(itemArea.contains(info->geometry()));
+            form().pageArea(kPageIV)->ensureWidgetVisible(item);
+            shoot(QStringLiteral("i29-closed-item-help.png"));
             answer(QStringLiteral("rdpnlIV_3_OCENEN_RISK"), items::Yes);
             QVERIFY(item->isEnabled());
             QVERIFY(info->isEnabled());
