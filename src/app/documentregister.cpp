@@ -193,12 +193,12 @@ void DocumentRegister::buildFilter()
     edtDataOt = makeDateBox(QStringLiteral("edtDataOt"), m_filterGroup);
     edtDataDo = makeDateBox(QStringLiteral("edtDataDo"), m_filterGroup);
 
-    btnMyApplyFilter = new QPushButton(QStringLiteral("Търсене"), m_filterGroup);
+    btnMyApplyFilter = new QPushButton(QStringLiteral("&Търсене"), m_filterGroup);
     btnMyApplyFilter->setObjectName(QStringLiteral("btnMyApplyFilter"));
     btnMyApplyFilter->setToolTip(QStringLiteral(
         "Търсене на декларации/уведомления, отговарящи на въведените критерии за филтриране..."));
     btnMyApplyFilter->setDefault(true);
-    btnMyClear = new QPushButton(QStringLiteral("Изчистване"), m_filterGroup);
+    btnMyClear = new QPushButton(QStringLiteral("Из&чистване"), m_filterGroup);
     btnMyClear->setObjectName(QStringLiteral("btnMyClear"));
     btnMyClear->setToolTip(QStringLiteral("Изчистване на филтъра..."));
     btnMyClear->setFocusPolicy(Qt::ClickFocus); // skipped by Tab

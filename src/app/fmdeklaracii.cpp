@@ -303,33 +303,33 @@ QWidget *TfmDeklaracii::buildBottomBar()
             row->addWidget(button);
             return button;
         };
-    btnAdd = addButton(QStringLiteral("Създаване..."),
+    btnAdd = addButton(QStringLiteral("&Създаване..."),
                        QStringLiteral("Създаване на нова декларация или уведомление"),
                        QStringLiteral("btnAdd"),
                        IconKind::Add);
     btnEdit = addButton(
-        QStringLiteral("Редактиране..."),
+        QStringLiteral("&Редактиране..."),
         QStringLiteral("Редактиране на текущо маркираната в таблицата декларация или уведомление"),
         QStringLiteral("btnEdit"),
         IconKind::Edit);
     btnDelete = addButton(
-        QStringLiteral("Изтриване..."),
+        QStringLiteral("&Изтриване..."),
         QStringLiteral("Изтриване на текущо маркираната в таблицата декларация или уведомление"),
         QStringLiteral("btnDelete"),
         IconKind::Delete);
     btnPrint = addButton(
-        QStringLiteral("Печат..."),
+        QStringLiteral("&Печат..."),
         QStringLiteral("Отпечатване на текущо маркираната в таблицата декларация или уведомление"),
         QStringLiteral("btnPrint"),
         IconKind::Print);
     btnGeneraetXML = addButton(
-        QStringLiteral("Създай XML файл..."),
+        QStringLiteral("Създай &XML файл..."),
         QStringLiteral(
             "Създаване на XML файл за текущо маркираната в таблицата декларация или уведомление"),
         QStringLiteral("btnGeneraetXML"),
         IconKind::Xml);
     row->addStretch(1);
-    btnClose = addButton(QStringLiteral("Изход"),
+    btnClose = addButton(QStringLiteral("Из&ход"),
                          QStringLiteral("Затваряне на софтуера КЕСП+."),
                          QStringLiteral("btnClose"),
                          IconKind::Exit);
