@@ -16,8 +16,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <limits>
+#include <mutex>
 #include <numeric>
 #include <string>
 
@@ -222,13 +224,45 @@ struct RegisterList::Reading
 {
     std::vector<Row> rows;
     std::unique_ptr<SortIndex> names;
+    std::optional<QList<int>> years;
+};
+
+// Keeps a reading ahead from starting until released.
+struct RegisterList::Hold
+{
+    std::mutex mutex;
+    std::condition_variable released;
+    bool open = false;
+
+    void release()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            open = true;
+        }
+        released.notify_all();
+    }
+    void wait()
+    {
+        std::unique_lock lock(mutex);
+        released.wait(lock, [this] { return open; });
+    }
 };
 
 struct RegisterList::Prefetch
 {
     QString connection;
     FileState state;
+    std::shared_ptr<Hold> hold;
     std::future<Reading> rows;
+
+    // The future's end waits for the thread, which must not wait in turn.
+    ~Prefetch() { release(); }
+    void release()
+    {
+        if (hold)
+            hold->release();
+    }
 };
 
 RegisterList::RegisterList(const QSqlDatabase &db, QObject *parent)
@@ -365,7 +399,23 @@ std::unique_ptr<RegisterList::Prefetch> &RegisterList::prefetched()
     return p;
 }
 
-void RegisterList::prefetch(const QSqlDatabase &db, std::function<void()> beforeReading)
+std::shared_ptr<RegisterList::Hold> &RegisterList::currentHold()
+{
+    // Kept apart from the reading: the list takes that over when it opens.
+    static std::shared_ptr<Hold> hold;
+    return hold;
+}
+
+void RegisterList::releasePrefetch()
+{
+    if (const std::shared_ptr<Hold> hold = currentHold())
+        hold->release();
+    currentHold().reset();
+}
+
+void RegisterList::prefetch(const QSqlDatabase &db,
+                            std::function<void()> beforeReading,
+                            Start start)
 {
     dropPrefetch();
     sqlite3 *h = handleOf(db);
@@ -377,33 +427,42 @@ void RegisterList::prefetch(const QSqlDatabase &db, std::function<void()> before
     auto p = std::make_unique<Prefetch>();
     p->connection = db.connectionName();
     p->state = fileStateOf(db);
-    p->rows = std::async(std::launch::async, [path = std::string(file), beforeReading] {
-        if (beforeReading)
-            beforeReading();
-        Reading reading;
-        reading.rows = readFile(path, QVariant(), QVariant());
-        // The keys the first click on the name's title needs, while the second core
-        // is free anyway.
-        const QCollator collator = storage::ListModel::newCollator();
-        auto names = std::make_unique<SortIndex>();
-        names->field = fLice;
-        const int count = int(reading.rows.size());
-        names->distinctOfSlot.resize(count, -1);
-        for (int slot = 0; slot < count; ++slot) {
-            const Row &r = reading.rows[size_t(slot)];
-            if (!r.isNull(kLiceNull))
-                names->distinctOfSlot[slot] = names->distinct(r.lice, &collator);
-        }
-        names->nextSlot = count;
-        names->rank();
-        reading.names = std::move(names);
-        return reading;
-    });
+    if (start == Start::Held) {
+        p->hold = std::make_shared<Hold>();
+        currentHold() = p->hold;
+    }
+    p->rows =
+        std::async(std::launch::async, [path = std::string(file), beforeReading, hold = p->hold] {
+            if (hold)
+                hold->wait();
+            if (beforeReading)
+                beforeReading();
+            Reading reading;
+            reading.rows = readFile(path, QVariant(), QVariant());
+            // The keys the first click on the name's title needs, while the second core
+            // is free anyway.
+            const QCollator collator = storage::ListModel::newCollator();
+            auto names = std::make_unique<SortIndex>();
+            names->field = fLice;
+            const int count = int(reading.rows.size());
+            names->distinctOfSlot.resize(count, -1);
+            for (int slot = 0; slot < count; ++slot) {
+                const Row &r = reading.rows[size_t(slot)];
+                if (!r.isNull(kLiceNull))
+                    names->distinctOfSlot[slot] = names->distinct(r.lice, &collator);
+            }
+            names->nextSlot = count;
+            names->rank();
+            reading.names = std::move(names);
+            return reading;
+        });
     prefetched() = std::move(p);
 }
 
-std::vector<RegisterList::Row>
-RegisterList::readFile(const std::string &path, const QVariant &from, const QVariant &to)
+std::vector<RegisterList::Row> RegisterList::readFile(const std::string &path,
+                                                      const QVariant &from,
+                                                      const QVariant &to,
+                                                      QList<int> *years)
 {
     sqlite3 *own = nullptr;
     const int rc =
@@ -412,13 +471,42 @@ RegisterList::readFile(const std::string &path, const QVariant &from, const QVar
     if (rc != SQLITE_OK)
         throw DatabaseError(QString::fromUtf8(sqlite3_errstr(rc)));
     sqlite3_busy_timeout(own, 5000);
-    return readRows(own, from, to);
+    if (!years)
+        return readRows(own, from, to);
+    // In one transaction, so that the years are those of the file the rows come from.
+    sqlite3_exec(own, "begin", nullptr, nullptr, nullptr);
+    std::vector<Row> rows = readRows(own, from, to);
+    sqlite3_stmt *st = nullptr;
+    const char sql[] = "select distinct GODINA from DEKLARACIA where GODINA is not null";
+    if (sqlite3_prepare_v2(own, sql, int(sizeof sql), &st, nullptr) != SQLITE_OK)
+        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(own)));
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> done(st, sqlite3_finalize);
+    int step;
+    while ((step = sqlite3_step(st)) == SQLITE_ROW)
+        years->append(sqlite3_column_int(st, 0));
+    if (step != SQLITE_DONE)
+        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(own)));
+    sqlite3_exec(own, "commit", nullptr, nullptr, nullptr);
+    return rows;
+}
+
+void RegisterList::takeYearsOfRows()
+{
+    const int godina = intSlot(fGodina);
+    QList<int> years;
+    for (const Row &r : m_rows)
+        if (r.live && !r.isNull(godina))
+            years.append(r.ints[godina]);
+    std::sort(years.begin(), years.end());
+    years.erase(std::unique(years.begin(), years.end()), years.end());
+    m_years = std::move(years);
 }
 
 void RegisterList::dropPrefetch()
 {
-    // The future's end waits for the thread.
+    // The future's end waits for the thread, released first.
     prefetched().reset();
+    currentHold().reset();
 }
 
 std::unique_ptr<RegisterList::Prefetch> RegisterList::takePrefetch(const FileState &now)
@@ -437,6 +525,7 @@ std::optional<RegisterList::Reading> RegisterList::rowsOf(Prefetch &ahead)
 {
     // Waited for with the window alive: it repaints, under a busy cursor, while the
     // rest is read on the other thread (the user's input waits with the result).
+    ahead.release();
     if (ahead.rows.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
         const bool gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
         if (gui)
@@ -471,19 +560,22 @@ void RegisterList::completeList()
         !std::equal(m_rows.begin(), m_rows.end(), all->rows.begin(), same) ||
         m_order.size() != int(m_rows.size()) || !m_filter.isEmpty() || !m_sortField.isEmpty()) {
         open();
+        emit listCompleted();
         return;
     }
     const int page = int(m_rows.size());
-    if (int(all->rows.size()) == page)
-        return;
-    // The rows come after those shown, so the current row and the scroll stay.
-    beginInsertRows(QModelIndex(), page, int(all->rows.size()) - 1);
-    adoptRows(std::move(all->rows));
-    m_sortIndexes.clear();
-    if (all->names)
-        m_sortIndexes.push_back(std::move(all->names));
-    rebuildView();
-    endInsertRows();
+    if (int(all->rows.size()) > page) {
+        // The rows come after those shown, so the current row and the scroll stay.
+        beginInsertRows(QModelIndex(), page, int(all->rows.size()) - 1);
+        adoptRows(std::move(all->rows));
+        m_sortIndexes.clear();
+        if (all->names)
+            m_sortIndexes.push_back(std::move(all->names));
+        rebuildView();
+        endInsertRows();
+    }
+    takeYearsOfRows();
+    emit listCompleted();
 }
 
 bool RegisterList::readOne(int code, Row *row) const
@@ -530,7 +622,8 @@ void RegisterList::open()
             bounded.rows = std::async(std::launch::async,
                                       [path = std::string(file), from = m_from, to = m_to] {
                                           Reading reading;
-                                          reading.rows = readFile(path, from, to);
+                                          reading.years.emplace();
+                                          reading.rows = readFile(path, from, to, &*reading.years);
                                           return reading;
                                       });
             read = rowsOf(bounded);
@@ -545,6 +638,7 @@ void RegisterList::open()
             readAll();
     } catch (...) {
         m_rest.reset();
+        m_years.reset();
         m_rows.clear();
         m_order.clear();
         m_slotOfCode.clear();
@@ -557,6 +651,12 @@ void RegisterList::open()
     m_readTo = m_to;
     m_readState = state;
     m_open = true;
+    if (m_from.isNull() && m_to.isNull() && !m_rest)
+        takeYearsOfRows();
+    else if (read && read->years)
+        m_years = std::move(read->years);
+    else
+        m_years.reset();
     // The texts' keys outlive the reading, unless most of them are gone with their rows.
     std::erase_if(m_sortIndexes, [this](const std::unique_ptr<SortIndex> &s) {
         return s->keys.size() > 2 * m_rows.size() + 1000;
@@ -594,6 +694,7 @@ void RegisterList::close()
     m_slotOfCode.clear();
     m_view.clear();
     m_sortIndexes.clear();
+    m_years.reset();
     m_otherSlot = -1;
     m_open = false;
     endResetModel();
@@ -641,6 +742,10 @@ void RegisterList::documentChanged(int code, bool wasCurrent)
     }
     if (slot >= 0)
         updateSortIndexes(slot);
+    if (m_readFrom.isNull() && m_readTo.isNull())
+        takeYearsOfRows();
+    else
+        m_years.reset();
     m_otherSlot = -1;
     m_readState = fileState();
     m_sortField.clear();
