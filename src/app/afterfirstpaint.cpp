@@ -24,7 +24,8 @@ public:
     {
         // The children paint in the same pass, before the queued call comes.
         if (event->type() == QEvent::Paint)
-            QMetaObject::invokeMethod(this, [this] { fire(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { fire(); }, Qt::QueuedConnection);
         return QObject::eventFilter(watched, event);
     }
 

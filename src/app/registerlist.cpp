@@ -223,8 +223,38 @@ sqlite3 *handleOf(const QSqlDatabase &db)
 struct RegisterList::Reading
 {
     std::vector<Row> rows;
+    // The statement's order and where each code is, made with the rows.
+    QVector<int> order;
+    QHash<int, int> slotOfCode;
     std::unique_ptr<SortIndex> names;
     std::optional<QList<int>> years;
+
+    void index()
+    {
+        order.resize(int(rows.size()));
+        std::iota(order.begin(), order.end(), 0);
+        slotOfCode.clear();
+        slotOfCode.reserve(int(rows.size()));
+        for (int i = 0; i < int(rows.size()); ++i)
+            slotOfCode.insert(rows[size_t(i)].code, i);
+    }
+};
+
+// What a reading replaced: freed on another thread when large.
+struct RegisterList::Leftovers
+{
+    std::vector<Row> rows;
+    QVector<int> order;
+    QHash<int, int> slotOfCode;
+    std::vector<std::unique_ptr<SortIndex>> sortIndexes;
+
+    size_t size() const
+    {
+        size_t n = rows.size();
+        for (const auto &s : sortIndexes)
+            n += s->keys.size();
+        return n;
+    }
 };
 
 // Keeps a reading ahead from starting until released.
@@ -382,13 +412,39 @@ void RegisterList::readAll()
 
 void RegisterList::adoptRows(std::vector<Row> rows)
 {
-    m_rows = std::move(rows);
-    m_order.resize(int(m_rows.size()));
-    std::iota(m_order.begin(), m_order.end(), 0);
-    m_slotOfCode.clear();
-    m_slotOfCode.reserve(int(m_rows.size()));
-    for (int i = 0; i < int(m_rows.size()); ++i)
-        m_slotOfCode.insert(m_rows[size_t(i)].code, i);
+    Reading reading;
+    reading.rows = std::move(rows);
+    adopt(reading);
+}
+
+void RegisterList::adopt(Reading &reading)
+{
+    if (reading.order.size() != int(reading.rows.size()))
+        reading.index();
+    Leftovers &old = leftovers();
+    old.rows = std::exchange(m_rows, std::move(reading.rows));
+    old.order = std::exchange(m_order, std::move(reading.order));
+    old.slotOfCode = std::exchange(m_slotOfCode, std::move(reading.slotOfCode));
+}
+
+RegisterList::Leftovers &RegisterList::leftovers()
+{
+    if (!m_leftovers)
+        m_leftovers = std::make_unique<Leftovers>();
+    return *m_leftovers;
+}
+
+void RegisterList::freeLeftovers()
+{
+    // Below this many rows and keys they are freed here: a thread would cost more.
+    constexpr size_t kFreeAsideFrom = 5000;
+    std::unique_ptr<Leftovers> old = std::move(m_leftovers);
+    if (!old || old->size() < kFreeAsideFrom)
+        return;
+    // The window takes its events meanwhile; what was freed before is long done, as a rule.
+    if (m_freeing.valid())
+        m_freeing.wait();
+    m_freeing = std::async(std::launch::async, [old = std::move(old)]() mutable { old.reset(); });
 }
 
 // --- Reading ahead --------------------------------------------------------------------------
@@ -439,6 +495,7 @@ void RegisterList::prefetch(const QSqlDatabase &db,
                 beforeReading();
             Reading reading;
             reading.rows = readFile(path, QVariant(), QVariant());
+            reading.index();
             // The keys the first click on the name's title needs, while the second core
             // is free anyway.
             const QCollator collator = storage::ListModel::newCollator();
@@ -567,7 +624,8 @@ void RegisterList::completeList()
     if (int(all->rows.size()) > page) {
         // The rows come after those shown, so the current row and the scroll stay.
         beginInsertRows(QModelIndex(), page, int(all->rows.size()) - 1);
-        adoptRows(std::move(all->rows));
+        adopt(*all);
+        freeLeftovers();
         m_sortIndexes.clear();
         if (all->names)
             m_sortIndexes.push_back(std::move(all->names));
@@ -613,31 +671,37 @@ void RegisterList::open()
             m_rest = std::move(ahead);
     } else if (ahead) {
         read = rowsOf(*ahead);
-    } else if ((!m_from.isNull() || !m_to.isNull()) && h && !storage::inTransaction(m_db)) {
-        // A reading within dates runs on the other thread, the window alive meanwhile
-        // (a failure there is read again here, and reported as any reading's).
+    } else if (h && !storage::inTransaction(m_db)) {
+        // A reading runs on the other thread, the window alive meanwhile (a failure there
+        // is read again here, and reported as any reading's). Its rows are made and freed
+        // off this thread, so this thread's heap never holds a long list to tidy up.
+        // Within dates, the years of every document come with it.
         const char *file = sqlite3_db_filename(h, "main");
         if (file && *file) {
-            Prefetch bounded;
-            bounded.rows = std::async(std::launch::async,
-                                      [path = std::string(file), from = m_from, to = m_to] {
-                                          Reading reading;
-                                          reading.years.emplace();
-                                          reading.rows = readFile(path, from, to, &*reading.years);
-                                          return reading;
-                                      });
-            read = rowsOf(bounded);
+            Prefetch other;
+            other.rows = std::async(
+                std::launch::async, [path = std::string(file), from = m_from, to = m_to] {
+                    Reading reading;
+                    if (!from.isNull() || !to.isNull())
+                        reading.years.emplace();
+                    reading.rows =
+                        readFile(path, from, to, reading.years ? &*reading.years : nullptr);
+                    reading.index();
+                    return reading;
+                });
+            read = rowsOf(other);
         }
     }
     ahead.reset();
     beginResetModel();
     try {
         if (read)
-            adoptRows(std::move(read->rows));
+            adopt(*read);
         else
             readAll();
     } catch (...) {
         m_rest.reset();
+        m_leftovers.reset();
         m_years.reset();
         m_rows.clear();
         m_order.clear();
@@ -658,16 +722,17 @@ void RegisterList::open()
     else
         m_years.reset();
     // The texts' keys outlive the reading, unless most of them are gone with their rows.
-    std::erase_if(m_sortIndexes, [this](const std::unique_ptr<SortIndex> &s) {
-        return s->keys.size() > 2 * m_rows.size() + 1000;
-    });
-    for (auto &s : m_sortIndexes)
-        s->forgetRows();
     // The whole list read ahead brings the names' keys (the first page, none).
-    if (read && read->names && !m_rest) {
-        std::erase_if(m_sortIndexes, [](const auto &s) { return s->field == fLice; });
-        m_sortIndexes.push_back(std::move(read->names));
+    const bool namesRead = read && read->names && !m_rest;
+    for (auto &s : m_sortIndexes) {
+        if (s->keys.size() > 2 * m_rows.size() + 1000 || (namesRead && s->field == fLice))
+            leftovers().sortIndexes.push_back(std::move(s));
+        else
+            s->forgetRows();
     }
+    std::erase(m_sortIndexes, nullptr);
+    if (namesRead)
+        m_sortIndexes.push_back(std::move(read->names));
     m_oblastNames.clear();
     m_gradNames.clear();
     m_allPlaceNames = false;
@@ -677,6 +742,7 @@ void RegisterList::open()
     m_sortOrder = Qt::AscendingOrder;
     rebuildView();
     endResetModel();
+    freeLeftovers();
     if (m_rest)
         m_restPoll.start();
     // Not before the list is on the screen.

@@ -11,6 +11,7 @@
 #include <QVector>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -143,6 +144,11 @@ private:
     // What a screen shows, and more, while the rest is read.
     static constexpr int kFirstPage = 100;
     void adoptRows(std::vector<Row> rows);
+    // Takes the reading's rows; what they replace goes to the leftovers.
+    void adopt(Reading &reading);
+    struct Leftovers;
+    Leftovers &leftovers();
+    void freeLeftovers();
     void readAll();
     bool readOne(int code, Row *row) const;
     QVariant fieldValue(int slot, int field) const;
@@ -189,6 +195,8 @@ private:
     mutable bool m_allPlaceNames = false;
     mutable QSqlQuery m_placeQueries[2]; // a region's name, a settlement's
     std::optional<QList<int>> m_years;
+    std::unique_ptr<Leftovers> m_leftovers;
+    std::future<void> m_freeing;
     mutable int m_otherSlot = -1;
     mutable QVector<QVariant> m_otherValues;
 };
