@@ -5,6 +5,7 @@
 // no events. The reading of the whole statement as first built stands beside them for
 // comparison.
 
+#include "afterfirstpaint.h"
 #include "application.h"
 #include "database.h"
 #include "datebox.h"
@@ -198,8 +199,9 @@ void BM_SearchByName(benchmark::State &state)
 }
 BENCHMARK(BM_SearchByName)->Apply(sizes);
 
-// "Търсене" clicked 50 ms after the window appears, the list read ahead still arriving:
-// the time to the result on the screen, and the window's longest stretch without events.
+// "Търсене" clicked 50 ms after the window appears, the list read ahead still arriving
+// (held, as at start-up, until the window's first paint): the time to the result on the
+// screen, and the window's longest stretch without events.
 void BM_SearchWhileTheListArrives(benchmark::State &state)
 {
     const int n = int(state.range(0));
@@ -208,9 +210,10 @@ void BM_SearchWhileTheListArrives(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         w.window.reset();
-        app::RegisterList::prefetch(database(n).database());
+        app::RegisterList::prefetch(database(n).database(), {}, app::RegisterList::Start::Held);
         w.window = std::make_unique<app::TfmDeklaracii>();
         w.window->setDeclarationEditor(&w.editor, [] { return 1; });
+        app::afterFirstPaint(w.window.get(), &app::RegisterList::releasePrefetch, 1000);
         w.window->show();
         QElapsedTimer shown;
         shown.start();
@@ -313,9 +316,10 @@ void BM_FirstSortByNameAfterStart(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         w.window.reset();
-        app::RegisterList::prefetch(database(n).database());
+        app::RegisterList::prefetch(database(n).database(), {}, app::RegisterList::Start::Held);
         w.window = std::make_unique<app::TfmDeklaracii>();
         w.window->setDeclarationEditor(&w.editor, [] { return 1; });
+        app::afterFirstPaint(w.window.get(), &app::RegisterList::releasePrefetch, 1000);
         w.window->show();
         while (w.reg().gridData().rowCount() < n)
             QCoreApplication::processEvents();

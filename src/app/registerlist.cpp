@@ -441,10 +441,12 @@ void RegisterList::freeLeftovers()
     std::unique_ptr<Leftovers> old = std::move(m_leftovers);
     if (!old || old->size() < kFreeAsideFrom)
         return;
-    // The window takes its events meanwhile; what was freed before is long done, as a rule.
-    if (m_freeing.valid())
-        m_freeing.wait();
-    m_freeing = std::async(std::launch::async, [old = std::move(old)]() mutable { old.reset(); });
+    // The window takes its events meanwhile, and never waits for an earlier freeing.
+    std::erase_if(m_freeing, [](const std::future<void> &f) {
+        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    m_freeing.push_back(
+        std::async(std::launch::async, [old = std::move(old)]() mutable { old.reset(); }));
 }
 
 // --- Reading ahead --------------------------------------------------------------------------

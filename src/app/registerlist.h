@@ -196,7 +196,7 @@ private:
     mutable QSqlQuery m_placeQueries[2]; // a region's name, a settlement's
     std::optional<QList<int>> m_years;
     std::unique_ptr<Leftovers> m_leftovers;
-    std::future<void> m_freeing;
+    std::vector<std::future<void>> m_freeing;
     mutable int m_otherSlot = -1;
     mutable QVector<QVariant> m_otherValues;
 };
