@@ -296,6 +296,7 @@ void DocumentRegister::buildGrid()
             &QItemSelectionModel::currentRowChanged,
             this,
             &DocumentRegister::currentChanged);
+    connect(&m_gridData, &RegisterList::listCompleted, this, &DocumentRegister::fillYears);
     m_grid->viewport()->installEventFilter(this);
     m_grid->installEventFilter(this);
 }
@@ -459,10 +460,17 @@ void DocumentRegister::fillYears()
     const QString chosen = cbGodina->currentIndex() > 0 ? cbGodina->currentText() : QString();
     if (!chosen.isEmpty())
         years << chosen.toInt();
-    QSqlQuery q(database());
-    if (q.exec(QStringLiteral("select distinct GODINA from DEKLARACIA where GODINA is not null")))
-        while (q.next())
-            years << q.value(0).toInt();
+    // The list's reading tells them mostly, off this thread; a list still arriving tells
+    // them when it is whole (listCompleted).
+    if (const std::optional<QList<int>> &known = m_gridData.documentYears()) {
+        years << *known;
+    } else if (m_gridData.isComplete()) {
+        QSqlQuery q(database());
+        if (q.exec(
+                QStringLiteral("select distinct GODINA from DEKLARACIA where GODINA is not null")))
+            while (q.next())
+                years << q.value(0).toInt();
+    }
     std::sort(years.begin(), years.end());
     years.erase(std::unique(years.begin(), years.end()), years.end());
     const QSignalBlocker block(cbGodina);

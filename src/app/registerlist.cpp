@@ -16,8 +16,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <limits>
+#include <mutex>
 #include <numeric>
 #include <string>
 
@@ -221,14 +223,76 @@ sqlite3 *handleOf(const QSqlDatabase &db)
 struct RegisterList::Reading
 {
     std::vector<Row> rows;
+    // The statement's order and where each code is, made with the rows.
+    QVector<int> order;
+    QHash<int, int> slotOfCode;
     std::unique_ptr<SortIndex> names;
+    std::optional<QList<int>> years;
+
+    void index()
+    {
+        order.resize(int(rows.size()));
+        std::iota(order.begin(), order.end(), 0);
+        slotOfCode.clear();
+        slotOfCode.reserve(int(rows.size()));
+        for (int i = 0; i < int(rows.size()); ++i)
+            slotOfCode.insert(rows[size_t(i)].code, i);
+    }
+};
+
+// What a reading replaced: freed on another thread when large.
+struct RegisterList::Leftovers
+{
+    std::vector<Row> rows;
+    QVector<int> order;
+    QHash<int, int> slotOfCode;
+    std::vector<std::unique_ptr<SortIndex>> sortIndexes;
+
+    size_t size() const
+    {
+        size_t n = rows.size();
+        for (const auto &s : sortIndexes)
+            n += s->keys.size();
+        return n;
+    }
+};
+
+// Keeps a reading ahead from starting until released.
+struct RegisterList::Hold
+{
+    std::mutex mutex;
+    std::condition_variable released;
+    bool open = false;
+
+    void release()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            open = true;
+        }
+        released.notify_all();
+    }
+    void wait()
+    {
+        std::unique_lock lock(mutex);
+        released.wait(lock, [this] { return open; });
+    }
 };
 
 struct RegisterList::Prefetch
 {
     QString connection;
     FileState state;
+    std::shared_ptr<Hold> hold;
     std::future<Reading> rows;
+
+    // The future's end waits for the thread, which must not wait in turn.
+    ~Prefetch() { release(); }
+    void release()
+    {
+        if (hold)
+            hold->release();
+    }
 };
 
 RegisterList::RegisterList(const QSqlDatabase &db, QObject *parent)
@@ -348,13 +412,41 @@ void RegisterList::readAll()
 
 void RegisterList::adoptRows(std::vector<Row> rows)
 {
-    m_rows = std::move(rows);
-    m_order.resize(int(m_rows.size()));
-    std::iota(m_order.begin(), m_order.end(), 0);
-    m_slotOfCode.clear();
-    m_slotOfCode.reserve(int(m_rows.size()));
-    for (int i = 0; i < int(m_rows.size()); ++i)
-        m_slotOfCode.insert(m_rows[size_t(i)].code, i);
+    Reading reading;
+    reading.rows = std::move(rows);
+    adopt(reading);
+}
+
+void RegisterList::adopt(Reading &reading)
+{
+    if (reading.order.size() != int(reading.rows.size()))
+        reading.index();
+    Leftovers &old = leftovers();
+    old.rows = std::exchange(m_rows, std::move(reading.rows));
+    old.order = std::exchange(m_order, std::move(reading.order));
+    old.slotOfCode = std::exchange(m_slotOfCode, std::move(reading.slotOfCode));
+}
+
+RegisterList::Leftovers &RegisterList::leftovers()
+{
+    if (!m_leftovers)
+        m_leftovers = std::make_unique<Leftovers>();
+    return *m_leftovers;
+}
+
+void RegisterList::freeLeftovers()
+{
+    // Below this many rows and keys they are freed here: a thread would cost more.
+    constexpr size_t kFreeAsideFrom = 5000;
+    std::unique_ptr<Leftovers> old = std::move(m_leftovers);
+    if (!old || old->size() < kFreeAsideFrom)
+        return;
+    // The window takes its events meanwhile, and never waits for an earlier freeing.
+    std::erase_if(m_freeing, [](const std::future<void> &f) {
+        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    m_freeing.push_back(
+        std::async(std::launch::async, [old = std::move(old)]() mutable { old.reset(); }));
 }
 
 // --- Reading ahead --------------------------------------------------------------------------
@@ -365,7 +457,23 @@ std::unique_ptr<RegisterList::Prefetch> &RegisterList::prefetched()
     return p;
 }
 
-void RegisterList::prefetch(const QSqlDatabase &db, std::function<void()> beforeReading)
+std::shared_ptr<RegisterList::Hold> &RegisterList::currentHold()
+{
+    // Kept apart from the reading: the list takes that over when it opens.
+    static std::shared_ptr<Hold> hold;
+    return hold;
+}
+
+void RegisterList::releasePrefetch()
+{
+    if (const std::shared_ptr<Hold> hold = currentHold())
+        hold->release();
+    currentHold().reset();
+}
+
+void RegisterList::prefetch(const QSqlDatabase &db,
+                            std::function<void()> beforeReading,
+                            Start start)
 {
     dropPrefetch();
     sqlite3 *h = handleOf(db);
@@ -377,33 +485,43 @@ void RegisterList::prefetch(const QSqlDatabase &db, std::function<void()> before
     auto p = std::make_unique<Prefetch>();
     p->connection = db.connectionName();
     p->state = fileStateOf(db);
-    p->rows = std::async(std::launch::async, [path = std::string(file), beforeReading] {
-        if (beforeReading)
-            beforeReading();
-        Reading reading;
-        reading.rows = readFile(path, QVariant(), QVariant());
-        // The keys the first click on the name's title needs, while the second core
-        // is free anyway.
-        const QCollator collator = storage::ListModel::newCollator();
-        auto names = std::make_unique<SortIndex>();
-        names->field = fLice;
-        const int count = int(reading.rows.size());
-        names->distinctOfSlot.resize(count, -1);
-        for (int slot = 0; slot < count; ++slot) {
-            const Row &r = reading.rows[size_t(slot)];
-            if (!r.isNull(kLiceNull))
-                names->distinctOfSlot[slot] = names->distinct(r.lice, &collator);
-        }
-        names->nextSlot = count;
-        names->rank();
-        reading.names = std::move(names);
-        return reading;
-    });
+    if (start == Start::Held) {
+        p->hold = std::make_shared<Hold>();
+        currentHold() = p->hold;
+    }
+    p->rows =
+        std::async(std::launch::async, [path = std::string(file), beforeReading, hold = p->hold] {
+            if (hold)
+                hold->wait();
+            if (beforeReading)
+                beforeReading();
+            Reading reading;
+            reading.rows = readFile(path, QVariant(), QVariant());
+            reading.index();
+            // The keys the first click on the name's title needs, while the second core
+            // is free anyway.
+            const QCollator collator = storage::ListModel::newCollator();
+            auto names = std::make_unique<SortIndex>();
+            names->field = fLice;
+            const int count = int(reading.rows.size());
+            names->distinctOfSlot.resize(count, -1);
+            for (int slot = 0; slot < count; ++slot) {
+                const Row &r = reading.rows[size_t(slot)];
+                if (!r.isNull(kLiceNull))
+                    names->distinctOfSlot[slot] = names->distinct(r.lice, &collator);
+            }
+            names->nextSlot = count;
+            names->rank();
+            reading.names = std::move(names);
+            return reading;
+        });
     prefetched() = std::move(p);
 }
 
-std::vector<RegisterList::Row>
-RegisterList::readFile(const std::string &path, const QVariant &from, const QVariant &to)
+std::vector<RegisterList::Row> RegisterList::readFile(const std::string &path,
+                                                      const QVariant &from,
+                                                      const QVariant &to,
+                                                      QList<int> *years)
 {
     sqlite3 *own = nullptr;
     const int rc =
@@ -412,13 +530,42 @@ RegisterList::readFile(const std::string &path, const QVariant &from, const QVar
     if (rc != SQLITE_OK)
         throw DatabaseError(QString::fromUtf8(sqlite3_errstr(rc)));
     sqlite3_busy_timeout(own, 5000);
-    return readRows(own, from, to);
+    if (!years)
+        return readRows(own, from, to);
+    // In one transaction, so that the years are those of the file the rows come from.
+    sqlite3_exec(own, "begin", nullptr, nullptr, nullptr);
+    std::vector<Row> rows = readRows(own, from, to);
+    sqlite3_stmt *st = nullptr;
+    const char sql[] = "select distinct GODINA from DEKLARACIA where GODINA is not null";
+    if (sqlite3_prepare_v2(own, sql, int(sizeof sql), &st, nullptr) != SQLITE_OK)
+        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(own)));
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> done(st, sqlite3_finalize);
+    int step;
+    while ((step = sqlite3_step(st)) == SQLITE_ROW)
+        years->append(sqlite3_column_int(st, 0));
+    if (step != SQLITE_DONE)
+        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(own)));
+    sqlite3_exec(own, "commit", nullptr, nullptr, nullptr);
+    return rows;
+}
+
+void RegisterList::takeYearsOfRows()
+{
+    const int godina = intSlot(fGodina);
+    QList<int> years;
+    for (const Row &r : m_rows)
+        if (r.live && !r.isNull(godina))
+            years.append(r.ints[godina]);
+    std::sort(years.begin(), years.end());
+    years.erase(std::unique(years.begin(), years.end()), years.end());
+    m_years = std::move(years);
 }
 
 void RegisterList::dropPrefetch()
 {
-    // The future's end waits for the thread.
+    // The future's end waits for the thread, released first.
     prefetched().reset();
+    currentHold().reset();
 }
 
 std::unique_ptr<RegisterList::Prefetch> RegisterList::takePrefetch(const FileState &now)
@@ -437,6 +584,7 @@ std::optional<RegisterList::Reading> RegisterList::rowsOf(Prefetch &ahead)
 {
     // Waited for with the window alive: it repaints, under a busy cursor, while the
     // rest is read on the other thread (the user's input waits with the result).
+    ahead.release();
     if (ahead.rows.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
         const bool gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
         if (gui)
@@ -471,19 +619,23 @@ void RegisterList::completeList()
         !std::equal(m_rows.begin(), m_rows.end(), all->rows.begin(), same) ||
         m_order.size() != int(m_rows.size()) || !m_filter.isEmpty() || !m_sortField.isEmpty()) {
         open();
+        emit listCompleted();
         return;
     }
     const int page = int(m_rows.size());
-    if (int(all->rows.size()) == page)
-        return;
-    // The rows come after those shown, so the current row and the scroll stay.
-    beginInsertRows(QModelIndex(), page, int(all->rows.size()) - 1);
-    adoptRows(std::move(all->rows));
-    m_sortIndexes.clear();
-    if (all->names)
-        m_sortIndexes.push_back(std::move(all->names));
-    rebuildView();
-    endInsertRows();
+    if (int(all->rows.size()) > page) {
+        // The rows come after those shown, so the current row and the scroll stay.
+        beginInsertRows(QModelIndex(), page, int(all->rows.size()) - 1);
+        adopt(*all);
+        freeLeftovers();
+        m_sortIndexes.clear();
+        if (all->names)
+            m_sortIndexes.push_back(std::move(all->names));
+        rebuildView();
+        endInsertRows();
+    }
+    takeYearsOfRows();
+    emit listCompleted();
 }
 
 bool RegisterList::readOne(int code, Row *row) const
@@ -521,30 +673,38 @@ void RegisterList::open()
             m_rest = std::move(ahead);
     } else if (ahead) {
         read = rowsOf(*ahead);
-    } else if ((!m_from.isNull() || !m_to.isNull()) && h && !storage::inTransaction(m_db)) {
-        // A reading within dates runs on the other thread, the window alive meanwhile
-        // (a failure there is read again here, and reported as any reading's).
+    } else if (h && !storage::inTransaction(m_db)) {
+        // A reading runs on the other thread, the window alive meanwhile (a failure there
+        // is read again here, and reported as any reading's). Its rows are made and freed
+        // off this thread, so this thread's heap never holds a long list to tidy up.
+        // Within dates, the years of every document come with it.
         const char *file = sqlite3_db_filename(h, "main");
         if (file && *file) {
-            Prefetch bounded;
-            bounded.rows = std::async(std::launch::async,
-                                      [path = std::string(file), from = m_from, to = m_to] {
-                                          Reading reading;
-                                          reading.rows = readFile(path, from, to);
-                                          return reading;
-                                      });
-            read = rowsOf(bounded);
+            Prefetch other;
+            other.rows = std::async(
+                std::launch::async, [path = std::string(file), from = m_from, to = m_to] {
+                    Reading reading;
+                    if (!from.isNull() || !to.isNull())
+                        reading.years.emplace();
+                    reading.rows =
+                        readFile(path, from, to, reading.years ? &*reading.years : nullptr);
+                    reading.index();
+                    return reading;
+                });
+            read = rowsOf(other);
         }
     }
     ahead.reset();
     beginResetModel();
     try {
         if (read)
-            adoptRows(std::move(read->rows));
+            adopt(*read);
         else
             readAll();
     } catch (...) {
         m_rest.reset();
+        m_leftovers.reset();
+        m_years.reset();
         m_rows.clear();
         m_order.clear();
         m_slotOfCode.clear();
@@ -557,17 +717,24 @@ void RegisterList::open()
     m_readTo = m_to;
     m_readState = state;
     m_open = true;
+    if (m_from.isNull() && m_to.isNull() && !m_rest)
+        takeYearsOfRows();
+    else if (read && read->years)
+        m_years = std::move(read->years);
+    else
+        m_years.reset();
     // The texts' keys outlive the reading, unless most of them are gone with their rows.
-    std::erase_if(m_sortIndexes, [this](const std::unique_ptr<SortIndex> &s) {
-        return s->keys.size() > 2 * m_rows.size() + 1000;
-    });
-    for (auto &s : m_sortIndexes)
-        s->forgetRows();
     // The whole list read ahead brings the names' keys (the first page, none).
-    if (read && read->names && !m_rest) {
-        std::erase_if(m_sortIndexes, [](const auto &s) { return s->field == fLice; });
-        m_sortIndexes.push_back(std::move(read->names));
+    const bool namesRead = read && read->names && !m_rest;
+    for (auto &s : m_sortIndexes) {
+        if (s->keys.size() > 2 * m_rows.size() + 1000 || (namesRead && s->field == fLice))
+            leftovers().sortIndexes.push_back(std::move(s));
+        else
+            s->forgetRows();
     }
+    std::erase(m_sortIndexes, nullptr);
+    if (namesRead)
+        m_sortIndexes.push_back(std::move(read->names));
     m_oblastNames.clear();
     m_gradNames.clear();
     m_allPlaceNames = false;
@@ -577,6 +744,7 @@ void RegisterList::open()
     m_sortOrder = Qt::AscendingOrder;
     rebuildView();
     endResetModel();
+    freeLeftovers();
     if (m_rest)
         m_restPoll.start();
     // Not before the list is on the screen.
@@ -594,6 +762,7 @@ void RegisterList::close()
     m_slotOfCode.clear();
     m_view.clear();
     m_sortIndexes.clear();
+    m_years.reset();
     m_otherSlot = -1;
     m_open = false;
     endResetModel();
@@ -641,6 +810,10 @@ void RegisterList::documentChanged(int code, bool wasCurrent)
     }
     if (slot >= 0)
         updateSortIndexes(slot);
+    if (m_readFrom.isNull() && m_readTo.isNull())
+        takeYearsOfRows();
+    else
+        m_years.reset();
     m_otherSlot = -1;
     m_readState = fileState();
     m_sortField.clear();
