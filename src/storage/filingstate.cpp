@@ -6,9 +6,8 @@
 
 #include <QCryptographicHash>
 #include <QSqlError>
-#include <QSqlRecord>
 #include <QSqlQuery>
-
+#include <QSqlRecord>
 
 namespace kesp::storage {
 
@@ -44,8 +43,8 @@ const QList<ContentQuery> &contentQueries()
             const QString key = ColumnCatalogue::keyColumn(table);
             QStringList columns;
             for (const QString &c : ColumnCatalogue::columnNames(table))
-                if (c != QLatin1String("DEKLARACIA_CODE") && c != QLatin1String("DEKLARACIA_DATA") &&
-                    c != key)
+                if (c != QLatin1String("DEKLARACIA_CODE") &&
+                    c != QLatin1String("DEKLARACIA_DATA") && c != key)
                     columns << c;
             out.append({table,
                         QStringLiteral("select %1 from %2 where DEKLARACIA_CODE = ? order by %3")
@@ -292,9 +291,7 @@ void recordFiled(const QSqlDatabase &db, int code, const QDate &filedOn, const Q
     if (!filedOn.isValid())
         throw ValueError(QStringLiteral("Въведете датата на подаване."));
     WriteTransaction tx(db);
-    if (!scalar(db,
-                QStringLiteral("select 1 from DEKLARACIA where DEKLARACIA_CODE = ?"),
-                {code})
+    if (!scalar(db, QStringLiteral("select 1 from DEKLARACIA where DEKLARACIA_CODE = ?"), {code})
              .isValid())
         throw RowGoneError(documentGoneMessage(db));
     ensureRow(db, code);

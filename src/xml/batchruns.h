@@ -32,15 +32,15 @@ struct BatchControl
 struct BatchResult
 {
     enum class Outcome {
-        Done,           // checked with no violation, or its file written
-        RulesViolated,  // skipped: it breaks rules (count and first texts below)
-        FileError,      // its file could not be read or written (reason)
-        NameTaken,      // skipped: its file name was taken and the run was told to skip
-        DocumentError,  // the document could not be read (deleted meanwhile, database failure)
-        PinCancelled,   // the PIN was not given: nothing was signed
-        PinRefused,     // the token refused the PIN, or the key could not be used
-        SigningFailed,  // the signature could not be made
-        Stopped,        // not started: the run was stopped before it
+        Done,          // checked with no violation, or its file written
+        RulesViolated, // skipped: it breaks rules (count and first texts below)
+        FileError,     // its file could not be read or written (reason)
+        NameTaken,     // skipped: its file name was taken and the run was told to skip
+        DocumentError, // the document could not be read (deleted meanwhile, database failure)
+        PinCancelled,  // the PIN was not given: nothing was signed
+        PinRefused,    // the token refused the PIN, or the key could not be used
+        SigningFailed, // the signature could not be made
+        Stopped,       // not started: the run was stopped before it
     };
 
     int code = 0;     // the document; 0 for a file signed on its own
@@ -49,7 +49,7 @@ struct BatchResult
     QString file;             // the file written (XML or envelope), or the one refused
     int violatedCount = 0;    // with RulesViolated
     QStringList firstRules;   // the first texts of the violated rules (at most three)
-    QString reason;           // for every outcome but Done: why, in one Bulgarian line
+    QString reason;           // why, in one Bulgarian line (with Done: what the check found)
     bool stoppedHere = false; // the first document the stop left out
 
     bool done() const { return outcome == Outcome::Done; }
@@ -67,11 +67,13 @@ BatchSummary summarize(const QList<BatchResult> &results);
 // "Готови: N, отказани: M."
 QString summaryText(const BatchSummary &summary);
 
+// The codes of every document, or of those for one year (year 0: all), in code order.
+QList<int> documentCodes(const QSqlDatabase &db, int year = 0);
+
 // Checks each document as stored (declarations against the rules, notifications by their
 // own checks) and records the check.
-QList<BatchResult> checkMany(const QSqlDatabase &db,
-                             const QList<int> &codes,
-                             const BatchControl &control = {});
+QList<BatchResult>
+checkMany(const QSqlDatabase &db, const QList<int> &codes, const BatchControl &control = {});
 
 // What to do with a file name that is taken in the folder before the run starts. Names
 // the run itself has written are never replaced: a second document of one identifier
@@ -115,9 +117,8 @@ struct SignJob
 
 // The XML file recorded for each document as its last export, as sign jobs; a document
 // with none, or whose file changed since, gets a refused result in `refused` instead.
-QList<SignJob> signJobsForDocuments(const QSqlDatabase &db,
-                                    const QList<int> &codes,
-                                    QList<BatchResult> *refused);
+QList<SignJob>
+signJobsForDocuments(const QSqlDatabase &db, const QList<int> &codes, QList<BatchResult> *refused);
 
 // Gives the key for the whole run, unlocked once with the PIN the user gave: nullptr when
 // the user cancelled the PIN; throws SigningError when the token refuses it.

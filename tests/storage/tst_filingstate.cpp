@@ -49,7 +49,10 @@ class TestFilingState : public QObject
     {
         recordCheck(db(), code, 0);
         const QByteArray file = sha256Hex(QByteArrayLiteral("<xml/>"));
-        recordXml(db(), code, QStringLiteral("/out/D175012341.XML"), file,
+        recordXml(db(),
+                  code,
+                  QStringLiteral("/out/D175012341.XML"),
+                  file,
                   documentContentHash(db(), code));
         recordSigned(db(), code, QStringLiteral("/out/D175012341.XML.p7m"), file);
     }
@@ -79,8 +82,12 @@ private slots:
 
         const QByteArray file = sha256Hex(QByteArrayLiteral("<xml/>"));
         const QDateTime at(QDate(2026, 3, 2), QTime(10, 15, 0));
-        recordXml(db(), kDocument, QStringLiteral("/out/D1.XML"), file,
-                  documentContentHash(db(), kDocument), at);
+        recordXml(db(),
+                  kDocument,
+                  QStringLiteral("/out/D1.XML"),
+                  file,
+                  documentContentHash(db(), kDocument),
+                  at);
         FilingState s = filingState(db(), kDocument);
         QCOMPARE(filingStageText(s.stage), QStringLiteral("XML"));
         QCOMPARE(s.xmlPath, QStringLiteral("/out/D1.XML"));
@@ -111,24 +118,30 @@ private slots:
     {
         QTest::addColumn<QStringList>("writes");
         QTest::addColumn<QString>("stage");
-        QTest::newRow("saved with no change") << QStringList{
-            "update DEKLARACIA set DEKLARACIA_DATA = '2031-01-01 00:00:00', "
-            "I_EIK = I_EIK where DEKLARACIA_CODE = 4"} << "Подписан";
-        QTest::newRow("a list written again as it was") << QStringList{
-            "create temporary table KEEP as select * from II_KID where DEKLARACIA_CODE = 4",
-            "delete from II_KID where DEKLARACIA_CODE = 4",
-            "insert into II_KID select * from KEEP"} << "Подписан";
-        QTest::newRow("a field changed") << QStringList{
-            "update DEKLARACIA set I_NAIMENOVANIE_UL = 'Друго' where DEKLARACIA_CODE = 4"}
+        QTest::newRow("saved with no change")
+            << QStringList{"update DEKLARACIA set DEKLARACIA_DATA = '2031-01-01 00:00:00', "
+                           "I_EIK = I_EIK where DEKLARACIA_CODE = 4"}
+            << "Подписан";
+        QTest::newRow("a list written again as it was")
+            << QStringList{"create temporary table KEEP as select * from II_KID where "
+                           "DEKLARACIA_CODE = 4",
+                           "delete from II_KID where DEKLARACIA_CODE = 4",
+                           "insert into II_KID select * from KEEP"}
+            << "Подписан";
+        QTest::newRow("a field changed") << QStringList{"update DEKLARACIA set I_NAIMENOVANIE_UL = "
+                                                        "'Друго' where DEKLARACIA_CODE = 4"}
                                          << "Работен";
-        QTest::newRow("a second-row field changed") << QStringList{
-            "update DEKLARACIA2 set IV_6_OBSHT_BROI = coalesce(IV_6_OBSHT_BROI, 0) + 1 "
-            "where DEKLARACIA_CODE = 4"} << "Работен";
+        QTest::newRow("a second-row field changed")
+            << QStringList{"update DEKLARACIA2 set IV_6_OBSHT_BROI = coalesce(IV_6_OBSHT_BROI, 0) "
+                           "+ 1 "
+                           "where DEKLARACIA_CODE = 4"}
+            << "Работен";
         QTest::newRow("a list row removed")
             << QStringList{"delete from P2_4_CAS where DEKLARACIA_CODE = 4"} << "Работен";
-        QTest::newRow("the other document changed") << QStringList{
-            "update DEKLARACIA set I_NAIMENOVANIE_UL = 'Друго' where DEKLARACIA_CODE = 5"}
-                                                    << "Подписан";
+        QTest::newRow("the other document changed")
+            << QStringList{"update DEKLARACIA set I_NAIMENOVANIE_UL = 'Друго' where "
+                           "DEKLARACIA_CODE = 5"}
+            << "Подписан";
     }
     void aWriteAfterExport()
     {
@@ -154,11 +167,16 @@ private slots:
     {
         exportAndSign(kDocument);
         // Written again with other bytes: the envelope is of the earlier file.
-        recordXml(db(), kDocument, QStringLiteral("/out/D175012341.XML"),
-                  sha256Hex(QByteArrayLiteral("<xml>2</xml>")), documentContentHash(db(), kDocument));
+        recordXml(db(),
+                  kDocument,
+                  QStringLiteral("/out/D175012341.XML"),
+                  sha256Hex(QByteArrayLiteral("<xml>2</xml>")),
+                  documentContentHash(db(), kDocument));
         QCOMPARE(stageOf(db(), kDocument), QStringLiteral("XML"));
         // An envelope of a file that is not the exported one does not count either.
-        recordSigned(db(), kDocument, QStringLiteral("/elsewhere.p7m"),
+        recordSigned(db(),
+                     kDocument,
+                     QStringLiteral("/elsewhere.p7m"),
                      sha256Hex(QByteArrayLiteral("something else")));
         QCOMPARE(stageOf(db(), kDocument), QStringLiteral("XML"));
     }
@@ -192,8 +210,9 @@ private slots:
     void aCarriedOverDocumentStartsWorking()
     {
         exportAndSign(kDocument);
-        exec(db(), QStringLiteral("insert into DEKLARACIA (DEKLARACIA_CODE, GODINA, "
-                                  "DOCUMENT_TYPE) values (9, 2011, 1)"));
+        exec(db(),
+             QStringLiteral("insert into DEKLARACIA (DEKLARACIA_CODE, GODINA, "
+                            "DOCUMENT_TYPE) values (9, 2011, 1)"));
         exec(db(), QStringLiteral("insert into DEKLARACIA2 (DEKLARACIA_CODE) values (9)"));
         carryIntoDeclaration(db(), 9, kDocument);
         QCOMPARE(stateRows(db(), 9), 0);
