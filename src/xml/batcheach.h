@@ -30,7 +30,8 @@ QList<BatchResult> runEach(const QList<Item> &items,
         BatchResult r = skeleton(items.at(i));
         if (control.cancel && control.cancel->load()) {
             r.outcome = BatchResult::Outcome::Stopped;
-            r.stoppedHere = out.isEmpty() || out.constLast().outcome != BatchResult::Outcome::Stopped;
+            r.stoppedHere =
+                out.isEmpty() || out.constLast().outcome != BatchResult::Outcome::Stopped;
             r.reason = r.stoppedHere ? QStringLiteral("спряно тук: изпълнението беше прекъснато")
                                      : QStringLiteral("не е обработен: изпълнението беше "
                                                       "прекъснато");

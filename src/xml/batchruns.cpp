@@ -51,8 +51,8 @@ public:
         }
         m_document.open(head.code);
         if (!m_document.exists())
-            throw DatabaseError(
-                QStringLiteral("Документ с код %1 не съществува в базата от данни.").arg(head.code));
+            throw DatabaseError(QStringLiteral("Документ с код %1 не съществува в базата от данни.")
+                                    .arg(head.code));
         m_engine.setDocument(&m_document);
         QList<rules::FieldRuleList::Entry> violated;
         try {
@@ -137,28 +137,23 @@ QString summaryText(const BatchSummary &summary)
     return QStringLiteral("Готови: %1, отказани: %2.").arg(summary.done).arg(summary.refused);
 }
 
-QList<BatchResult> checkMany(const QSqlDatabase &db,
-                             const QList<int> &codes,
-                             const BatchControl &control)
+QList<BatchResult>
+checkMany(const QSqlDatabase &db, const QList<int> &codes, const BatchControl &control)
 {
     Checker checker(db);
-    return runEach(
-        codes,
-        control,
-        documentSkeleton(db),
-        [&](const int &code, BatchResult &r) {
-            try {
-                const DocumentHead head = readDocumentHead(db, code);
-                const QStringList violated = checker.violations(head);
-                storage::recordCheck(db, code, int(violated.size()));
-                if (!violated.isEmpty())
-                    refuseForRules(r, violated);
-                else
-                    r.reason = QStringLiteral("без нарушения");
-            } catch (const Error &e) {
-                refuseForDocument(r, e);
-            }
-        });
+    return runEach(codes, control, documentSkeleton(db), [&](const int &code, BatchResult &r) {
+        try {
+            const DocumentHead head = readDocumentHead(db, code);
+            const QStringList violated = checker.violations(head);
+            storage::recordCheck(db, code, int(violated.size()));
+            if (!violated.isEmpty())
+                refuseForRules(r, violated);
+            else
+                r.reason = QStringLiteral("без нарушения");
+        } catch (const Error &e) {
+            refuseForDocument(r, e);
+        }
+    });
 }
 
 QList<int> documentCodes(const QSqlDatabase &db, int year)
@@ -206,82 +201,78 @@ QList<BatchResult> exportMany(const QSqlDatabase &db,
     const QDir folder(options.folder);
     // Names written by this run: never replaced by a later document of the same run.
     QSet<QString> written;
-    return runEach(
-        codes,
-        control,
-        documentSkeleton(db),
-        [&](const int &code, BatchResult &r) {
-            DocumentHead head;
-            QStringList violated;
-            QByteArray contentHash;
-            QByteArray bytes;
-            try {
-                head = readDocumentHead(db, code);
-                violated = checker.violations(head);
-                if (!violated.isEmpty()) {
-                    storage::recordCheck(db, code, int(violated.size()));
-                    refuseForRules(r, violated);
-                    return;
-                }
-                contentHash = storage::documentContentHash(db, code);
-                bytes = writeXml(loadDocument(checker.document(), code));
-            } catch (const Error &e) {
-                refuseForDocument(r, e);
+    return runEach(codes, control, documentSkeleton(db), [&](const int &code, BatchResult &r) {
+        DocumentHead head;
+        QStringList violated;
+        QByteArray contentHash;
+        QByteArray bytes;
+        try {
+            head = readDocumentHead(db, code);
+            violated = checker.violations(head);
+            if (!violated.isEmpty()) {
+                storage::recordCheck(db, code, int(violated.size()));
+                refuseForRules(r, violated);
                 return;
             }
+            contentHash = storage::documentContentHash(db, code);
+            bytes = writeXml(loadDocument(checker.document(), code));
+        } catch (const Error &e) {
+            refuseForDocument(r, e);
+            return;
+        }
 
-            // The name as for one document; a taken one as the caller chose.
-            const QString proposed = proposedFileName(head.documentType, head.eik);
-            QString name = proposed;
-            bool replace = false;
-            for (int n = 2;; ++n) {
-                const bool ours = written.contains(name.toUpper());
-                const bool there = QFileInfo::exists(folder.filePath(name));
-                if (!ours && !there)
-                    break;
-                if (!ours && options.taken == TakenName::Overwrite) {
-                    replace = true;
-                    break;
-                }
-                if (!ours && options.taken == TakenName::Skip) {
-                    r.outcome = Outcome::NameTaken;
-                    r.file = folder.filePath(name);
-                    r.reason = QStringLiteral("пропуснат: файлът %1 вече съществува")
-                                   .arg(QDir::toNativeSeparators(r.file));
-                    storage::recordCheck(db, code, 0);
-                    return;
-                }
-                name = numberedName(proposed, n);
+        // The name as for one document; a taken one as the caller chose.
+        const QString proposed = proposedFileName(head.documentType, head.eik);
+        QString name = proposed;
+        bool replace = false;
+        for (int n = 2;; ++n) {
+            const bool ours = written.contains(name.toUpper());
+            const bool there = QFileInfo::exists(folder.filePath(name));
+            if (!ours && !there)
+                break;
+            if (!ours && options.taken == TakenName::Overwrite) {
+                replace = true;
+                break;
             }
-
-            const QString path = folder.filePath(name);
-            OutputFile out(localPath(path),
-                           OutputFile::Mode::KeepOrDefault,
-                           replace ? OutputFile::Replace::Allowed : OutputFile::Replace::Never);
-            if (!out.open() || !out.write(bytes.constData(), std::size_t(bytes.size())) ||
-                !out.commit()) {
-                r.outcome = Outcome::FileError;
-                r.file = path;
-                r.reason = QStringLiteral("файлът %1 не беше записан: %2")
-                               .arg(QDir::toNativeSeparators(path), oneLine(outputError(out)));
+            if (!ours && options.taken == TakenName::Skip) {
+                r.outcome = Outcome::NameTaken;
+                r.file = folder.filePath(name);
+                r.reason = QStringLiteral("пропуснат: файлът %1 вече съществува")
+                               .arg(QDir::toNativeSeparators(r.file));
                 storage::recordCheck(db, code, 0);
                 return;
             }
-            written.insert(name.toUpper());
+            name = numberedName(proposed, n);
+        }
+
+        const QString path = folder.filePath(name);
+        OutputFile out(localPath(path),
+                       OutputFile::Mode::KeepOrDefault,
+                       replace ? OutputFile::Replace::Allowed : OutputFile::Replace::Never);
+        if (!out.open() || !out.write(bytes.constData(), std::size_t(bytes.size())) ||
+            !out.commit()) {
+            r.outcome = Outcome::FileError;
             r.file = path;
-            // The check and the file in one short write: one commit for the document.
-            try {
-                storage::WriteTransaction tx(db);
-                storage::recordCheck(db, code, 0);
-                storage::recordXml(db, code, path, storage::sha256Hex(bytes), contentHash);
-                tx.commit();
-            } catch (const Error &e) {
-                // The file is there and whole; only its record failed.
-                r.outcome = Outcome::DocumentError;
-                r.reason = QStringLiteral("файлът %1 е записан, но състоянието не: %2")
-                               .arg(QDir::toNativeSeparators(path), oneLine(e.message()));
-            }
-        });
+            r.reason = QStringLiteral("файлът %1 не беше записан: %2")
+                           .arg(QDir::toNativeSeparators(path), oneLine(outputError(out)));
+            storage::recordCheck(db, code, 0);
+            return;
+        }
+        written.insert(name.toUpper());
+        r.file = path;
+        // The check and the file in one short write: one commit for the document.
+        try {
+            storage::WriteTransaction tx(db);
+            storage::recordCheck(db, code, 0);
+            storage::recordXml(db, code, path, storage::sha256Hex(bytes), contentHash);
+            tx.commit();
+        } catch (const Error &e) {
+            // The file is there and whole; only its record failed.
+            r.outcome = Outcome::DocumentError;
+            r.reason = QStringLiteral("файлът %1 е записан, но състоянието не: %2")
+                           .arg(QDir::toNativeSeparators(path), oneLine(e.message()));
+        }
+    });
 }
 
 } // namespace kesp::xml

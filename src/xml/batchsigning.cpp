@@ -1,10 +1,10 @@
 #include "batcheach.h"
 #include "batchruns.h"
+#include "exportcheck.h"
 #include "filewriting.h"
 #include "filingstate.h"
 #include "signing.h"
 #include "signingerror.h"
-#include "exportcheck.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,9 +17,8 @@ using batch::oneLine;
 using batch::refuseForDocument;
 using batch::runEach;
 
-QList<SignJob> signJobsForDocuments(const QSqlDatabase &db,
-                                    const QList<int> &codes,
-                                    QList<BatchResult> *refused)
+QList<SignJob>
+signJobsForDocuments(const QSqlDatabase &db, const QList<int> &codes, QList<BatchResult> *refused)
 {
     QList<SignJob> jobs;
     for (int code : codes) {
@@ -89,48 +88,45 @@ QList<BatchResult> signMany(const QList<SignJob> &jobs,
         return out;
     }
 
-    return runEach(jobs,
-                   control,
-                   skeleton,
-                   [&](const SignJob &job, BatchResult &r) {
-                       const std::string input = localPath(job.file);
-                       const std::string target = envelopePath(input);
-                       QByteArray hash;
-                       try {
-                           const std::string content = readFileToSign(input);
-                           hash = storage::sha256Hex(
-                               QByteArray::fromRawData(content.data(), qsizetype(content.size())));
-                           // A document's file must still be the one its export wrote.
-                           if (job.code && db.isValid() &&
-                               storage::filingState(db, job.code).xmlFileSha256 != hash) {
-                               r.outcome = Outcome::FileError;
-                               r.reason = QStringLiteral("файлът %1 е променен след създаването "
-                                                         "му")
-                                              .arg(QDir::toNativeSeparators(job.file));
-                               return;
-                           }
-                           writeEnvelope(content, target, *key);
-                       } catch (const SigningError &e) {
-                           const bool file = e.kind() == SigningError::Kind::Unreadable ||
-                                             e.kind() == SigningError::Kind::Unwritable;
-                           r.outcome = file ? Outcome::FileError : Outcome::SigningFailed;
-                           r.reason = oneLine(QString::fromStdString(e.message()));
-                           return;
-                       } catch (const Error &e) {
-                           refuseForDocument(r, e);
-                           return;
-                       }
-                       r.file = QString::fromStdString(target);
-                       if (job.code && db.isValid()) {
-                           try {
-                               storage::recordSigned(db, job.code, r.file, hash);
-                           } catch (const Error &e) {
-                               r.outcome = Outcome::DocumentError;
-                               r.reason = QStringLiteral("файлът е подписан, но състоянието не: %1")
-                                              .arg(oneLine(e.message()));
-                           }
-                       }
-                   });
+    return runEach(jobs, control, skeleton, [&](const SignJob &job, BatchResult &r) {
+        const std::string input = localPath(job.file);
+        const std::string target = envelopePath(input);
+        QByteArray hash;
+        try {
+            const std::string content = readFileToSign(input);
+            hash = storage::sha256Hex(
+                QByteArray::fromRawData(content.data(), qsizetype(content.size())));
+            // A document's file must still be the one its export wrote.
+            if (job.code && db.isValid() &&
+                storage::filingState(db, job.code).xmlFileSha256 != hash) {
+                r.outcome = Outcome::FileError;
+                r.reason = QStringLiteral("файлът %1 е променен след създаването "
+                                          "му")
+                               .arg(QDir::toNativeSeparators(job.file));
+                return;
+            }
+            writeEnvelope(content, target, *key);
+        } catch (const SigningError &e) {
+            const bool file = e.kind() == SigningError::Kind::Unreadable ||
+                              e.kind() == SigningError::Kind::Unwritable;
+            r.outcome = file ? Outcome::FileError : Outcome::SigningFailed;
+            r.reason = oneLine(QString::fromStdString(e.message()));
+            return;
+        } catch (const Error &e) {
+            refuseForDocument(r, e);
+            return;
+        }
+        r.file = QString::fromStdString(target);
+        if (job.code && db.isValid()) {
+            try {
+                storage::recordSigned(db, job.code, r.file, hash);
+            } catch (const Error &e) {
+                r.outcome = Outcome::DocumentError;
+                r.reason = QStringLiteral("файлът е подписан, но състоянието не: %1")
+                               .arg(oneLine(e.message()));
+            }
+        }
+    });
 }
 
 } // namespace kesp::xml

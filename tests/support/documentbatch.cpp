@@ -22,9 +22,9 @@ QList<int> writeDocumentBatch(const QSqlDatabase &db, int valid, int breaking)
     storage::WriteTransaction tx(db);
     for (int i = 0; i < valid + breaking; ++i) {
         const int code = i + 1;
-        QVariantMap changes{{QStringLiteral("I_EIK"), validEik(i)},
-                            {QStringLiteral("I_NAIMENOVANIE_UL"),
-                             QStringLiteral("Строител %1 ООД").arg(code)}};
+        QVariantMap changes{
+            {QStringLiteral("I_EIK"), validEik(i)},
+            {QStringLiteral("I_NAIMENOVANIE_UL"), QStringLiteral("Строител %1 ООД").arg(code)}};
         if (i >= valid) {
             changes.insert(QStringLiteral("GODINA"), 1990);
             broken << code;

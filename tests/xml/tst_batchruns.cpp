@@ -49,8 +49,17 @@ bool opensslAccepts(const SigningFixture &fx, const QString &envelope, const QSt
     QByteArray log;
     const QString out = fx.path(QStringLiteral("verified-") + QFileInfo(envelope).fileName());
     return fx.run(QStringLiteral("openssl"),
-                  {"cms", "-verify", "-binary", "-inform", "DER", "-in", envelope, "-CAfile",
-                   fx.rootPem(), "-out", out},
+                  {"cms",
+                   "-verify",
+                   "-binary",
+                   "-inform",
+                   "DER",
+                   "-in",
+                   envelope,
+                   "-CAfile",
+                   fx.rootPem(),
+                   "-out",
+                   out},
                   &log) == 0 &&
            log.contains("Verification successful") && readAll(out) == readAll(content);
 }
@@ -118,7 +127,8 @@ private slots:
         for (const BatchResult &r : results) {
             const bool breaks = m_breaking.contains(r.code);
             QCOMPARE(r.outcome, breaks ? Outcome::RulesViolated : Outcome::Done);
-            QCOMPARE(stageOf(db(), r.code), breaks ? QStringLiteral("Работен") : QStringLiteral("Проверен"));
+            QCOMPARE(stageOf(db(), r.code),
+                     breaks ? QStringLiteral("Работен") : QStringLiteral("Проверен"));
             if (breaks) {
                 QVERIFY(r.violatedCount > 0);
                 QCOMPARE(storage::filingState(db(), r.code).violatedRules, r.violatedCount);
@@ -183,14 +193,15 @@ private slots:
         QFETCH(bool, earlierKept);
         const QString eik = test::validEik(0);
         // Documents 1 to 3 are the same employer's.
-        exec(db(), QStringLiteral("update DEKLARACIA set I_EIK = ? where DEKLARACIA_CODE <= 3"),
+        exec(db(),
+             QStringLiteral("update DEKLARACIA set I_EIK = ? where DEKLARACIA_CODE <= 3"),
              {eik});
         const QString name = QStringLiteral("D%1.XML").arg(eik);
         writeFile(QDir(m_out).filePath(name), "earlier");
-        QCOMPARE(xml::takenNames(m_out, proposedFileNames(db(), {1, 2, 3}).values()), QStringList{name});
+        QCOMPARE(xml::takenNames(m_out, proposedFileNames(db(), {1, 2, 3}).values()),
+                 QStringList{name});
 
-        const QList<BatchResult> results =
-            exportMany(db(), {1, 2, 3}, {m_out, TakenName(taken)});
+        const QList<BatchResult> results = exportMany(db(), {1, 2, 3}, {m_out, TakenName(taken)});
         for (int i = 0; i < 3; ++i) {
             const QString expected = names.at(i);
             if (expected.isEmpty()) {
@@ -227,7 +238,8 @@ private slots:
     {
         exportMany(db(), codesUpTo(kValid + kBreaking), {m_out});
         QList<BatchResult> refused;
-        const QList<SignJob> jobs = signJobsForDocuments(db(), codesUpTo(kValid + kBreaking), &refused);
+        const QList<SignJob> jobs =
+            signJobsForDocuments(db(), codesUpTo(kValid + kBreaking), &refused);
         QCOMPARE(jobs.size(), kValid);
         QCOMPARE(refused.size(), kBreaking);
         QCOMPARE(refused.first().reason, QStringLiteral("няма създаден XML файл"));
@@ -286,7 +298,13 @@ private slots:
         const QList<SignJob> jobs = signJobsForDocuments(db(), codesUpTo(3), nullptr);
         int asked = 0;
         QList<BatchResult> results = signMany(
-            jobs, [&]() -> std::unique_ptr<SigningKey> { ++asked; return nullptr; }, {}, db());
+            jobs,
+            [&]() -> std::unique_ptr<SigningKey> {
+                ++asked;
+                return nullptr;
+            },
+            {},
+            db());
         QCOMPARE(asked, 1);
         for (const BatchResult &r : results)
             QCOMPARE(r.outcome, Outcome::PinCancelled);

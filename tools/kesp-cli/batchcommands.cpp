@@ -95,8 +95,8 @@ int report(const QList<xml::BatchResult> &results)
 
 // Opens the file (its upgrade's boxes go to standard error) and runs the batch on it.
 int runOn(const Selection &s,
-          const std::function<QList<xml::BatchResult>(const QSqlDatabase &, const QList<int> &,
-                                                      const xml::BatchControl &)> &run)
+          const std::function<QList<xml::BatchResult>(
+              const QSqlDatabase &, const QList<int> &, const xml::BatchControl &)> &run)
 {
     RecordingDialogs quiet;
     quiet.onShown = [](const RecordingDialogs::Shown &shown) {
@@ -138,10 +138,10 @@ std::optional<int> batchCheck(const QStringList &args)
         return cannotRun(s.error);
     if (!s.rest.isEmpty())
         return cannotRun(QStringLiteral("Непознат аргумент „%1“.").arg(s.rest.first()));
-    return runOn(s, [](const QSqlDatabase &db, const QList<int> &codes,
-                       const xml::BatchControl &control) {
-        return xml::checkMany(db, codes, control);
-    });
+    return runOn(
+        s, [](const QSqlDatabase &db, const QList<int> &codes, const xml::BatchControl &control) {
+            return xml::checkMany(db, codes, control);
+        });
 }
 
 std::optional<int> batchExport(const QStringList &args)
@@ -172,10 +172,10 @@ std::optional<int> batchExport(const QStringList &args)
     if (!QFileInfo(options.folder).isDir())
         return cannotRun(QStringLiteral("Папката „%1“ не съществува.")
                              .arg(QDir::toNativeSeparators(options.folder)));
-    return runOn(s, [&](const QSqlDatabase &db, const QList<int> &codes,
-                        const xml::BatchControl &control) {
-        return xml::exportMany(db, codes, options, control);
-    });
+    return runOn(
+        s, [&](const QSqlDatabase &db, const QList<int> &codes, const xml::BatchControl &control) {
+            return xml::exportMany(db, codes, options, control);
+        });
 }
 
 } // namespace kesp::cli
