@@ -77,8 +77,7 @@ storage::TdmMain &database()
 void BM_BatchExport(benchmark::State &state)
 {
     const QSqlDatabase db = database().database();
-    const xml::ExportOptions options{outFolder(QStringLiteral("batch")),
-                                     xml::TakenName::Overwrite};
+    const xml::ExportOptions options{outFolder(QStringLiteral("batch")), xml::TakenName::Overwrite};
     for (auto _ : state) {
         const QList<xml::BatchResult> results = xml::exportMany(db, codes(), options);
         if (xml::summarize(results).done != kDocuments)
