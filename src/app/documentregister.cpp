@@ -244,7 +244,7 @@ void DocumentRegister::buildGrid()
     m_grid->setObjectName(QStringLiteral("grdData"));
     m_grid->setModel(&m_gridData);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Whole rows are chosen, never cells: Tab and Shift+Tab leave the grid.
     m_grid->setTabKeyNavigation(false);
@@ -498,6 +498,21 @@ bool DocumentRegister::selectCode(int code)
         return false;
     m_grid->selectRow(row);
     return true;
+}
+
+QList<int> DocumentRegister::selectedCodes() const
+{
+    QList<int> rows;
+    if (m_grid)
+        for (const QModelIndex &i : m_grid->selectionModel()->selectedRows())
+            rows << i.row();
+    std::sort(rows.begin(), rows.end());
+    if (rows.isEmpty() && currentRow() >= 0)
+        rows << currentRow();
+    QList<int> codes;
+    for (int row : rows)
+        codes << m_gridData.value(row, QStringLiteral("DEKLARACIA_CODE")).toInt();
+    return codes;
 }
 
 void DocumentRegister::currentChanged()

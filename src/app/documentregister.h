@@ -58,6 +58,9 @@ public:
     int currentRow() const;
     QVariant currentValue(const QString &field) const;
     bool selectCode(int code);
+    // The documents chosen in the grid (Ctrl, Shift, Ctrl+A), in the grid's order; the
+    // current one when no row is marked.
+    QList<int> selectedCodes() const;
 
     // The editors and the new-document dialog the flows use.
     DocumentEditor *declarations = nullptr;

@@ -77,6 +77,13 @@ public:
     // The statement's columns, in its order.
     static QStringList fieldNames();
 
+    // A column that is not the statement's but is known by document code (the filing
+    // state): a whole number, shown, filtered on and sorted like the others. all() runs
+    // before a filter or a sort reads it for every row, so that it can fetch them at once.
+    void setComputedField(const QString &field,
+                          std::function<QVariant(int code)> value,
+                          std::function<void()> all = {});
+
     // The index the narrow reading goes through; made when the file lacks it.
     static void ensureIndex(const QSqlDatabase &db);
 
@@ -121,6 +128,7 @@ private:
     QVariant placeName(bool settlement, const QVariant &code) const;
     void loadAllPlaceNames() const;
     QVariant otherColumn(int slot, int field) const;
+    int fieldIndex(const QString &name) const;
     // A filter condition with its field found and its value converted once.
     struct Condition
     {
@@ -162,6 +170,9 @@ private:
     mutable QSqlQuery m_placeQueries[2]; // a region's name, a settlement's
     mutable int m_otherSlot = -1;
     mutable QVector<QVariant> m_otherValues;
+    QString m_computedName;
+    std::function<QVariant(int)> m_computed;
+    std::function<void()> m_computedAll;
 };
 
 } // namespace kesp::app
