@@ -9,7 +9,7 @@
 namespace kesp::storage {
 
 // The structure version of this release: the last upgrade step.
-constexpr int kStructureVersion = 134;
+constexpr int kStructureVersion = 135;
 
 // Opens an existing database file of this program and never creates one. Throws
 // DatabaseOpenError whose text names the file and the reason; a file that is not this

@@ -2,11 +2,14 @@
 
 #include "database.h"
 #include "errors.h"
+#include "filingstate.h"
 
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 namespace kesp::storage {
 
@@ -69,8 +72,9 @@ QStringList createTableStatements(const QString &table, bool firstRelease)
             def = key + QStringLiteral(" INTEGER NOT NULL PRIMARY KEY");
         defs << def;
     }
-    const bool belongsToDocument =
-        table == QLatin1String("DEKLARACIA2") || ColumnCatalogue::detailTables().contains(table);
+    const bool filingState = table == QLatin1String(kFilingStateTable);
+    const bool belongsToDocument = table == QLatin1String("DEKLARACIA2") ||
+                                   ColumnCatalogue::detailTables().contains(table) || filingState;
     // A document's second row and its list rows go with it.
     if (belongsToDocument)
         defs << QStringLiteral("FOREIGN KEY (DEKLARACIA_CODE) REFERENCES DEKLARACIA "
@@ -88,6 +92,8 @@ QStringList createTableStatements(const QString &table, bool firstRelease)
             "CREATE INDEX IX_GRADOVE_PLACE ON GRADOVE (OBLAST_CODE, OBSHTINA_CODE)");
     if (table == QLatin1String("POLETA_PRAVILA"))
         out << QStringLiteral("CREATE INDEX IX_POLETA_PRAVILA_POLE ON POLETA_PRAVILA (POLE_CODE)");
+    if (filingState)
+        out << filingStateTriggerStatements();
     return out;
 }
 
@@ -95,7 +101,11 @@ void createSchema(const QSqlDatabase &db, bool firstRelease)
 {
     WriteTransaction tx(db);
     for (const QString &table : ColumnCatalogue::tables()) {
-        if (firstRelease && table == QLatin1String("INTERNAL_VALUES"))
+        // A table that the upgrade adds whole is not in the first release.
+        const auto cols = ColumnCatalogue::columns(table);
+        if (firstRelease && std::all_of(cols.begin(), cols.end(), [](const ColumnDef *c) {
+                return c->addedByStep;
+            }))
             continue;
         for (const QString &sql : createTableStatements(table, firstRelease))
             exec(db, sql);
@@ -203,11 +213,13 @@ void alterColumnType(const QSqlDatabase &db,
             QRegularExpression::CaseInsensitiveOption),
         QStringLiteral("CREATE TABLE ") + tmp);
 
+    // Its indexes and triggers go with the old table and are made again on the new one.
     QStringList indexSql;
     {
         QSqlQuery q = exec(db,
-                           QStringLiteral("select sql from sqlite_master where type = 'index' "
-                                          "and tbl_name = ? collate nocase and sql is not null"),
+                           QStringLiteral("select sql from sqlite_master where type in ('index', "
+                                          "'trigger') and tbl_name = ? collate nocase and sql is "
+                                          "not null"),
                            {table});
         while (q.next())
             indexSql << q.value(0).toString();

@@ -20,7 +20,7 @@ bool parseTypeWord(const QString &word, ColumnType *type, int *length);
 // first release had it (without the columns the upgrade adds, with the old lengths).
 QStringList createTableStatements(const QString &table, bool firstRelease);
 
-// Creates every table of the catalogue (the first release lacks INTERNAL_VALUES).
+// Creates every table of the catalogue (the first release lacks the tables the upgrade adds).
 void createSchema(const QSqlDatabase &db, bool firstRelease);
 
 // Changes the declared type of one column by rebuilding its table, inside the caller's

@@ -5,6 +5,7 @@
 #include "columnerror.h"
 #include "database.h"
 #include "errors.h"
+#include "filingstate.h"
 #include "schema.h"
 
 #include <QDateTime>
@@ -221,6 +222,15 @@ void deleteDocument(const QSqlDatabase &db, int code)
     for (const QString &t : ColumnCatalogue::detailTables())
         exec(db, QStringLiteral("delete from %1 where DEKLARACIA_CODE = ?").arg(t), {code});
     exec(db, QStringLiteral("delete from DEKLARACIA2 where DEKLARACIA_CODE = ?"), {code});
+    // Its filing state too (absent only from a file whose upgrade has not run).
+    if (scalar(db,
+               QStringLiteral("select 1 from sqlite_master where type = 'table' and name = ?"),
+               {QString::fromLatin1(kFilingStateTable)})
+            .isValid())
+        exec(db,
+             QStringLiteral("delete from %1 where DEKLARACIA_CODE = ?")
+                 .arg(QLatin1String(kFilingStateTable)),
+             {code});
     if (exec(db, QStringLiteral("delete from DEKLARACIA where DEKLARACIA_CODE = ?"), {code})
             .numRowsAffected() < 1)
         throw RowGoneError(documentGoneMessage(db));

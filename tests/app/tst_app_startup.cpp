@@ -225,7 +225,7 @@ private slots:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QStringList>("words");
-        QTest::newRow("later release") << "later" << QStringList{"999", "134", "по-нова версия"};
+        QTest::newRow("later release") << "later" << QStringList{"999", "135", "по-нова версия"};
         QTest::newRow("damaged pages") << "damaged" << QStringList{"повреден", "резервно копие"};
     }
     void aFileThatCannotServeShowsOneBoxAndStaysAsItWas()

@@ -22,7 +22,11 @@ int usage()
                            "  kesp-cli xml export ФАЙЛ_БД КОД ФАЙЛ_XML   запис на документа с "
                            "този код в XML файл\n"
                            "  kesp-cli xml import ФАЙЛ_БД ФАЙЛ_XML       нов документ от XML "
-                           "файл; извежда кода му\n";
+                           "файл; извежда кода му\n"
+                           "  kesp-cli xml export ФАЙЛ_БД (--all | --year Г | КОД КОД…) ПАПКА "
+                           "[--existing number|skip|overwrite]\n"
+                           "                                             XML файлове на много "
+                           "документи в папката\n";
     return 2;
 }
 
