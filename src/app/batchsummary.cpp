@@ -11,7 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
+#include <QShowEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -89,7 +89,6 @@ BatchSummary::BatchSummary(const QString &title,
     grdResults->setColumnWidth(ColNumber, 36);
     grdResults->setColumnWidth(ColEik, 110);
     grdResults->setColumnWidth(ColName, 230);
-    grdResults->resizeRowsToContents();
 
     btnSaveRtf = new QPushButton(QStringLiteral("Запиши като RTF..."), this);
     btnSaveRtf->setObjectName(QStringLiteral("btnSaveRtf"));
@@ -114,6 +113,12 @@ BatchSummary::BatchSummary(const QString &title,
     connect(btnSaveRtf, &QPushButton::clicked, this, &BatchSummary::saveRtf);
     connect(btnSaveCsv, &QPushButton::clicked, this, &BatchSummary::saveCsv);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void BatchSummary::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    grdResults->resizeRowsToContents();
 }
 
 QString BatchSummary::heading() const
@@ -206,27 +211,14 @@ void BatchSummary::save(const QString &filter, const QString &suffix, bool asRtf
     dialogs().information(kSaved + kLineBreak + kLineBreak + QDir::toNativeSeparators(path));
 }
 
-QString BatchSummary::violations(const QString &errors, int shown)
+QString BatchSummary::violations(int count, const QStringList &first)
 {
-    // Each violated rule's text starts " - "; a text that runs over lines stays one entry.
-    QStringList entries;
-    const QStringList lines =
-        errors.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
-    for (const QString &line : lines) {
-        const QString t = line.trimmed();
-        if (t.isEmpty())
-            continue;
-        if (t.startsWith(QStringLiteral("- ")) || entries.isEmpty())
-            entries << (t.startsWith(QStringLiteral("- ")) ? t.mid(2).trimmed() : t);
-        else
-            entries.last() += QLatin1Char(' ') + t;
-    }
     QString out =
-        QStringLiteral("Не отговаря на правилата за коректност (%1 нарушени):").arg(entries.size());
-    for (int i = 0; i < entries.size() && i < shown; ++i)
-        out += QStringLiteral("\n - ") + entries.at(i);
-    if (entries.size() > shown)
-        out += QStringLiteral("\n и още %1.").arg(entries.size() - shown);
+        QStringLiteral("Не отговаря на правилата за коректност (%1 нарушени):").arg(count);
+    for (const QString &text : first)
+        out += QStringLiteral("\n - ") + text;
+    if (count > first.size())
+        out += QStringLiteral("\n и още %1.").arg(count - first.size());
     return out;
 }
 

@@ -22,6 +22,7 @@ struct BatchLine
     bool done = false;
     // What was written, or why nothing was; may hold several lines.
     QString result;
+    int code = 0; // the document
 };
 
 // The window that ends a run over many documents: every document with its result, and
@@ -50,8 +51,8 @@ public:
     void saveRtf();
     void saveCsv();
 
-    // The violated rules of a check as one result: their count and the first few texts.
-    static QString violations(const QString &errors, int shown = 3);
+    // The violated rules of a check as one result: their count and the first texts.
+    static QString violations(int count, const QStringList &first);
 
     QLabel *lblHeading = nullptr;
     QTableWidget *grdResults = nullptr;
@@ -60,6 +61,10 @@ public:
     QPushButton *btnClose = nullptr;
 
     enum Column { ColNumber, ColEik, ColName, ColResult, ColumnCount };
+
+protected:
+    // Rows take the height of their results once the columns have their widths.
+    void showEvent(QShowEvent *event) override;
 
 private:
     void save(const QString &filter, const QString &suffix, bool asRtf);

@@ -4,6 +4,7 @@
 
 #include "batchcommands.h"
 #include "batchprogress.h"
+#include "batchruns.h"
 #include "batchsummary.h"
 #include "csv.h"
 #include "datebox.h"
@@ -60,63 +61,71 @@ private slots:
     }
     void cleanup() { setDialogs(nullptr); }
 
-    // The rule texts of a check become their count and the first few texts.
+    // The violated rules of a document: their count and the first texts.
     void violations_data()
     {
-        QTest::addColumn<QString>("errors");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QStringList>("first");
         QTest::addColumn<QString>("result");
-        QTest::newRow("one rule") << QStringLiteral(" - Полето \"Тел. / Факс\" е задължително!")
+        QTest::newRow("one rule") << 1 << QStringList{QStringLiteral("Полето е задължително!")}
                                   << QStringLiteral("Не отговаря на правилата за коректност (1 "
-                                                    "нарушени):\n - Полето \"Тел. / Факс\" е "
-                                                    "задължително!");
-        QTest::newRow("declaration's breaks, more than shown")
-            << QStringLiteral(" - А\n\r\n\r - Б\n\r\n\r - В\n\r\n\r - Г\n\r\n\r - Д")
+                                                    "нарушени):\n - Полето е задължително!");
+        QTest::newRow("more than shown")
+            << 5 << QStringList{QStringLiteral("А"), QStringLiteral("Б"), QStringLiteral("В")}
             << QStringLiteral("Не отговаря на правилата за коректност (5 нарушени):\n - А\n - "
                               "Б\n - В\n и още 2.");
-        QTest::newRow("notification's breaks, a text over two lines")
-            << QStringLiteral(" - Първо\n\rправило\n\r - Второ")
-            << QStringLiteral("Не отговаря на правилата за коректност (2 нарушени):\n - Първо "
-                              "правило\n - Второ");
     }
     void violations()
     {
-        QFETCH(QString, errors);
+        QFETCH(int, count);
+        QFETCH(QStringList, first);
         QFETCH(QString, result);
-        QCOMPARE(BatchSummary::violations(errors), result);
+        QCOMPARE(BatchSummary::violations(count, first), result);
     }
 
-    // The names of a run's files: never two alike, never an earlier file replaced unless
-    // the user said so.
-    void fileNames_data()
+    // What a run made of a document, as its line of the summary says it.
+    void lineOfResult_data()
     {
-        QTest::addColumn<QStringList>("proposed");
-        QTest::addColumn<QStringList>("inFolder");
-        QTest::addColumn<bool>("replace");
-        QTest::addColumn<QStringList>("names");
-        const QString d1 = QStringLiteral("D175012341.XML");
-        const QString d1n2 = QStringLiteral("D175012341 (2).XML");
-        const QString d1n3 = QStringLiteral("D175012341 (3).XML");
-        const QString u2 = QStringLiteral("U123456786.XML");
-        QTest::newRow("free names")
-            << QStringList{d1, u2} << QStringList{} << false << QStringList{d1, u2};
-        QTest::newRow("one employer twice in the run")
-            << QStringList{d1, u2, d1} << QStringList{} << false << QStringList{d1, u2, d1n2};
-        QTest::newRow("same name but for the letter case")
-            << QStringList{d1, QStringLiteral("d175012341.xml")} << QStringList{} << false
-            << QStringList{d1, QStringLiteral("d175012341 (2).xml")};
-        QTest::newRow("taken, numbered past the numbers taken too")
-            << QStringList{d1, u2} << QStringList{d1, d1n2} << false << QStringList{d1n3, u2};
-        QTest::newRow("taken, replaced once")
-            << QStringList{d1, d1} << QStringList{d1, d1n2} << true << QStringList{d1, d1n3};
+        using Outcome = xml::BatchResult::Outcome;
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<bool>("done");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("checked") << int(Outcome::Done) << QString()
+                                 << QStringLiteral("без нарушения") << true
+                                 << QStringLiteral("Отговаря на всички правила за коректност.");
+        QTest::newRow("written") << int(Outcome::Done) << QStringLiteral("/tmp/out/D1.XML")
+                                 << QString() << true << QStringLiteral("Създаден: D1.XML");
+        QTest::newRow("signed") << int(Outcome::Done) << QStringLiteral("/tmp/out/D1.XML.p7m")
+                                << QString() << true << QStringLiteral("Подписан: D1.XML.p7m");
+        QTest::newRow("PIN cancelled")
+            << int(Outcome::PinCancelled) << QStringLiteral("/tmp/out/D1.XML")
+            << QStringLiteral("не е подписан: въвеждането на ПИН беше отказано") << false
+            << QStringLiteral("Не е подписан: въвеждането на ПИН беше отказано (D1.XML)");
+        QTest::newRow("stopped") << int(Outcome::Stopped) << QString()
+                                 << QStringLiteral("спряно тук: изпълнението беше прекъснато")
+                                 << false
+                                 << QStringLiteral("Спряно тук: изпълнението беше прекъснато");
     }
-    void fileNames()
+    void lineOfResult()
     {
-        QFETCH(QStringList, proposed);
-        QFETCH(QStringList, inFolder);
-        QFETCH(bool, replace);
-        QFETCH(QStringList, names);
-        const auto exists = [&inFolder](const QString &name) { return inFolder.contains(name); };
-        QCOMPARE(app::BatchCommands::fileNames(proposed, exists, replace), names);
+        QFETCH(int, outcome);
+        QFETCH(QString, file);
+        QFETCH(QString, reason);
+        QFETCH(bool, done);
+        QFETCH(QString, result);
+        xml::BatchResult r;
+        r.code = 7;
+        r.employer = QStringLiteral("Строй Инвест ООД");
+        r.outcome = xml::BatchResult::Outcome(outcome);
+        r.file = file;
+        r.reason = reason;
+        const BatchLine line = app::BatchCommands::lineOf(r, QStringLiteral("175012341"));
+        QCOMPARE(line.eik, QStringLiteral("175012341"));
+        QCOMPARE(line.name, r.employer);
+        QCOMPARE(line.done, done);
+        QCOMPARE(line.result, result);
     }
 
     // Every document is listed with its result; what failed stands out in red.
