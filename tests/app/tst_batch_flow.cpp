@@ -15,6 +15,7 @@
 #include "filingstate.h"
 #include "filingyear.h"
 #include "fmdeklaraciaedit.h"
+#include "fmgreshki.h"
 #include "identifiers.h"
 #include "satisfyingdeclaration.h"
 #include "signingfixture.h"
@@ -32,6 +33,7 @@
 #include <QScreen>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTextEdit>
 #include <QTreeWidget>
 
 using namespace kesp;
@@ -215,6 +217,45 @@ private slots:
     }
     void init() { m_boxes = RecordingDialogs(); }
     void cleanupTestCase() { stopProgram(); }
+
+    // "Проверка": on one document its violations window or a box that it passes; on many,
+    // the summary with each document's result.
+    void checkOfOneAndOfMany()
+    {
+        QVERIFY(reg().selectCode(6));
+        QString report;
+        onModal<declaration::TfmGreshki>([&report](declaration::TfmGreshki *w) {
+            report = w->edt1()->toPlainText();
+            w->reject();
+        });
+        window()->miProverka->trigger();
+        QVERIFY2(report.contains(QStringLiteral("Фирма 6 ООД")), qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("\n - Раздел І, т. 4 - Полето \"Име, презиме, "
+                                                "фамилия\" на лицето за контакти е задължително.")),
+                 qPrintable(report));
+
+        QVERIFY(reg().selectCode(7));
+        window()->miProverka->trigger();
+        QCOMPARE(
+            m_boxes.texts(),
+            QStringList{QStringLiteral("Документът отговаря на всички правила за коректност.")});
+
+        chooseAll();
+        m_summary.arm();
+        window()->miProverka->trigger();
+        QVERIFY(m_summary.shown);
+        QCOMPARE(m_summary.lines.size(), kDocuments);
+        for (const BatchLine &line : m_summary.lines) {
+            const int code = int(m_eiks.indexOf(line.eik)) + 1;
+            QCOMPARE(line.done, !breaksRules(code));
+            if (line.done)
+                QCOMPARE(line.result, QStringLiteral("Отговаря на всички правила за коректност."));
+        }
+        // Checked and passed: "Проверен" until the files are written.
+        QCOMPARE(listedAs(QStringLiteral("Проверен")), validCodes());
+        reg().btnMyClear->click();
+        reg().btnMyApplyFilter->click();
+    }
 
     // All thirty chosen, one folder: the 25 that meet the rules are written, the 5 others
     // are listed with their rules; no question, no box but the summary.
