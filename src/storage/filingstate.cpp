@@ -274,6 +274,25 @@ void recordXml(const QSqlDatabase &db,
            {stored(at), path, nullIfEmpty(fileSha256), nullIfEmpty(contentHash)});
 }
 
+void recordExport(const QSqlDatabase &db,
+                  int code,
+                  const QString &path,
+                  const QByteArray &fileSha256,
+                  const QByteArray &contentHash,
+                  const QDateTime &at)
+{
+    record(db,
+           code,
+           QStringLiteral("PROVERKA_DATA = ?, PROVERKA_NARUSHENI = 0, PROVERKA_SHA256 = ?, "
+                          "XML_DATA = ?, XML_FAIL = ?, XML_SHA256 = ?, XML_SADARJANIE_SHA256 = ?"),
+           {stored(at),
+            nullIfEmpty(contentHash),
+            stored(at),
+            path,
+            nullIfEmpty(fileSha256),
+            nullIfEmpty(contentHash)});
+}
+
 void recordSigned(const QSqlDatabase &db,
                   int code,
                   const QString &envelopePath,

@@ -68,6 +68,14 @@ void recordXml(const QSqlDatabase &db,
                const QByteArray &fileSha256,
                const QByteArray &contentHash,
                const QDateTime &at = QDateTime::currentDateTime());
+// Records a passed check and the XML file written right after it, both of the content that
+// `contentHash` names: what an export does, in one write.
+void recordExport(const QSqlDatabase &db,
+                  int code,
+                  const QString &path,
+                  const QByteArray &fileSha256,
+                  const QByteArray &contentHash,
+                  const QDateTime &at = QDateTime::currentDateTime());
 // Records that the file with these bytes (SHA-256 hex) was signed into `envelopePath`.
 // The document counts as signed while that file is its current XML file.
 void recordSigned(const QSqlDatabase &db,

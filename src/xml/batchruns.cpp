@@ -12,6 +12,7 @@
 #include "xmlstore.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSet>
 
@@ -25,6 +26,77 @@ using batch::refuseForDocument;
 using batch::runEach;
 
 constexpr int kFirstRulesShown = 3;
+
+// The filing state of a run's documents, written a few documents at a time: one commit (and
+// its syncs to the disk) for up to a second's or 64 documents' records rather than one for
+// each. A record that cannot be written is told in its document's result.
+class PendingRecords
+{
+public:
+    explicit PendingRecords(const QSqlDatabase &db)
+        : m_db(db)
+    {
+    }
+
+    void add(int code, std::function<void()> record)
+    {
+        m_items.append({code, std::move(record)});
+        if (!m_since.isValid())
+            m_since.start();
+        if (m_items.size() >= 64 || m_since.elapsed() >= 1000)
+            flush();
+    }
+
+    void flush()
+    {
+        if (m_items.isEmpty())
+            return;
+        try {
+            storage::WriteTransaction tx(m_db);
+            for (const Item &item : std::as_const(m_items)) {
+                try {
+                    item.record();
+                } catch (const Error &e) {
+                    m_failed.insert(item.code, oneLine(e.message()));
+                }
+            }
+            tx.commit();
+        } catch (const Error &e) {
+            for (const Item &item : std::as_const(m_items))
+                m_failed.insert(item.code, oneLine(e.message()));
+        }
+        m_items.clear();
+        m_since.invalidate();
+    }
+
+    // Writes what is left and tells the documents whose state could not be written.
+    QList<BatchResult> finish(QList<BatchResult> results)
+    {
+        flush();
+        for (BatchResult &r : results) {
+            const auto failed = m_failed.constFind(r.code);
+            if (failed == m_failed.cend() || r.outcome != Outcome::Done)
+                continue;
+            r.outcome = Outcome::DocumentError;
+            r.reason = r.file.isEmpty()
+                           ? QStringLiteral("проверката не беше записана: %1").arg(*failed)
+                           : QStringLiteral("файлът %1 е записан, но състоянието му не: %2")
+                                 .arg(QDir::toNativeSeparators(r.file), *failed);
+        }
+        return results;
+    }
+
+private:
+    struct Item
+    {
+        int code;
+        std::function<void()> record;
+    };
+    QSqlDatabase m_db;
+    QList<Item> m_items;
+    QElapsedTimer m_since;
+    QHash<int, QString> m_failed;
+};
 
 // The rules engine and the document it reads, made once for a run.
 class Checker
@@ -141,19 +213,24 @@ QList<BatchResult>
 checkMany(const QSqlDatabase &db, const QList<int> &codes, const BatchControl &control)
 {
     Checker checker(db);
-    return runEach(codes, control, documentSkeleton(db), [&](const int &code, BatchResult &r) {
-        try {
-            const DocumentHead head = readDocumentHead(db, code);
-            const QStringList violated = checker.violations(head);
-            storage::recordCheck(db, code, int(violated.size()));
-            if (!violated.isEmpty())
-                refuseForRules(r, violated);
-            else
-                r.reason = QStringLiteral("без нарушения");
-        } catch (const Error &e) {
-            refuseForDocument(r, e);
-        }
-    });
+    PendingRecords records(db);
+    const auto checked = [&](int code, int violated) {
+        records.add(code, [&db, code, violated] { storage::recordCheck(db, code, violated); });
+    };
+    return records.finish(
+        runEach(codes, control, documentSkeleton(db), [&](const int &code, BatchResult &r) {
+            try {
+                const DocumentHead head = readDocumentHead(db, code);
+                const QStringList violated = checker.violations(head);
+                checked(code, int(violated.size()));
+                if (!violated.isEmpty())
+                    refuseForRules(r, violated);
+                else
+                    r.reason = QStringLiteral("без нарушения");
+            } catch (const Error &e) {
+                refuseForDocument(r, e);
+            }
+        }));
 }
 
 QList<int> documentCodes(const QSqlDatabase &db, int year)
@@ -201,78 +278,74 @@ QList<BatchResult> exportMany(const QSqlDatabase &db,
     const QDir folder(options.folder);
     // Names written by this run: never replaced by a later document of the same run.
     QSet<QString> written;
-    return runEach(codes, control, documentSkeleton(db), [&](const int &code, BatchResult &r) {
-        DocumentHead head;
-        QStringList violated;
-        QByteArray contentHash;
-        QByteArray bytes;
-        try {
-            head = readDocumentHead(db, code);
-            violated = checker.violations(head);
-            if (!violated.isEmpty()) {
-                storage::recordCheck(db, code, int(violated.size()));
-                refuseForRules(r, violated);
+    PendingRecords records(db);
+    const auto checked = [&](int code, int violated) {
+        records.add(code, [&db, code, violated] { storage::recordCheck(db, code, violated); });
+    };
+    return records.finish(
+        runEach(codes, control, documentSkeleton(db), [&](const int &code, BatchResult &r) {
+            DocumentHead head;
+            QStringList violated;
+            QByteArray contentHash;
+            QByteArray bytes;
+            try {
+                head = readDocumentHead(db, code);
+                violated = checker.violations(head);
+                if (!violated.isEmpty()) {
+                    checked(code, int(violated.size()));
+                    refuseForRules(r, violated);
+                    return;
+                }
+                contentHash = storage::documentContentHash(db, code);
+                bytes = writeXml(loadDocument(checker.document(), code));
+            } catch (const Error &e) {
+                refuseForDocument(r, e);
                 return;
             }
-            contentHash = storage::documentContentHash(db, code);
-            bytes = writeXml(loadDocument(checker.document(), code));
-        } catch (const Error &e) {
-            refuseForDocument(r, e);
-            return;
-        }
 
-        // The name as for one document; a taken one as the caller chose.
-        const QString proposed = proposedFileName(head.documentType, head.eik);
-        QString name = proposed;
-        bool replace = false;
-        for (int n = 2;; ++n) {
-            const bool ours = written.contains(name.toUpper());
-            const bool there = QFileInfo::exists(folder.filePath(name));
-            if (!ours && !there)
-                break;
-            if (!ours && options.taken == TakenName::Overwrite) {
-                replace = true;
-                break;
+            // The name as for one document; a taken one as the caller chose.
+            const QString proposed = proposedFileName(head.documentType, head.eik);
+            QString name = proposed;
+            bool replace = false;
+            for (int n = 2;; ++n) {
+                const bool ours = written.contains(name.toUpper());
+                const bool there = QFileInfo::exists(folder.filePath(name));
+                if (!ours && !there)
+                    break;
+                if (!ours && options.taken == TakenName::Overwrite) {
+                    replace = true;
+                    break;
+                }
+                if (!ours && options.taken == TakenName::Skip) {
+                    r.outcome = Outcome::NameTaken;
+                    r.file = folder.filePath(name);
+                    r.reason = QStringLiteral("пропуснат: файлът %1 вече съществува")
+                                   .arg(QDir::toNativeSeparators(r.file));
+                    checked(code, 0);
+                    return;
+                }
+                name = numberedName(proposed, n);
             }
-            if (!ours && options.taken == TakenName::Skip) {
-                r.outcome = Outcome::NameTaken;
-                r.file = folder.filePath(name);
-                r.reason = QStringLiteral("пропуснат: файлът %1 вече съществува")
-                               .arg(QDir::toNativeSeparators(r.file));
-                storage::recordCheck(db, code, 0);
+
+            const QString path = folder.filePath(name);
+            OutputFile out(localPath(path),
+                           OutputFile::Mode::KeepOrDefault,
+                           replace ? OutputFile::Replace::Allowed : OutputFile::Replace::Never);
+            if (!out.open() || !out.write(bytes.constData(), std::size_t(bytes.size())) ||
+                !out.commit()) {
+                r.outcome = Outcome::FileError;
+                r.file = path;
+                r.reason = QStringLiteral("файлът %1 не беше записан: %2")
+                               .arg(QDir::toNativeSeparators(path), oneLine(outputError(out)));
+                checked(code, 0);
                 return;
             }
-            name = numberedName(proposed, n);
-        }
-
-        const QString path = folder.filePath(name);
-        OutputFile out(localPath(path),
-                       OutputFile::Mode::KeepOrDefault,
-                       replace ? OutputFile::Replace::Allowed : OutputFile::Replace::Never);
-        if (!out.open() || !out.write(bytes.constData(), std::size_t(bytes.size())) ||
-            !out.commit()) {
-            r.outcome = Outcome::FileError;
+            written.insert(name.toUpper());
             r.file = path;
-            r.reason = QStringLiteral("файлът %1 не беше записан: %2")
-                           .arg(QDir::toNativeSeparators(path), oneLine(outputError(out)));
-            storage::recordCheck(db, code, 0);
-            return;
-        }
-        written.insert(name.toUpper());
-        r.file = path;
-        // The check and the file in one short write: one commit for the document.
-        try {
-            storage::WriteTransaction tx(db);
-            storage::recordCheck(db, code, 0);
-            storage::recordXml(db, code, path, storage::sha256Hex(bytes), contentHash);
-            tx.commit();
-        } catch (const Error &e) {
-            // The file is there and whole; only its record failed.
-            r.outcome = Outcome::DocumentError;
-            r.reason = QStringLiteral("файлът %1 е записан, но състоянието не: %2")
-                           .arg(QDir::toNativeSeparators(path), oneLine(e.message()));
-        }
-    });
+            records.add(code, [&db, code, path, hash = storage::sha256Hex(bytes), contentHash] {
+                storage::recordExport(db, code, path, hash, contentHash);
+            });
+        }));
 }
 
 } // namespace kesp::xml

@@ -5,6 +5,7 @@
 #include "errors.h"
 #include "filingstate.h"
 #include "satisfyingdeclaration.h"
+#include "schema.h"
 #include "tablewriter.h"
 #include "tdmmain.h"
 #include "testdb.h"
@@ -218,6 +219,21 @@ private slots:
         QCOMPARE(stateRows(db(), 9), 0);
         QCOMPARE(stageOf(db(), 9), QStringLiteral("Работен"));
         QCOMPARE(stageOf(db(), kDocument), QStringLiteral("Подписан"));
+    }
+
+    void aTableRebuiltByAnUpgradeKeepsTellingTheState()
+    {
+        exportAndSign(kDocument);
+        alterColumnType(db(),
+                        QStringLiteral("II_PODRAZDELENIEA"),
+                        QStringLiteral("RAKOVODITEL"),
+                        QStringLiteral("Text(255)"));
+        QCOMPARE(stageOf(db(), kDocument), QStringLiteral("Подписан"));
+        exec(db(),
+             QStringLiteral("insert into II_PODRAZDELENIEA (II_PODRAZDELENIE_CODE, "
+                            "DEKLARACIA_CODE, NAIMENOVANIE) values (900, ?, 'Склад')"),
+             {kDocument});
+        QCOMPARE(stageOf(db(), kDocument), QStringLiteral("Работен"));
     }
 
     void recordingForAMissingDocumentFails()

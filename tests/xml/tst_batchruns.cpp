@@ -216,6 +216,17 @@ private slots:
         QCOMPARE(readAll(QDir(m_out).filePath(name)) == "earlier", earlierKept);
     }
 
+    void anImportedFileStartsWorking()
+    {
+        const QList<BatchResult> results = exportMany(db(), {1}, {m_out});
+        TdmIE ie(db());
+        int code = -1;
+        QCOMPARE(ie.ImportXML(results.first().file, true, code), 1);
+        QVERIFY(code > kValid + kBreaking);
+        QCOMPARE(stageOf(db(), code), QStringLiteral("Работен"));
+        QCOMPARE(stageOf(db(), 1), QStringLiteral("XML"));
+    }
+
     void anExportStoppedInTheMiddle()
     {
         std::atomic_bool stop{false};
