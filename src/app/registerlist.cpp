@@ -116,6 +116,9 @@ int fieldOf(const QString &name)
     return -1;
 }
 
+// The one column known by document code, after the statement's.
+constexpr int fComputed = fFieldCount;
+
 const QString kIndexName = QStringLiteral("IX_DEKLARACIA_REGISTER");
 
 // What the grid shows and the filter reads, in the statement's order: the newest saved
@@ -862,6 +865,8 @@ QVariant RegisterList::fieldValue(int slot, int field) const
         return placeName(false, fieldValue(slot, fIOblast));
     case fGrad:
         return placeName(true, fieldValue(slot, fIGrad));
+    case fComputed:
+        return m_computed && r.live ? m_computed(r.code) : QVariant();
     default:
         break;
     }
@@ -1033,26 +1038,54 @@ void RegisterList::updateSortIndexes(int slot)
     }
 }
 
+int RegisterList::fieldIndex(const QString &name) const
+{
+    if (m_computed && name.compare(m_computedName, Qt::CaseInsensitive) == 0)
+        return fComputed;
+    return fieldOf(name);
+}
+
+void RegisterList::setComputedField(const QString &field,
+                                    std::function<QVariant(int code)> value,
+                                    std::function<void()> all)
+{
+    m_computedName = field;
+    m_computed = std::move(value);
+    m_computedAll = std::move(all);
+}
+
 void RegisterList::rebuildView()
 {
+    if (m_computedAll) {
+        bool used = fieldIndex(m_sortField) == fComputed;
+        for (const FilterCondition &c : m_filter)
+            used = used || fieldIndex(c.column) == fComputed;
+        if (used)
+            m_computedAll();
+    }
     m_view.clear();
     if (m_filter.isEmpty()) {
         m_view = m_order;
     } else {
         QVector<Condition> conditions;
         for (const FilterCondition &c : m_filter)
-            conditions.append({&c, fieldOf(c.column), c.value.toString(), c.value.toDouble()});
+            conditions.append({&c, fieldIndex(c.column), c.value.toString(), c.value.toDouble()});
         m_view.reserve(m_order.size());
         for (const int slot : m_order)
             if (accepts(slot, conditions))
                 m_view.append(slot);
     }
-    const int field = fieldOf(m_sortField);
+    const int field = fieldIndex(m_sortField);
     if (field < 0)
         return;
     // One number per row to compare: the value itself, or its rank in Bulgarian order.
     QVector<qint64> key(int(m_rows.size()));
-    if (const int i = intSlot(field); i >= 0 || field == fCode) {
+    if (field == fComputed) {
+        for (const int slot : m_view) {
+            const QVariant v = fieldValue(slot, field);
+            key[slot] = v.isNull() ? std::numeric_limits<qint64>::min() : v.toLongLong();
+        }
+    } else if (const int i = intSlot(field); i >= 0 || field == fCode) {
         for (const int slot : m_view) {
             const Row &r = m_rows[size_t(slot)];
             key[slot] = field == fCode ? r.code
@@ -1087,7 +1120,7 @@ int RegisterList::rowCount(const QModelIndex &parent) const
 
 QVariant RegisterList::value(int row, const QString &field) const
 {
-    const int f = fieldOf(field);
+    const int f = fieldIndex(field);
     if (row < 0 || row >= m_view.size() || f < 0)
         return {};
     return fieldValue(m_view.at(row), f);

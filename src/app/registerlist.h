@@ -78,6 +78,13 @@ public:
     // The statement's columns, in its order.
     static QStringList fieldNames();
 
+    // A column that is not the statement's but is known by document code (the filing
+    // state): a whole number, shown, filtered on and sorted like the others. all() runs
+    // before a filter or a sort reads it for every row, so that it can fetch them at once.
+    void setComputedField(const QString &field,
+                          std::function<QVariant(int code)> value,
+                          std::function<void()> all = {});
+
     // The years of every document in the file (not only those within the bounds), as
     // of the last reading, when that reading told them; none while the list is still
     // arriving, and after a document within bounds was read again on its own.
@@ -155,6 +162,7 @@ private:
     QVariant placeName(bool settlement, const QVariant &code) const;
     void loadAllPlaceNames() const;
     QVariant otherColumn(int slot, int field) const;
+    int fieldIndex(const QString &name) const;
     // A filter condition with its field found and its value converted once.
     struct Condition
     {
@@ -199,6 +207,9 @@ private:
     std::vector<std::future<void>> m_freeing;
     mutable int m_otherSlot = -1;
     mutable QVector<QVariant> m_otherValues;
+    QString m_computedName;
+    std::function<QVariant(int)> m_computed;
+    std::function<void()> m_computedAll;
 };
 
 } // namespace kesp::app

@@ -356,6 +356,29 @@ QHash<int, FilingState> filingStates(const QSqlDatabase &db)
     return out;
 }
 
+QHash<int, FilingState> filingStates(const QSqlDatabase &db, const QList<int> &codes)
+{
+    QHash<int, FilingState> out;
+    if (codes.isEmpty())
+        return out;
+    QStringList marks;
+    QVariantList values;
+    for (int code : codes) {
+        marks << QStringLiteral("?");
+        values << code;
+    }
+    QSqlQuery q =
+        exec(db,
+             kSelect +
+                 QStringLiteral(" where DEKLARACIA_CODE in (%1)").arg(marks.join(QLatin1Char(','))),
+             values);
+    while (q.next()) {
+        FilingState s = readState(db, q);
+        out.insert(s.documentCode, s);
+    }
+    return out;
+}
+
 QStringList filingStateTriggerStatements()
 {
     QStringList out;

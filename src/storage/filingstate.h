@@ -93,6 +93,8 @@ FilingState filingState(const QSqlDatabase &db, int code);
 // state table; only the documents written since their latest recording are hashed again.
 // A code not in the result is "Работен".
 QHash<int, FilingState> filingStates(const QSqlDatabase &db);
+// The same for the given documents only (a screenful of the register), in one query.
+QHash<int, FilingState> filingStates(const QSqlDatabase &db, const QList<int> &codes);
 
 // The statements that create the state table's companions: the triggers by which any
 // write to a document's rows, from this program or another, marks its state for checking.

@@ -129,6 +129,8 @@ private slots:
             QStringLiteral("Отпечатване на непопълнена бланка за Уведомление..."),
             QStringLiteral("Отпечатване на работен вариант на избраната декларация..."),
             QStringLiteral("Сравняване с предходна..."),
+            QStringLiteral("Проверка..."),
+            QStringLiteral("Данни за подаване..."),
             QStringLiteral("-"),
             QStringLiteral("Импортиране на декларация от XML..."),
             QStringLiteral("[Помощ]"),

@@ -100,8 +100,12 @@ QStringList shown(const QAbstractItemModel &m,
     QStringList out;
     for (int r = 0; r < m.rowCount(); ++r) {
         QStringList line;
-        for (int c = 0; c < m.columnCount(); ++c)
+        for (int c = 0; c < m.columnCount(); ++c) {
+            // The filing state is no column of the statement (tst_batch_flow shows it).
+            if (m.headerData(c, Qt::Horizontal).toString() == QStringLiteral("Състояние"))
+                continue;
             line << m.index(r, c).data().toString();
+        }
         for (const QString &f : app::RegisterList::fieldNames()) {
             const QVariant v = value(r, f);
             line << (v.isNull() ? QStringLiteral("<null>") : v.toString());
