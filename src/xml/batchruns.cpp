@@ -33,8 +33,11 @@ constexpr int kFirstRulesShown = 3;
 class PendingRecords
 {
 public:
-    explicit PendingRecords(const QSqlDatabase &db)
+    // beforeWrite runs before each group is recorded: what it puts on the disk is there
+    // before the state says so.
+    explicit PendingRecords(const QSqlDatabase &db, std::function<void()> beforeWrite = {})
         : m_db(db)
+        , m_beforeWrite(std::move(beforeWrite))
     {
     }
 
@@ -51,6 +54,8 @@ public:
     {
         if (m_items.isEmpty())
             return;
+        if (m_beforeWrite)
+            m_beforeWrite();
         try {
             storage::WriteTransaction tx(m_db);
             for (const Item &item : std::as_const(m_items)) {
@@ -93,6 +98,7 @@ private:
         std::function<void()> record;
     };
     QSqlDatabase m_db;
+    std::function<void()> m_beforeWrite;
     QList<Item> m_items;
     QElapsedTimer m_since;
     QHash<int, QString> m_failed;
@@ -278,7 +284,8 @@ QList<BatchResult> exportMany(const QSqlDatabase &db,
     const QDir folder(options.folder);
     // Names written by this run: never replaced by a later document of the same run.
     QSet<QString> written;
-    PendingRecords records(db);
+    // The folder goes to the disk once for a group of files, not once for each.
+    PendingRecords records(db, [&folder] { syncFolder(localPath(folder.absolutePath())); });
     const auto checked = [&](int code, int violated) {
         records.add(code, [&db, code, violated] { storage::recordCheck(db, code, violated); });
     };
@@ -332,7 +339,7 @@ QList<BatchResult> exportMany(const QSqlDatabase &db,
                            OutputFile::Mode::KeepOrDefault,
                            replace ? OutputFile::Replace::Allowed : OutputFile::Replace::Never);
             if (!out.open() || !out.write(bytes.constData(), std::size_t(bytes.size())) ||
-                !out.commit()) {
+                !out.commit(OutputFile::FolderSync::Later)) {
                 r.outcome = Outcome::FileError;
                 r.file = path;
                 r.reason = QStringLiteral("файлът %1 не беше записан: %2")
