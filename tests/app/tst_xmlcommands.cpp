@@ -4,6 +4,7 @@
 #include "database.h"
 #include "dialogs.h"
 #include "documentregister.h"
+#include "filingstate.h"
 #include "filleddocument.h"
 #include "fmdeklaracii.h"
 #include "satisfyingdeclaration.h"
@@ -115,6 +116,7 @@ private slots:
                                              "правилата за коректност!")}));
         QVERIFY(m_boxes.proposed.isEmpty());
         QVERIFY(!QFile::exists(m_files.path(QStringLiteral("never.xml"))));
+        QCOMPARE(storage::filingState(db(), 7).stage, storage::FilingStage::Working);
         QCOMPARE(m_violations.size(), 4);
         QVERIFY(m_violations[0].startsWith(QStringLiteral(" - ")));
         QCOMPARE(m_violations.mid(1),
@@ -151,6 +153,11 @@ private slots:
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?><ROOT>"
                                  "<DEKLARACIA><DEKLARACIA_CODE>5</DEKLARACIA_CODE>"));
         QVERIFY(bytes.endsWith("</DEKLARACIA></ROOT>\r\n"));
+        // One document's export is recorded as a batch export is: the file and its bytes.
+        const storage::FilingState state = storage::filingState(db(), 5);
+        QCOMPARE(state.stage, storage::FilingStage::Xml);
+        QCOMPARE(state.xmlPath, QFileInfo(chosen).absoluteFilePath());
+        QCOMPARE(state.xmlFileSha256, storage::sha256Hex(bytes));
         m_boxes.paths << QString();
         m_window->btnGeneraetXML->click();
         QCOMPARE(

@@ -4,6 +4,7 @@
 #include "dialogs.h"
 #include "errors.h"
 #include "exportcheck.h"
+#include "filingyear.h"
 #include "tdmie.h"
 #include "tdmmain.h"
 #include "tdmvalidacii.h"
@@ -50,7 +51,7 @@ int exportDocument(const QString &database, int code, const QString &file)
     const QSqlDatabase db = dm.database();
     const xml::DocumentHead head = xml::readDocumentHead(db, code);
     // Shown, and answered Yes as the user may.
-    if (head.year != 2010)
+    if (head.year != filingYear())
         dialogs().confirm(xml::yearQuestion(head.documentType, head.year));
     QString errors;
     if (head.documentType == 1) {
