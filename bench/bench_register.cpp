@@ -5,6 +5,7 @@
 // no events. The reading of the whole statement as first built stands beside them for
 // comparison.
 
+#include "afterfirstpaint.h"
 #include "application.h"
 #include "benchserver.h"
 #include "database.h"
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 using namespace kesp;
 
@@ -120,13 +122,16 @@ void paint(Window &w)
 }
 
 // The longest stretch in which the window took no events, in milliseconds, from its
-// making to longest(): a timer that should tick every millisecond.
+// making to longest(): a timer that should tick every millisecond. On a busy machine
+// the stretch also holds the time other processes had the processor; longestWork()
+// tells the most processor time this thread spent between two ticks, the work itself.
 class EventGaps
 {
 public:
     EventGaps()
     {
         m_clock.start();
+        m_lastCpu = threadCpu();
         m_tick.setInterval(1);
         QObject::connect(&m_tick, &QTimer::timeout, [this] { note(); });
         m_tick.start();
@@ -136,18 +141,34 @@ public:
         note();
         return m_longest / 1e6;
     }
+    double longestWork()
+    {
+        note();
+        return m_longestCpu / 1e6;
+    }
 
 private:
+    static qint64 threadCpu()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+    }
     void note()
     {
         const qint64 now = m_clock.nsecsElapsed();
+        const qint64 cpu = threadCpu();
         m_longest = std::max(m_longest, now - m_last);
+        m_longestCpu = std::max(m_longestCpu, cpu - m_lastCpu);
         m_last = now;
+        m_lastCpu = cpu;
     }
     QElapsedTimer m_clock;
     QTimer m_tick;
     qint64 m_last = 0;
     qint64 m_longest = 0;
+    qint64 m_lastCpu = 0;
+    qint64 m_longestCpu = 0;
 };
 
 void sizes(benchmark::internal::Benchmark *b)
@@ -180,8 +201,9 @@ void BM_SearchByName(benchmark::State &state)
 }
 BENCHMARK(BM_SearchByName)->Apply(sizes);
 
-// "Търсене" clicked 50 ms after the window appears, the list read ahead still arriving:
-// the time to the result on the screen, and the window's longest stretch without events.
+// "Търсене" clicked 50 ms after the window appears, the list read ahead still arriving
+// (held, as at start-up, until the window's first paint): the time to the result on the
+// screen, and the window's longest stretch without events.
 void BM_SearchWhileTheListArrives(benchmark::State &state)
 {
     const int n = int(state.range(0));
@@ -190,9 +212,10 @@ void BM_SearchWhileTheListArrives(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         w.window.reset();
-        app::RegisterList::prefetch(database(n).database());
+        app::RegisterList::prefetch(database(n).database(), {}, app::RegisterList::Start::Held);
         w.window = std::make_unique<app::TfmDeklaracii>();
         w.window->setDeclarationEditor(&w.editor, [] { return 1; });
+        app::afterFirstPaint(w.window.get(), &app::RegisterList::releasePrefetch, 1000);
         w.window->show();
         QElapsedTimer shown;
         shown.start();
@@ -212,25 +235,44 @@ void BM_SearchWhileTheListArrives(benchmark::State &state)
 }
 BENCHMARK(BM_SearchWhileTheListArrives)->Apply(sizes)->Iterations(3);
 
+// The least, middle and most of one figure per action, as counters named name_min etc.
+void spread(benchmark::State &state, const char *name, std::vector<double> values)
+{
+    if (values.empty())
+        return;
+    std::sort(values.begin(), values.end());
+    const std::string n(name);
+    state.counters[n + "_min"] = values.front();
+    state.counters[n + "_median"] = values[values.size() / 2];
+    state.counters[n + "_max"] = values.back();
+}
+
 // "Търсене" within dates (a new reading each time), with the window's longest stretch
-// without events.
+// without events in each search and its repaint, and the most work in one stretch.
+// The lower bound takes turns through a table, so that readings of most documents and
+// of few or none replace each other (the documents were saved from 2009 to March 2011).
 void BM_SearchWithinDates(benchmark::State &state)
 {
     Window w(int(state.range(0)));
-    double longest = 0;
+    const QDate from[] = {
+        QDate(2011, 1, 1), QDate(2012, 1, 1), QDate(2009, 4, 1), QDate(2010, 1, 1)};
+    std::vector<double> blocks, work;
     int i = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        w.reg().edtDataOt->setDate(QDate(2011 + i++ % 2, 1, 1));
+        w.reg().edtDataOt->setDate(from[i++ % std::size(from)]);
         EventGaps gaps;
         state.ResumeTiming();
         w.reg().btnMyApplyFilterClick();
         paint(w);
         state.PauseTiming();
-        longest = std::max(longest, gaps.longest());
+        blocks.push_back(gaps.longest());
+        work.push_back(gaps.longestWork());
         state.ResumeTiming();
     }
-    state.counters["longest_block_ms"] = longest;
+    state.counters["longest_block_ms"] = *std::max_element(blocks.begin(), blocks.end());
+    spread(state, "block_ms", blocks);
+    spread(state, "work_ms", work);
 }
 BENCHMARK(BM_SearchWithinDates)->Apply(sizes);
 
@@ -276,9 +318,10 @@ void BM_FirstSortByNameAfterStart(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         w.window.reset();
-        app::RegisterList::prefetch(database(n).database());
+        app::RegisterList::prefetch(database(n).database(), {}, app::RegisterList::Start::Held);
         w.window = std::make_unique<app::TfmDeklaracii>();
         w.window->setDeclarationEditor(&w.editor, [] { return 1; });
+        app::afterFirstPaint(w.window.get(), &app::RegisterList::releasePrefetch, 1000);
         w.window->show();
         while (w.reg().gridData().rowCount() < n)
             QCoreApplication::processEvents();

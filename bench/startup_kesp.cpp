@@ -8,6 +8,7 @@
 
 #include "application.h"
 #include "documentregister.h"
+#include "firstpaint.h"
 #include "fmdeklaracii.h"
 #include "startup.h"
 
@@ -15,33 +16,11 @@
 #include <QHeaderView>
 #include <QTableView>
 
-#include <QElapsedTimer>
-#include <QEvent>
-#include <QTimer>
-
 #include <cstdio>
-#include <ctime>
-#include <unistd.h>
 
 namespace {
 
-QElapsedTimer g_clock;
-bool g_trace = false;
-
-// Wall and processor time since the start; the processor's shows the work itself on a
-// busy machine.
-void trace(const char *what)
-{
-    if (!g_trace)
-        return;
-    timespec cpu{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-    std::fprintf(stderr,
-                 "%8.1f ms wall %8.1f ms cpu  %s\n",
-                 g_clock.nsecsElapsed() / 1e6,
-                 cpu.tv_sec * 1e3 + cpu.tv_nsec / 1e6,
-                 what);
-}
+using kesp::bench::trace;
 
 void shoot()
 {
@@ -56,43 +35,12 @@ void shoot()
     });
 }
 
-// Ends the process once the window's first paint, its children's included, is done.
-class FirstPaint : public QObject
-{
-public:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && !m_seen) {
-            m_seen = true;
-            if (qEnvironmentVariableIsSet("KESP_STARTUP_SHOT")) {
-                QTimer::singleShot(500, [] { shoot(); });
-                return QObject::eventFilter(watched, event);
-            }
-            trace("first paint of the main window");
-            QTimer::singleShot(0, [] {
-                trace("painted");
-                std::fflush(stderr);
-                _exit(0);
-            });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    bool m_seen = false;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    g_clock.start();
-    g_trace = qEnvironmentVariableIsSet("KESP_STARTUP_TRACE");
-    trace("main");
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s KESP.ddb\n", argv[0]);
+    if (!kesp::bench::startedWithFile(argc, argv))
         return 2;
-    }
     kesp::app::Application app(argc, argv);
     trace("application");
     kesp::app::Startup startup;
@@ -100,7 +48,9 @@ int main(int argc, char **argv)
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, [] { trace("shown"); });
     if (!startup.run(QString::fromLocal8Bit(argv[1])))
         return 1;
-    FirstPaint watcher;
+    kesp::bench::FirstPaint watcher;
+    if (qEnvironmentVariableIsSet("KESP_STARTUP_SHOT"))
+        watcher.instead = [] { QTimer::singleShot(500, [] { shoot(); }); };
     kesp::app::fmDeklaracii()->installEventFilter(&watcher);
     return startup.exec();
 }

@@ -108,13 +108,13 @@ CertificateDialog::CertificateDialog(xml::CertificateStore &store, QWidget *pare
     column->addWidget(lblEmpty);
 
     auto *storeRow = new QHBoxLayout;
-    btnAddModule = new QPushButton(QStringLiteral("Добавяне на PKCS#11 модул..."), this);
+    btnAddModule = new QPushButton(QStringLiteral("&Добавяне на PKCS#11 модул..."), this);
     btnAddModule->setObjectName(QStringLiteral("btnAddModule"));
-    btnImportP12 = new QPushButton(QStringLiteral("Импортиране на PKCS#12 файл..."), this);
+    btnImportP12 = new QPushButton(QStringLiteral("&Импортиране на PKCS#12 файл..."), this);
     btnImportP12->setObjectName(QStringLiteral("btnImportP12"));
-    btnRemove = new QPushButton(QStringLiteral("Премахване на файла/модула"), this);
+    btnRemove = new QPushButton(QStringLiteral("&Премахване на файла/модула"), this);
     btnRemove->setObjectName(QStringLiteral("btnRemove"));
-    btnRefresh = new QPushButton(QStringLiteral("Обновяване"), this);
+    btnRefresh = new QPushButton(QStringLiteral("&Обновяване"), this);
     btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
     for (QPushButton *b : {btnAddModule, btnImportP12, btnRemove, btnRefresh}) {
         b->setAutoDefault(false);

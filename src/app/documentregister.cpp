@@ -7,6 +7,7 @@
 #include "tdmmain.h"
 
 #include "datebox.h"
+#include "registerstates.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -151,6 +152,8 @@ QList<FilterCondition> DocumentRegister::buildFilter(const Criteria &c)
         out.append({QStringLiteral("I_OBLAST_CODE"), FilterCondition::Op::Equals, c.oblast});
     if (!c.grad.isNull() && c.grad.isValid())
         out.append({QStringLiteral("I_GRAD_CODE"), FilterCondition::Op::Equals, c.grad});
+    if (c.state >= 0)
+        out.append({RegisterStates::field(), FilterCondition::Op::Equals, c.state});
     return out;
 }
 
@@ -190,15 +193,19 @@ void DocumentRegister::buildFilter()
     lcbOblast->setObjectName(QStringLiteral("lcbOblast"));
     lcbGrad = new QComboBox(m_filterGroup);
     lcbGrad->setObjectName(QStringLiteral("lcbGrad"));
+    cbSastoianie = new QComboBox(m_filterGroup);
+    cbSastoianie->setObjectName(QStringLiteral("cbSastoianie"));
+    cbSastoianie->addItem(QStringLiteral("< всички >"));
+    cbSastoianie->addItems(RegisterStates::texts());
     edtDataOt = makeDateBox(QStringLiteral("edtDataOt"), m_filterGroup);
     edtDataDo = makeDateBox(QStringLiteral("edtDataDo"), m_filterGroup);
 
-    btnMyApplyFilter = new QPushButton(QStringLiteral("Търсене"), m_filterGroup);
+    btnMyApplyFilter = new QPushButton(QStringLiteral("&Търсене"), m_filterGroup);
     btnMyApplyFilter->setObjectName(QStringLiteral("btnMyApplyFilter"));
     btnMyApplyFilter->setToolTip(QStringLiteral(
         "Търсене на декларации/уведомления, отговарящи на въведените критерии за филтриране..."));
     btnMyApplyFilter->setDefault(true);
-    btnMyClear = new QPushButton(QStringLiteral("Изчистване"), m_filterGroup);
+    btnMyClear = new QPushButton(QStringLiteral("Из&чистване"), m_filterGroup);
     btnMyClear->setObjectName(QStringLiteral("btnMyClear"));
     btnMyClear->setToolTip(QStringLiteral("Изчистване на филтъра..."));
     btnMyClear->setFocusPolicy(Qt::ClickFocus); // skipped by Tab
@@ -211,6 +218,7 @@ void DocumentRegister::buildFilter()
     label(QStringLiteral("Град / Село"), lcbGrad, 2, 1);
     label(QStringLiteral("От дата"), edtDataOt, 2, 2);
     label(QStringLiteral("До дата"), edtDataDo, 2, 3);
+    label(QStringLiteral("Състояние"), cbSastoianie, 2, 4);
     grid->addWidget(btnMyApplyFilter, 1, 5);
     grid->addWidget(btnMyClear, 3, 5);
     grid->setColumnStretch(2, 1);
@@ -233,6 +241,7 @@ void DocumentRegister::buildFilter()
                        static_cast<QWidget *>(cbGodina),
                        static_cast<QWidget *>(lcbOblast),
                        static_cast<QWidget *>(lcbGrad),
+                       static_cast<QWidget *>(cbSastoianie),
                        static_cast<QWidget *>(edtDataOt->lineEdit()),
                        static_cast<QWidget *>(edtDataDo->lineEdit())})
         w->installEventFilter(this);
@@ -244,7 +253,7 @@ void DocumentRegister::buildGrid()
     m_grid->setObjectName(QStringLiteral("grdData"));
     m_grid->setModel(&m_gridData);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Whole rows are chosen, never cells: Tab and Shift+Tab leave the grid.
     m_grid->setTabKeyNavigation(false);
@@ -285,7 +294,15 @@ void DocumentRegister::buildGrid()
          QStringLiteral("Последна редакция"),
          centred,
          &DocumentRegister::editedText},
+        {RegisterStates::field(),
+         QStringLiteral("Състояние"),
+         centred,
+         [](const QVariant &v) {
+             return v.isNull() ? QString() : RegisterStates::text(v.toInt());
+         }},
     });
+    m_states = new RegisterStates(m_gridData, this);
+    m_states->setGrid(m_grid, 7);
     fitColumnWidths();
 
     connect(m_grid->horizontalHeader(),
@@ -296,6 +313,7 @@ void DocumentRegister::buildGrid()
             &QItemSelectionModel::currentRowChanged,
             this,
             &DocumentRegister::currentChanged);
+    connect(&m_gridData, &RegisterList::listCompleted, this, &DocumentRegister::fillYears);
     m_grid->viewport()->installEventFilter(this);
     m_grid->installEventFilter(this);
 }
@@ -306,7 +324,8 @@ void DocumentRegister::fitColumnWidths(int sortedSection)
     // (the sorted one with its arrow beside it) and the kind and date read whole; what a
     // column needs more is taken from columns with room to spare, so the grid keeps the
     // form's width where the font allows.
-    const int widths[] = {53, 76, 217, 87, 118, 121, 121};
+    // The state column takes its room from the name and the places.
+    const int widths[] = {53, 76, 160, 87, 100, 100, 121, 86};
     constexpr int count = int(std::size(widths));
     QHeaderView *header = m_grid->horizontalHeader();
     const bool indicatorShown = header->isSortIndicatorShown();
@@ -322,6 +341,8 @@ void DocumentRegister::fitColumnWidths(int sortedSection)
     const QFontMetrics fm = m_grid->fontMetrics();
     needed[1] = qMax(needed[1], fm.horizontalAdvance(QStringLiteral("Уведомление")) + 12);
     needed[6] = qMax(needed[6], fm.horizontalAdvance(QStringLiteral("00.00.0000 г.")) + 12);
+    // An identifier reads whole: the other columns give their room first.
+    needed[3] = qMax(needed[3], fm.horizontalAdvance(QStringLiteral("0000000000")) + 12);
 
     int result[count];
     int missing = 0;
@@ -330,7 +351,7 @@ void DocumentRegister::fitColumnWidths(int sortedSection)
         missing += result[i] - widths[i];
     }
     // The name column gives first, then the others, never below what they need.
-    for (int i : {2, 5, 4, 3, 0, 6, 1}) {
+    for (int i : {2, 5, 4, 3, 0, 6, 1, 7}) {
         if (result[i] != widths[i])
             continue;
         const int give = qMin(missing, result[i] - needed[i]);
@@ -401,6 +422,7 @@ void DocumentRegister::lcbOblastChange()
 void DocumentRegister::openLists()
 {
     const QSqlDatabase db = database();
+    m_states->setReader(RegisterStates::filingStateReader(db));
     m_gridData.setDatabase(db);
     m_oblasti.setDatabase(db);
     m_gradove.setDatabase(db);
@@ -420,6 +442,7 @@ void DocumentRegister::closeLists()
 
 void DocumentRegister::openGridData()
 {
+    m_states->forget();
     listIsCurrent();
     // Every opening returns to the statement's order; the filter stays.
     m_gridData.open();
@@ -434,6 +457,8 @@ bool DocumentRegister::listIsCurrent()
 
 void DocumentRegister::documentChanged(int code, bool wasCurrent)
 {
+    // A saved edit may have taken the document back to "Работен".
+    m_states->forget();
     listIsCurrent();
     m_gridData.documentChanged(code, wasCurrent);
     listOpened();
@@ -459,10 +484,17 @@ void DocumentRegister::fillYears()
     const QString chosen = cbGodina->currentIndex() > 0 ? cbGodina->currentText() : QString();
     if (!chosen.isEmpty())
         years << chosen.toInt();
-    QSqlQuery q(database());
-    if (q.exec(QStringLiteral("select distinct GODINA from DEKLARACIA where GODINA is not null")))
-        while (q.next())
-            years << q.value(0).toInt();
+    // The list's reading tells them mostly, off this thread; a list still arriving tells
+    // them when it is whole (listCompleted).
+    if (const std::optional<QList<int>> &known = m_gridData.documentYears()) {
+        years << *known;
+    } else if (m_gridData.isComplete()) {
+        QSqlQuery q(database());
+        if (q.exec(
+                QStringLiteral("select distinct GODINA from DEKLARACIA where GODINA is not null")))
+            while (q.next())
+                years << q.value(0).toInt();
+    }
     std::sort(years.begin(), years.end());
     years.erase(std::unique(years.begin(), years.end()), years.end());
     const QSignalBlocker block(cbGodina);
@@ -498,6 +530,21 @@ bool DocumentRegister::selectCode(int code)
         return false;
     m_grid->selectRow(row);
     return true;
+}
+
+QList<int> DocumentRegister::selectedCodes() const
+{
+    QList<int> rows;
+    if (m_grid)
+        for (const QModelIndex &i : m_grid->selectionModel()->selectedRows())
+            rows << i.row();
+    std::sort(rows.begin(), rows.end());
+    if (rows.isEmpty() && currentRow() >= 0)
+        rows << currentRow();
+    QList<int> codes;
+    for (int row : rows)
+        codes << m_gridData.value(row, QStringLiteral("DEKLARACIA_CODE")).toInt();
+    return codes;
 }
 
 void DocumentRegister::currentChanged()
@@ -547,6 +594,7 @@ void DocumentRegister::btnMyApplyFilterClick()
     c.eik = edtEIK->text();
     c.oblast = lcbOblast->currentData();
     c.grad = lcbGrad->currentData();
+    c.state = cbSastoianie->currentIndex() - 1;
     // The dates are the statement's half of the filter: only they call for a new reading.
     listIsCurrent();
     m_gridData.search(buildFilter(c));
@@ -563,6 +611,7 @@ void DocumentRegister::btnMyClearClick()
     edtDataDo->clear();
     lcbOblast->setCurrentIndex(0);
     lcbGrad->setCurrentIndex(-1);
+    cbSastoianie->setCurrentIndex(0);
 }
 
 void DocumentRegister::gridDoubleClicked(const QPoint &)

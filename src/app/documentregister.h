@@ -19,6 +19,7 @@ namespace kesp::app {
 
 class DateBox;
 class DocumentEditor;
+class RegisterStates;
 
 // The register of documents in the main window: the list of every document with its
 // filter, its sorting and the create, open and delete flows.
@@ -42,6 +43,7 @@ public:
         QString eik;
         QVariant oblast;
         QVariant grad;
+        int state = -1; // -1 any, else a RegisterStates::State
     };
     static QList<storage::FilterCondition> buildFilter(const Criteria &c);
     // The "Последна редакция" column's text for a stored time: "dd.MM.yyyy г.", empty
@@ -55,9 +57,14 @@ public:
     void openGridData();
 
     RegisterList &gridData() { return m_gridData; }
+    // The column "Състояние" and what it reads.
+    RegisterStates &states() const { return *m_states; }
     int currentRow() const;
     QVariant currentValue(const QString &field) const;
     bool selectCode(int code);
+    // The documents chosen in the grid (Ctrl, Shift, Ctrl+A), in the grid's order; the
+    // current one when no row is marked.
+    QList<int> selectedCodes() const;
 
     // The editors and the new-document dialog the flows use.
     DocumentEditor *declarations = nullptr;
@@ -78,6 +85,7 @@ public:
     QLineEdit *edtEIK = nullptr;
     QComboBox *lcbOblast = nullptr;
     QComboBox *lcbGrad = nullptr;
+    QComboBox *cbSastoianie = nullptr;
     DateBox *edtDataOt = nullptr;
     DateBox *edtDataDo = nullptr;
     QPushButton *btnMyApplyFilter = nullptr;
@@ -112,6 +120,7 @@ private:
     void documentChanged(int code, bool wasCurrent);
 
     RegisterList m_gridData;
+    RegisterStates *m_states = nullptr;
     storage::ListModel m_oblasti;
     storage::ListModel m_gradove;
     // The window owns the widgets; they may go before this object does.

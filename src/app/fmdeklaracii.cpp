@@ -3,6 +3,7 @@
 #include "fmvrazka.h"
 
 #include "application.h"
+#include "batchcommands.h"
 #include "certificatedialog.h"
 #include "comparecommands.h"
 #include "dialogs.h"
@@ -16,6 +17,7 @@
 #include "fmsplash.h"
 #include "icons.h"
 #include "printcommands.h"
+#include "registerstates.h"
 #include "signing.h"
 #include "signingkey.h"
 #include "tdmmain.h"
@@ -123,7 +125,15 @@ TfmDeklaracii::TfmDeklaracii(QWidget *parent)
     connect(btnEdit, &QPushButton::clicked, m_register, &DocumentRegister::openDocument);
     connect(btnDelete, &QPushButton::clicked, m_register, &DocumentRegister::deleteDocument);
     m_print = new PrintCommands(*m_register, this);
-    connect(btnPrint, &QPushButton::clicked, m_print, &PrintCommands::btnPrintClick);
+    m_batch = new BatchCommands(*m_register, this);
+    connect(btnPrint, &QPushButton::clicked, this, [this] {
+        if (!m_batch->printSelection())
+            m_print->btnPrintClick();
+    });
+    connect(miProverka, &QAction::triggered, m_batch, &BatchCommands::checkSelection);
+    connect(miPodavane, &QAction::triggered, m_batch, &BatchCommands::filingData);
+    connect(
+        m_batch, &BatchCommands::statesChanged, this, [this] { m_register->states().forget(); });
     connect(miRabotenVariant, &QAction::triggered, m_print, &PrintCommands::miRabotenVariantClick);
     connect(
         miPrintBlankaDeklaracia, &QAction::triggered, m_print, &PrintCommands::miPrintBlankaClick);
@@ -134,6 +144,8 @@ TfmDeklaracii::TfmDeklaracii(QWidget *parent)
     btnGeneraetXML->setProperty("built", true);
     connect(btnGeneraetXML, &QPushButton::clicked, this, [this] {
         try {
+            if (m_batch->exportSelection())
+                return;
             xmlCommands().btnGeneraetXMLClick(
                 m_register->currentValue(QStringLiteral("DEKLARACIA_CODE")).toInt());
         } catch (const Error &e) {
@@ -153,6 +165,8 @@ TfmDeklaracii::TfmDeklaracii(QWidget *parent)
             b->setEnabled(enabled && b->property("built").toBool());
         miRabotenVariant->setEnabled(enabled && miRabotenVariant->property("built").toBool());
         miSravniavane->setEnabled(enabled);
+        miProverka->setEnabled(enabled);
+        miPodavane->setEnabled(enabled);
     });
     connect(miSravniavane, &QAction::triggered, this, [this] {
         compareSelectedDocument(*m_register, this);
@@ -248,6 +262,14 @@ void TfmDeklaracii::buildMenu()
                             QStringLiteral("miSravniavane"),
                             IconKind::Edit);
     miSravniavane->setEnabled(false);
+    miProverka = addItem(
+        miInstrumenti, QStringLiteral("Проверка..."), QStringLiteral("miProverka"), IconKind::Edit);
+    miProverka->setEnabled(false);
+    miPodavane = addItem(miInstrumenti,
+                         QStringLiteral("Данни за подаване..."),
+                         QStringLiteral("miPodavane"),
+                         IconKind::Edit);
+    miPodavane->setEnabled(false);
     miInstrumenti->addSeparator();
     miImportXML = addItem(miInstrumenti,
                           QStringLiteral("Импортиране на декларация от XML..."),
@@ -314,33 +336,33 @@ QWidget *TfmDeklaracii::buildBottomBar()
             row->addWidget(button);
             return button;
         };
-    btnAdd = addButton(QStringLiteral("Създаване..."),
+    btnAdd = addButton(QStringLiteral("&Създаване..."),
                        QStringLiteral("Създаване на нова декларация или уведомление"),
                        QStringLiteral("btnAdd"),
                        IconKind::Add);
     btnEdit = addButton(
-        QStringLiteral("Редактиране..."),
+        QStringLiteral("&Редактиране..."),
         QStringLiteral("Редактиране на текущо маркираната в таблицата декларация или уведомление"),
         QStringLiteral("btnEdit"),
         IconKind::Edit);
     btnDelete = addButton(
-        QStringLiteral("Изтриване..."),
+        QStringLiteral("&Изтриване..."),
         QStringLiteral("Изтриване на текущо маркираната в таблицата декларация или уведомление"),
         QStringLiteral("btnDelete"),
         IconKind::Delete);
     btnPrint = addButton(
-        QStringLiteral("Печат..."),
+        QStringLiteral("&Печат..."),
         QStringLiteral("Отпечатване на текущо маркираната в таблицата декларация или уведомление"),
         QStringLiteral("btnPrint"),
         IconKind::Print);
     btnGeneraetXML = addButton(
-        QStringLiteral("Създай XML файл..."),
+        QStringLiteral("Създай &XML файл..."),
         QStringLiteral(
             "Създаване на XML файл за текущо маркираната в таблицата декларация или уведомление"),
         QStringLiteral("btnGeneraetXML"),
         IconKind::Xml);
     row->addStretch(1);
-    btnClose = addButton(QStringLiteral("Изход"),
+    btnClose = addButton(QStringLiteral("Из&ход"),
                          QStringLiteral("Затваряне на софтуера КЕСП+."),
                          QStringLiteral("btnClose"),
                          IconKind::Exit);
@@ -462,6 +484,8 @@ QString TfmDeklaracii::notSignedText()
 
 void TfmDeklaracii::N2Click()
 {
+    if (m_batch->signSelection())
+        return;
     const QString path =
         dialogs().openFileName(QStringLiteral("Избор на XML файл за подписване с УЕП"),
                                QString(),

@@ -13,6 +13,7 @@ class QVBoxLayout;
 
 namespace kesp::app {
 
+class BatchCommands;
 class DocumentEditor;
 class DocumentRegister;
 class PrintCommands;
@@ -58,6 +59,8 @@ public:
 
     // The print commands of the button bar and the tools menu.
     PrintCommands &printCommands() const { return *m_print; }
+    // The commands over many chosen documents.
+    BatchCommands &batchCommands() const { return *m_batch; }
     // Asks the update server for a newer release without holding the window up; a
     // newer one is announced in the new-version notice, any failure is silent.
     void OnlineUpdate();
@@ -81,6 +84,8 @@ public:
     QAction *miRabotenVariant = nullptr;
     QAction *miImportXML = nullptr;
     QAction *miSravniavane = nullptr;
+    QAction *miProverka = nullptr;
+    QAction *miPodavane = nullptr;
     QMenu *miPomosht = nullptr;
     QAction *miRDirekcii = nullptr;
     QAction *miOtdalechenDostap = nullptr;
@@ -119,6 +124,7 @@ private:
     RemoteSupport m_remoteSupport;
     DocumentRegister *m_register = nullptr;
     PrintCommands *m_print = nullptr;
+    BatchCommands *m_batch = nullptr;
     UpdateCheck *m_updateCheck = nullptr;
 };
 

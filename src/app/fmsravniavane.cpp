@@ -35,8 +35,8 @@ const QString kNothingEarlier =
                    "се сравни избраната.");
 const QString kNotADeclaration =
     QStringLiteral("Избраният документ е уведомление. Сравняват се само декларации.");
-const QString kCreateNotification = QStringLiteral("Създаване на уведомление...");
-const QString kCreateDeclaration = QStringLiteral("Създаване на нова декларация...");
+const QString kCreateNotification = QStringLiteral("&Създаване на уведомление...");
+const QString kCreateDeclaration = QStringLiteral("&Създаване на нова декларация...");
 
 // What a difference shows in the "before" and "after" cells: an empty value as a dash.
 QString cell(const QString &text)
@@ -97,9 +97,9 @@ TfmSravniavane::TfmSravniavane(const QSqlDatabase &db, QWidget *parent)
     };
     btnCreate = button("btnCreate", kCreateNotification);
     buttons->addStretch(1);
-    btnPrint = button("btnPrint", QStringLiteral("Печат..."));
-    btnSaveRtf = button("btnSaveRtf", QStringLiteral("Запис като RTF..."));
-    btnClose = button("btnClose", QStringLiteral("Затваряне"));
+    btnPrint = button("btnPrint", QStringLiteral("&Печат..."));
+    btnSaveRtf = button("btnSaveRtf", QStringLiteral("&Запис като RTF..."));
+    btnClose = button("btnClose", QStringLiteral("За&тваряне"));
     layout->addLayout(buttons);
 
     connect(btnCreate, &QPushButton::clicked, this, &TfmSravniavane::btnCreateClick);

@@ -4,9 +4,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QIdentityProxyModel>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -154,9 +157,12 @@ QString g_lastFolder;
 
 QString QtDialogs::startFolder()
 {
-    return g_lastFolder.isEmpty()
-               ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-               : g_lastFolder;
+    if (!g_lastFolder.isEmpty())
+        return g_lastFolder;
+    // A home without a documents folder starts in the home folder, not wherever the
+    // program happened to be started.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 void QtDialogs::setStartFolder(const QString &folder)
@@ -181,24 +187,77 @@ QString QtDialogs::remembered(const QString &chosen, bool isFolder)
     return chosen;
 }
 
+namespace {
+
+// The file list's dates in the dialog's own language: the list alone would write them in
+// the machine's language, whatever the program speaks.
+class LocalDates : public QIdentityProxyModel
+{
+public:
+    LocalDates(const QLocale &locale, QObject *parent)
+        : QIdentityProxyModel(parent)
+        , m_locale(locale)
+    {
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::DisplayRole && index.column() == kDateColumn)
+            if (auto *files = qobject_cast<QFileSystemModel *>(sourceModel())) {
+                const QDateTime changed = files->lastModified(mapToSource(index));
+                return changed.isValid() ? m_locale.toString(changed, QLocale::ShortFormat)
+                                         : QString();
+            }
+        return QIdentityProxyModel::data(index, role);
+    }
+
+private:
+    static constexpr int kDateColumn = 3;
+    QLocale m_locale;
+};
+
+QString chosenFile(QFileDialog &dialog)
+{
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
+}
+
+} // namespace
+
+std::unique_ptr<QFileDialog>
+QtDialogs::fileDialog(const QString &title, const QString &path, const QString &filter)
+{
+    auto dialog =
+        std::make_unique<QFileDialog>(ownerWindow(), titleOr(title), placed(path), filter);
+    // Qt's own dialog everywhere: it speaks the program's language, a desktop's may not.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setProxyModel(new LocalDates(dialog->locale(), dialog.get()));
+    return dialog;
+}
+
 QString QtDialogs::openFileName(const QString &title, const QString &dir, const QString &filter)
 {
-    return remembered(
-        QFileDialog::getOpenFileName(ownerWindow(), titleOr(title), placed(dir), filter), false);
+    const auto dialog = fileDialog(title, dir, filter);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    return remembered(chosenFile(*dialog), false);
 }
 
 QString
 QtDialogs::saveFileName(const QString &title, const QString &proposedPath, const QString &filter)
 {
-    return remembered(
-        QFileDialog::getSaveFileName(ownerWindow(), titleOr(title), placed(proposedPath), filter),
-        false);
+    const auto dialog = fileDialog(title, proposedPath, filter);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    return remembered(chosenFile(*dialog), false);
 }
 
 QString QtDialogs::existingDirectory(const QString &title, const QString &dir)
 {
-    return remembered(QFileDialog::getExistingDirectory(ownerWindow(), titleOr(title), placed(dir)),
-                      true);
+    const auto dialog = fileDialog(title, dir, QString());
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    return remembered(chosenFile(*dialog), true);
 }
 
 } // namespace kesp::app

@@ -2,6 +2,9 @@
 
 #include "dialogs.h"
 
+#include <memory>
+
+class QFileDialog;
 class QMessageBox;
 class QScreen;
 class QWidget;
@@ -27,7 +30,7 @@ public:
     // The program's messages break lines as LF CR; on screen each break is one line.
     static QString displayText(const QString &text);
     // Where a file dialog opens when it is given no folder: the folder the user chose
-    // last, else the documents folder.
+    // last, else the documents folder, else (none there) the home folder.
     static QString startFolder();
     static void setStartFolder(const QString &folder);
     // The window a box belongs to: the open modal window, else the active one.
@@ -41,6 +44,10 @@ public:
     static QString placed(const QString &path);
     // Keeps the folder of a chosen file (or the chosen folder) as the next start.
     static QString remembered(const QString &chosen, bool isFolder);
+    // The file dialog the program shows, before its mode is set: placed as placed() says,
+    // listing dates in the dialog's language.
+    static std::unique_ptr<QFileDialog>
+    fileDialog(const QString &title, const QString &path, const QString &filter);
     // Fills the box message() shows: icon, caption, text, buttons.
     static void prepare(QMessageBox &box,
                         Icon icon,

@@ -15,8 +15,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <limits>
+#include <mutex>
 #include <numeric>
 #include <string>
 
@@ -113,6 +115,9 @@ int fieldOf(const QString &name)
     return -1;
 }
 
+// The one column known by document code, after the statement's.
+constexpr int fComputed = fFieldCount;
+
 const QString kIndexName = QStringLiteral("IX_DEKLARACIA_REGISTER");
 
 // What the grid shows and the filter reads, in the statement's order: the newest saved
@@ -203,14 +208,76 @@ struct RegisterList::Row
 struct RegisterList::Reading
 {
     std::vector<Row> rows;
+    // The statement's order and where each code is, made with the rows.
+    QVector<int> order;
+    QHash<int, int> slotOfCode;
     std::unique_ptr<SortIndex> names;
+    std::optional<QList<int>> years;
+
+    void index()
+    {
+        order.resize(int(rows.size()));
+        std::iota(order.begin(), order.end(), 0);
+        slotOfCode.clear();
+        slotOfCode.reserve(int(rows.size()));
+        for (int i = 0; i < int(rows.size()); ++i)
+            slotOfCode.insert(rows[size_t(i)].code, i);
+    }
+};
+
+// What a reading replaced: freed on another thread when large.
+struct RegisterList::Leftovers
+{
+    std::vector<Row> rows;
+    QVector<int> order;
+    QHash<int, int> slotOfCode;
+    std::vector<std::unique_ptr<SortIndex>> sortIndexes;
+
+    size_t size() const
+    {
+        size_t n = rows.size();
+        for (const auto &s : sortIndexes)
+            n += s->keys.size();
+        return n;
+    }
+};
+
+// Keeps a reading ahead from starting until released.
+struct RegisterList::Hold
+{
+    std::mutex mutex;
+    std::condition_variable released;
+    bool open = false;
+
+    void release()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            open = true;
+        }
+        released.notify_all();
+    }
+    void wait()
+    {
+        std::unique_lock lock(mutex);
+        released.wait(lock, [this] { return open; });
+    }
 };
 
 struct RegisterList::Prefetch
 {
     QString connection;
     FileState state;
+    std::shared_ptr<Hold> hold;
     std::future<Reading> rows;
+
+    // The future's end waits for the thread, which must not wait in turn.
+    ~Prefetch() { release(); }
+    void release()
+    {
+        if (hold)
+            hold->release();
+    }
 };
 
 RegisterList::RegisterList(const QSqlDatabase &db, QObject *parent)
@@ -303,13 +370,41 @@ void RegisterList::readAll()
 
 void RegisterList::adoptRows(std::vector<Row> rows)
 {
-    m_rows = std::move(rows);
-    m_order.resize(int(m_rows.size()));
-    std::iota(m_order.begin(), m_order.end(), 0);
-    m_slotOfCode.clear();
-    m_slotOfCode.reserve(int(m_rows.size()));
-    for (int i = 0; i < int(m_rows.size()); ++i)
-        m_slotOfCode.insert(m_rows[size_t(i)].code, i);
+    Reading reading;
+    reading.rows = std::move(rows);
+    adopt(reading);
+}
+
+void RegisterList::adopt(Reading &reading)
+{
+    if (reading.order.size() != int(reading.rows.size()))
+        reading.index();
+    Leftovers &old = leftovers();
+    old.rows = std::exchange(m_rows, std::move(reading.rows));
+    old.order = std::exchange(m_order, std::move(reading.order));
+    old.slotOfCode = std::exchange(m_slotOfCode, std::move(reading.slotOfCode));
+}
+
+RegisterList::Leftovers &RegisterList::leftovers()
+{
+    if (!m_leftovers)
+        m_leftovers = std::make_unique<Leftovers>();
+    return *m_leftovers;
+}
+
+void RegisterList::freeLeftovers()
+{
+    // Below this many rows and keys they are freed here: a thread would cost more.
+    constexpr size_t kFreeAsideFrom = 5000;
+    std::unique_ptr<Leftovers> old = std::move(m_leftovers);
+    if (!old || old->size() < kFreeAsideFrom)
+        return;
+    // The window takes its events meanwhile, and never waits for an earlier freeing.
+    std::erase_if(m_freeing, [](const std::future<void> &f) {
+        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    m_freeing.push_back(
+        std::async(std::launch::async, [old = std::move(old)]() mutable { old.reset(); }));
 }
 
 // --- Reading ahead --------------------------------------------------------------------------
@@ -320,11 +415,26 @@ std::unique_ptr<RegisterList::Prefetch> &RegisterList::prefetched()
     return p;
 }
 
-void RegisterList::prefetch(const QSqlDatabase &db, std::function<void()> beforeReading)
+std::shared_ptr<RegisterList::Hold> &RegisterList::currentHold()
+{
+    // Kept apart from the reading: the list takes that over when it opens.
+    static std::shared_ptr<Hold> hold;
+    return hold;
+}
+
+void RegisterList::releasePrefetch()
+{
+    if (const std::shared_ptr<Hold> hold = currentHold())
+        hold->release();
+    currentHold().reset();
+}
+
+void RegisterList::prefetch(const QSqlDatabase &db,
+                            std::function<void()> beforeReading,
+                            Start start)
 {
     dropPrefetch();
-    const storage::Engine::Reading read = storage::Engine::of(db).readerOnOwnConnection(
-        db, narrowSql(-1), boundsOf(QVariant(), QVariant()));
+    const storage::Engine::Reading read = storage::Engine::of(db).readerOnOwnConnection(db);
     if (!read)
         return;
     // The index may have to be made, which writes: before the state is taken.
@@ -334,11 +444,18 @@ void RegisterList::prefetch(const QSqlDatabase &db, std::function<void()> before
     p->state = fileStateOf(db);
     if (!p->state.isKnown())
         return;
-    p->rows = std::async(std::launch::async, [read, beforeReading] {
+    if (start == Start::Held) {
+        p->hold = std::make_shared<Hold>();
+        currentHold() = p->hold;
+    }
+    p->rows = std::async(std::launch::async, [read, beforeReading, hold = p->hold] {
+        if (hold)
+            hold->wait();
         if (beforeReading)
             beforeReading();
         Reading reading;
-        read([&](storage::RowCursor &c) { reading.rows = readRows(c); });
+        reading.rows = readOwn(read, QVariant(), QVariant());
+        reading.index();
         // The keys the first click on the name's title needs, while the second core
         // is free anyway.
         const QCollator collator = storage::ListModel::newCollator();
@@ -359,10 +476,42 @@ void RegisterList::prefetch(const QSqlDatabase &db, std::function<void()> before
     prefetched() = std::move(p);
 }
 
+std::vector<RegisterList::Row> RegisterList::readOwn(const storage::Engine::Reading &read,
+                                                     const QVariant &from,
+                                                     const QVariant &to,
+                                                     QList<int> *years)
+{
+    std::vector<Row> rows;
+    // In one transaction, so that the years are those of the data the rows come from.
+    read([&](storage::OwnReader &reader) {
+        rows = readRows(*reader.select(narrowSql(-1), boundsOf(from, to)));
+        if (!years)
+            return;
+        const auto cursor = reader.select(
+            QStringLiteral("select distinct GODINA from DEKLARACIA where GODINA is not null"), {});
+        while (cursor->next())
+            years->append(cursor->intValue(0));
+    });
+    return rows;
+}
+
+void RegisterList::takeYearsOfRows()
+{
+    const int godina = intSlot(fGodina);
+    QList<int> years;
+    for (const Row &r : m_rows)
+        if (r.live && !r.isNull(godina))
+            years.append(r.ints[godina]);
+    std::sort(years.begin(), years.end());
+    years.erase(std::unique(years.begin(), years.end()), years.end());
+    m_years = std::move(years);
+}
+
 void RegisterList::dropPrefetch()
 {
-    // The future's end waits for the thread.
+    // The future's end waits for the thread, released first.
     prefetched().reset();
+    currentHold().reset();
 }
 
 std::unique_ptr<RegisterList::Prefetch> RegisterList::takePrefetch(const FileState &now)
@@ -381,6 +530,7 @@ std::optional<RegisterList::Reading> RegisterList::rowsOf(Prefetch &ahead)
 {
     // Waited for with the window alive: it repaints, under a busy cursor, while the
     // rest is read on the other thread (the user's input waits with the result).
+    ahead.release();
     if (ahead.rows.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
         const bool gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
         if (gui)
@@ -415,19 +565,23 @@ void RegisterList::completeList()
         !std::equal(m_rows.begin(), m_rows.end(), all->rows.begin(), same) ||
         m_order.size() != int(m_rows.size()) || !m_filter.isEmpty() || !m_sortField.isEmpty()) {
         open();
+        emit listCompleted();
         return;
     }
     const int page = int(m_rows.size());
-    if (int(all->rows.size()) == page)
-        return;
-    // The rows come after those shown, so the current row and the scroll stay.
-    beginInsertRows(QModelIndex(), page, int(all->rows.size()) - 1);
-    adoptRows(std::move(all->rows));
-    m_sortIndexes.clear();
-    if (all->names)
-        m_sortIndexes.push_back(std::move(all->names));
-    rebuildView();
-    endInsertRows();
+    if (int(all->rows.size()) > page) {
+        // The rows come after those shown, so the current row and the scroll stay.
+        beginInsertRows(QModelIndex(), page, int(all->rows.size()) - 1);
+        adopt(*all);
+        freeLeftovers();
+        m_sortIndexes.clear();
+        if (all->names)
+            m_sortIndexes.push_back(std::move(all->names));
+        rebuildView();
+        endInsertRows();
+    }
+    takeYearsOfRows();
+    emit listCompleted();
 }
 
 bool RegisterList::readOne(int code, Row *row) const
@@ -466,15 +620,19 @@ void RegisterList::open()
             m_rest = std::move(ahead);
     } else if (ahead) {
         read = rowsOf(*ahead);
-    } else if ((!m_from.isNull() || !m_to.isNull()) && !storage::inTransaction(m_db)) {
-        // A reading within dates runs on the other thread, the window alive meanwhile
-        // (a failure there is read again here, and reported as any reading's).
-        if (const storage::Engine::Reading bounded =
-                engine.readerOnOwnConnection(m_db, narrowSql(-1), boundsOf(m_from, m_to))) {
+    } else if (!storage::inTransaction(m_db)) {
+        // A reading runs on the other thread, the window alive meanwhile (a failure there
+        // is read again here, and reported as any reading's). Its rows are made and freed
+        // off this thread, so this thread's heap never holds a long list to tidy up.
+        // Within dates, the years of every document come with it.
+        if (const storage::Engine::Reading own = engine.readerOnOwnConnection(m_db)) {
             Prefetch other;
-            other.rows = std::async(std::launch::async, [bounded] {
+            other.rows = std::async(std::launch::async, [own, from = m_from, to = m_to] {
                 Reading reading;
-                bounded([&](storage::RowCursor &c) { reading.rows = readRows(c); });
+                if (!from.isNull() || !to.isNull())
+                    reading.years.emplace();
+                reading.rows = readOwn(own, from, to, reading.years ? &*reading.years : nullptr);
+                reading.index();
                 return reading;
             });
             read = rowsOf(other);
@@ -484,11 +642,13 @@ void RegisterList::open()
     beginResetModel();
     try {
         if (read)
-            adoptRows(std::move(read->rows));
+            adopt(*read);
         else
             readAll();
     } catch (...) {
         m_rest.reset();
+        m_leftovers.reset();
+        m_years.reset();
         m_rows.clear();
         m_order.clear();
         m_slotOfCode.clear();
@@ -501,17 +661,24 @@ void RegisterList::open()
     m_readTo = m_to;
     m_readState = state;
     m_open = true;
+    if (m_from.isNull() && m_to.isNull() && !m_rest)
+        takeYearsOfRows();
+    else if (read && read->years)
+        m_years = std::move(read->years);
+    else
+        m_years.reset();
     // The texts' keys outlive the reading, unless most of them are gone with their rows.
-    std::erase_if(m_sortIndexes, [this](const std::unique_ptr<SortIndex> &s) {
-        return s->keys.size() > 2 * m_rows.size() + 1000;
-    });
-    for (auto &s : m_sortIndexes)
-        s->forgetRows();
     // The whole list read ahead brings the names' keys (the first page, none).
-    if (read && read->names && !m_rest) {
-        std::erase_if(m_sortIndexes, [](const auto &s) { return s->field == fLice; });
-        m_sortIndexes.push_back(std::move(read->names));
+    const bool namesRead = read && read->names && !m_rest;
+    for (auto &s : m_sortIndexes) {
+        if (s->keys.size() > 2 * m_rows.size() + 1000 || (namesRead && s->field == fLice))
+            leftovers().sortIndexes.push_back(std::move(s));
+        else
+            s->forgetRows();
     }
+    std::erase(m_sortIndexes, nullptr);
+    if (namesRead)
+        m_sortIndexes.push_back(std::move(read->names));
     m_oblastNames.clear();
     m_gradNames.clear();
     m_allPlaceNames = false;
@@ -521,6 +688,7 @@ void RegisterList::open()
     m_sortOrder = Qt::AscendingOrder;
     rebuildView();
     endResetModel();
+    freeLeftovers();
     if (m_rest)
         m_restPoll.start();
     // Not before the list is on the screen.
@@ -538,6 +706,7 @@ void RegisterList::close()
     m_slotOfCode.clear();
     m_view.clear();
     m_sortIndexes.clear();
+    m_years.reset();
     m_otherSlot = -1;
     m_open = false;
     endResetModel();
@@ -585,6 +754,10 @@ void RegisterList::documentChanged(int code, bool wasCurrent)
     }
     if (slot >= 0)
         updateSortIndexes(slot);
+    if (m_readFrom.isNull() && m_readTo.isNull())
+        takeYearsOfRows();
+    else
+        m_years.reset();
     m_otherSlot = -1;
     m_readState = fileState();
     m_sortField.clear();
@@ -633,6 +806,8 @@ QVariant RegisterList::fieldValue(int slot, int field) const
         return placeName(false, fieldValue(slot, fIOblast));
     case fGrad:
         return placeName(true, fieldValue(slot, fIGrad));
+    case fComputed:
+        return m_computed && r.live ? m_computed(r.code) : QVariant();
     default:
         break;
     }
@@ -804,26 +979,54 @@ void RegisterList::updateSortIndexes(int slot)
     }
 }
 
+int RegisterList::fieldIndex(const QString &name) const
+{
+    if (m_computed && name.compare(m_computedName, Qt::CaseInsensitive) == 0)
+        return fComputed;
+    return fieldOf(name);
+}
+
+void RegisterList::setComputedField(const QString &field,
+                                    std::function<QVariant(int code)> value,
+                                    std::function<void()> all)
+{
+    m_computedName = field;
+    m_computed = std::move(value);
+    m_computedAll = std::move(all);
+}
+
 void RegisterList::rebuildView()
 {
+    if (m_computedAll) {
+        bool used = fieldIndex(m_sortField) == fComputed;
+        for (const FilterCondition &c : m_filter)
+            used = used || fieldIndex(c.column) == fComputed;
+        if (used)
+            m_computedAll();
+    }
     m_view.clear();
     if (m_filter.isEmpty()) {
         m_view = m_order;
     } else {
         QVector<Condition> conditions;
         for (const FilterCondition &c : m_filter)
-            conditions.append({&c, fieldOf(c.column), c.value.toString(), c.value.toDouble()});
+            conditions.append({&c, fieldIndex(c.column), c.value.toString(), c.value.toDouble()});
         m_view.reserve(m_order.size());
         for (const int slot : m_order)
             if (accepts(slot, conditions))
                 m_view.append(slot);
     }
-    const int field = fieldOf(m_sortField);
+    const int field = fieldIndex(m_sortField);
     if (field < 0)
         return;
     // One number per row to compare: the value itself, or its rank in Bulgarian order.
     QVector<qint64> key(int(m_rows.size()));
-    if (const int i = intSlot(field); i >= 0 || field == fCode) {
+    if (field == fComputed) {
+        for (const int slot : m_view) {
+            const QVariant v = fieldValue(slot, field);
+            key[slot] = v.isNull() ? std::numeric_limits<qint64>::min() : v.toLongLong();
+        }
+    } else if (const int i = intSlot(field); i >= 0 || field == fCode) {
         for (const int slot : m_view) {
             const Row &r = m_rows[size_t(slot)];
             key[slot] = field == fCode ? r.code
@@ -858,7 +1061,7 @@ int RegisterList::rowCount(const QModelIndex &parent) const
 
 QVariant RegisterList::value(int row, const QString &field) const
 {
-    const int f = fieldOf(field);
+    const int f = fieldIndex(field);
     if (row < 0 || row >= m_view.size() || f < 0)
         return {};
     return fieldValue(m_view.at(row), f);

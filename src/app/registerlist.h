@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine.h"
 #include "filestate.h"
 #include "listmodel.h"
 
@@ -11,6 +12,7 @@
 #include <QVector>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -79,6 +81,26 @@ public:
     // The statement's columns, in its order.
     static QStringList fieldNames();
 
+    // A column that is not the statement's but is known by document code (the filing
+    // state): a whole number, shown, filtered on and sorted like the others. all() runs
+    // before a filter or a sort reads it for every row, so that it can fetch them at once.
+    void setComputedField(const QString &field,
+                          std::function<QVariant(int code)> value,
+                          std::function<void()> all = {});
+
+    // The years of every document in the file (not only those within the bounds), as
+    // of the last reading, when that reading told them; none while the list is still
+    // arriving, and after a document within bounds was read again on its own.
+    const std::optional<QList<int>> &documentYears() const { return m_years; }
+    // False while the rest of a list opened with its first page is still read.
+    bool isComplete() const { return !m_rest; }
+
+signals:
+    // The rest of a list opened with its first page only has come in (or the list was
+    // read again meanwhile).
+    void listCompleted();
+
+public:
     // The index the narrow reading goes through; made when the file lacks it.
     static void ensureIndex(const QSqlDatabase &db);
 
@@ -86,8 +108,15 @@ public:
     // another thread, so that the first opening of a list over this connection takes it
     // over instead of reading, provided the file has not changed meanwhile. The program
     // calls it once at start, while it makes its windows.
-    // beforeReading, when given, runs on that thread before it reads.
-    static void prefetch(const QSqlDatabase &db, std::function<void()> beforeReading = {});
+    // beforeReading, when given, runs on that thread before it reads. Held, the thread
+    // waits for releasePrefetch(), or for the first opening that needs more than the first
+    // page: the program holds it until its window is painted, which needs the processor.
+    enum class Start { Now, Held };
+    static void prefetch(const QSqlDatabase &db,
+                         std::function<void()> beforeReading = {},
+                         Start start = Start::Now);
+    // Lets a reading held back start.
+    static void releasePrefetch();
     // Waits for a reading started ahead and drops it.
     static void dropPrefetch();
     // True when the last reading was the one started ahead.
@@ -99,13 +128,24 @@ private:
     using FileState = storage::FileState;
 
     struct Reading;
+    struct Hold;
     struct Prefetch;
     static std::unique_ptr<Prefetch> &prefetched();
+    // The hold of the reading ahead not yet released.
+    static std::shared_ptr<Hold> &currentHold();
     static FileState fileStateOf(const QSqlDatabase &db);
     FileState fileState() const { return fileStateOf(m_db); }
     static std::vector<Row> readRows(storage::RowCursor &cursor);
     static std::vector<Row>
     readRows(const QSqlDatabase &db, const QVariant &from, const QVariant &to, int limit = -1);
+    // The same on a connection of its own, for another thread.
+    // With years given, it also reads the years of every document.
+    static std::vector<Row> readOwn(const storage::Engine::Reading &read,
+                                    const QVariant &from,
+                                    const QVariant &to,
+                                    QList<int> *years = nullptr);
+    // The years of the documents held, when they are every document of the data.
+    void takeYearsOfRows();
     // The reading ahead, when its rows are those a reading now would give.
     std::unique_ptr<Prefetch> takePrefetch(const FileState &now);
     // Its rows, or none when it failed.
@@ -115,12 +155,18 @@ private:
     // What a screen shows, and more, while the rest is read.
     static constexpr int kFirstPage = 100;
     void adoptRows(std::vector<Row> rows);
+    // Takes the reading's rows; what they replace goes to the leftovers.
+    void adopt(Reading &reading);
+    struct Leftovers;
+    Leftovers &leftovers();
+    void freeLeftovers();
     void readAll();
     bool readOne(int code, Row *row) const;
     QVariant fieldValue(int slot, int field) const;
     QVariant placeName(bool settlement, const QVariant &code) const;
     void loadAllPlaceNames() const;
     QVariant otherColumn(int slot, int field) const;
+    int fieldIndex(const QString &name) const;
     // A filter condition with its field found and its value converted once.
     struct Condition
     {
@@ -160,8 +206,14 @@ private:
     mutable QHash<int, QVariant> m_oblastNames, m_gradNames;
     mutable bool m_allPlaceNames = false;
     mutable QSqlQuery m_placeQueries[2]; // a region's name, a settlement's
+    std::optional<QList<int>> m_years;
+    std::unique_ptr<Leftovers> m_leftovers;
+    std::vector<std::future<void>> m_freeing;
     mutable int m_otherSlot = -1;
     mutable QVector<QVariant> m_otherValues;
+    QString m_computedName;
+    std::function<QVariant(int)> m_computed;
+    std::function<void()> m_computedAll;
 };
 
 } // namespace kesp::app

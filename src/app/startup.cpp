@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include "afterfirstpaint.h"
 #include "application.h"
 #include "dialogs.h"
 #include "editoradapters.h"
@@ -34,6 +35,13 @@
 #include <exception>
 
 namespace kesp::app {
+
+namespace {
+
+// The list read ahead starts by then even if the main window is not painted.
+constexpr int kLatestRelease = 1000;
+
+} // namespace
 
 QList<CreationStep> creationSteps()
 {
@@ -124,9 +132,10 @@ bool Startup::run(const QString &databasePath)
             // Let the window system map it before the long work starts.
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             created(temporarySplashName(), splash.get());
-            // The register's list is read on the second core while the windows are made;
-            // not before the splash is up, which needs that core for the window system.
-            RegisterList::prefetch(m_dmMain->database());
+            // The register's list is read on the second core once the main window is
+            // painted: before, the window system and the painting need that core. The
+            // first screenful is read on its own meanwhile.
+            RegisterList::prefetch(m_dmMain->database(), {}, RegisterList::Start::Held);
 
             // Message boxes and the task bar name the program by this title.
             QCoreApplication::setApplicationName(QStringLiteral("КЕСП+"));
@@ -148,8 +157,12 @@ bool Startup::run(const QString &databasePath)
 
 int Startup::exec()
 {
-    if (TfmDeklaracii *main = fmDeklaracii())
+    if (TfmDeklaracii *main = fmDeklaracii()) {
+        afterFirstPaint(main, &RegisterList::releasePrefetch, kLatestRelease);
         main->show();
+    } else {
+        RegisterList::releasePrefetch();
+    }
     return QCoreApplication::exec();
 }
 

@@ -109,11 +109,13 @@ void XmlCommands::btnGeneraetXMLClick(int code)
     dialogs().information(information(head));
 
     if (errors.isEmpty()) {
-        const QString folder = lastFolder.isEmpty() ? QDir::homePath() : lastFolder;
-        QString path = dialogs().saveFileName(
-            QStringLiteral("Папка за запис на XML файл"),
-            QDir(folder).filePath(xml::proposedFileName(head.documentType, head.eik)),
-            kFilter);
+        // A bare name opens where file dialogs start: the documents folder, or the folder
+        // the user chose before.
+        const QString name = xml::proposedFileName(head.documentType, head.eik);
+        QString path =
+            dialogs().saveFileName(QStringLiteral("Папка за запис на XML файл"),
+                                   lastFolder.isEmpty() ? name : QDir(lastFolder).filePath(name),
+                                   kFilter);
         if (path.isEmpty())
             return;
         if (QFileInfo(path).suffix().isEmpty())

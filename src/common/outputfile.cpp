@@ -384,7 +384,7 @@ bool OutputFile::write(const void *data, std::size_t size)
     return true;
 }
 
-bool OutputFile::commit()
+bool OutputFile::commit(FolderSync folderSync)
 {
     if (m_fd < 0)
         fail(EBADF);
@@ -426,12 +426,18 @@ bool OutputFile::commit()
         g_open.erase(m_temporary);
     }
     // The new name itself survives a power cut only once the folder is on the disk.
-    const int dir = ::open(folderOf(m_resolved).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderSync == FolderSync::Now)
+        syncFolder(folderOf(m_resolved));
+    return true;
+}
+
+void syncFolder(const std::string &folder)
+{
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
-    return true;
 }
 
 void OutputFile::discard()

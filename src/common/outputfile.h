@@ -47,8 +47,15 @@ public:
     // A writer that writes by name reports its own failure here (errno value).
     void fail(int errorNumber);
 
+    enum class FolderSync {
+        Now,
+        // The caller syncs the folder itself once for many files (syncFolder).
+        Later,
+    };
     // Flushes to the disk and renames; false with error() set, the temporary file gone.
-    bool commit();
+    // The file is whole under its name either way; the folder's sync only makes the new
+    // name itself survive a power cut.
+    bool commit(FolderSync folderSync = FolderSync::Now);
     // Removes the temporary file (and the journal files a database engine put beside it).
     void discard();
 
@@ -82,6 +89,9 @@ void unprotectFromOutput(const std::string &databasePath);
 // True when path names a protected file: the same file, or the same path once links are
 // resolved.
 bool isProtectedFromOutput(const std::string &path);
+
+// Puts a folder's entries (names renamed into it) on the disk.
+void syncFolder(const std::string &folder);
 
 // Removes the temporary files of runs that no longer exist from that folder.
 void removeStalePartials(const std::string &folder);

@@ -8,6 +8,7 @@
 #include "rowsource.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +21,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
+#include <QToolTip>
 
 #include <limits>
 
@@ -97,6 +99,24 @@ QValidator::State CountValidator::validate(QString &input, int &) const
     return input.toLongLong() <= std::numeric_limits<int>::max() ? Acceptable : Invalid;
 }
 
+QString CountValidator::refusedText()
+{
+    return QStringLiteral("В полето се въвежда брой: само цифри, до 2147483647.");
+}
+
+void CountValidator::sayRefused(QLineEdit *edit)
+{
+    if (!edit)
+        return;
+    QApplication::beep();
+    QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), refusedText(), edit);
+}
+
+void CountValidator::watch(QLineEdit *edit)
+{
+    QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit] { sayRefused(edit); });
+}
+
 // ---------------------------------------------------------------------------------------
 
 LineEditBinding::LineEditBinding(
@@ -118,6 +138,7 @@ LineEditBinding::LineEditBinding(
         break;
     case Kind::Count:
         edit->setValidator(new CountValidator(edit));
+        CountValidator::watch(edit);
         edit->installEventFilter(this);
         break;
     }
@@ -182,8 +203,10 @@ bool LineEditBinding::WordEditOnKeyPress(QObject *, QEvent *event)
 
 bool LineEditBinding::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == control() && WordEditOnKeyPress(watched, event))
+    if (watched == control() && WordEditOnKeyPress(watched, event)) {
+        CountValidator::sayRefused(edit());
         return true;
+    }
     // A count entered by click or Tab is selected whole, so typing replaces it (a caret
     // before a right-aligned "0" would make 30 into 300). After the click has placed the
     // caret, hence queued.
@@ -262,7 +285,10 @@ QVariant MemoBinding::shown() const
 
 void MemoBinding::show(const QVariant &value)
 {
-    memo()->setPlainText(value.isNull() ? QString() : value.toString());
+    const QString text = value.isNull() ? QString() : value.toString();
+    // The column took what the user is typing: the caret and the undo steps stay.
+    if (!(memo()->hasFocus() && memo()->toPlainText() == text))
+        memo()->setPlainText(text);
     m_loadedText = memo()->toPlainText();
 }
 

@@ -96,6 +96,14 @@ class CountValidator : public QValidator
 public:
     using QValidator::QValidator;
     State validate(QString &input, int &pos) const override;
+
+    // What a count says when a key or a paste is refused.
+    static QString refusedText();
+    // Input a count refuses is never dropped in silence: the field says why, in a tip under
+    // it, with the system's beep.
+    static void sayRefused(QLineEdit *edit);
+    // Says so whenever the edit's validator refuses a key or a paste.
+    static void watch(QLineEdit *edit);
 };
 
 // Line edits: text (limited to the column's length), integers, and counts (digits and

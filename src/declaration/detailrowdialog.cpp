@@ -223,6 +223,7 @@ void DetailRowDialog::bindText(QLineEdit *edit, const QString &column)
 void DetailRowDialog::bindCount(QLineEdit *edit, const QString &column)
 {
     edit->setValidator(new CountValidator(edit));
+    CountValidator::watch(edit);
     edit->setMaxLength(10);
     bindShow(edit, column, [edit](const QVariant &v) {
         const QString text = v.isNull() ? QString() : QString::number(v.toLongLong());
@@ -475,12 +476,18 @@ void DetailRowDialog::save()
 void DetailRowDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (QScreen *s = screen()) {
-        // Centred on the window it was opened from, every time, and never past the screen.
-        QWidget *owner = parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
+    // Centred on the window it was opened from (the editor, not the register that owns the
+    // dialog), every time, and never past that window's screen. The modal window under it
+    // is asked first: the active one may still be this dialog, closed a moment ago.
+    QWidget *owner = nullptr;
+    for (QWidget *w : {QApplication::activeModalWidget(), QApplication::activeWindow()})
+        if (!owner && w && w != this && w->isVisible())
+            owner = w;
+    if (!owner && parentWidget() && parentWidget()->window()->isVisible())
+        owner = parentWidget()->window();
+    if (QScreen *s = owner ? owner->screen() : screen()) {
         const QRect screenArea = s->availableGeometry();
-        const QRect around =
-            owner && owner != this && owner->isVisible() ? owner->frameGeometry() : screenArea;
+        const QRect around = owner ? owner->frameGeometry() : screenArea;
         QRect r(QPoint(), frameGeometry().size());
         r.moveCenter(around.center());
         r.moveLeft(qBound(screenArea.left(), r.left(), screenArea.right() - r.width() + 1));

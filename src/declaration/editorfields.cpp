@@ -139,6 +139,23 @@ void TfmDeklaraciaEdit::ValidationOnExit(QWidget *control)
     RecheckControlRules(control);
 }
 
+void TfmDeklaraciaEdit::followTyping(MemoBinding *binding)
+{
+    const auto holdsText = [](const QVariant &v) { return !v.toString().isEmpty(); };
+    connect(binding->memo(), &QPlainTextEdit::textChanged, this, [this, binding, holdsText] {
+        if (!m_shown || binding->isLoading() || !binding->rowIsEditing())
+            return;
+        const QVariant stored = binding->rows()->value(binding->column());
+        if (holdsText(binding->memo()->toPlainText()) == holdsText(stored))
+            return;
+        runUserAction([this, binding] {
+            binding->commit();
+            RecheckFieldRules(binding->fieldCode(), true);
+            refreshRuleStrip();
+        });
+    });
+}
+
 void TfmDeklaraciaEdit::registerFieldControl(QWidget *control, int fieldCode, MarkKind kind)
 {
     if (!control)

@@ -6,6 +6,7 @@
 #include "editorpage.h"
 #include "editortexts.h"
 #include "errors.h"
+#include "infobuttonslot.h"
 #include "listmodel.h"
 #include "rulestrip.h"
 #include "saveindicator.h"
@@ -101,6 +102,7 @@ void TfmDeklaraciaEdit::buildWindow()
         area->setFocusPolicy(Qt::NoFocus);
         auto *content = new QWidget;
         content->setObjectName(p.scrollArea + QStringLiteral("Content"));
+        content->setProperty(InfoButtonSlot::kHostProperty, true);
         auto *contentLayout = new QVBoxLayout(content);
         contentLayout->setContentsMargins(8, 8, 8, 8);
         contentLayout->setSpacing(6);
@@ -127,8 +129,10 @@ void TfmDeklaraciaEdit::buildWindow()
         b->setMinimumWidth(90);
         return b;
     };
-    m_btnValidate = makeButton("btnValidate", texts::kValidate, texts::kValidateHint);
-    m_btnSave = makeButton("btnSave", texts::kSave, texts::kSaveHint);
+    // Alt and the first letter; "OK" and "Отказ" are Enter and Esc.
+    const QChar accel = QLatin1Char('&');
+    m_btnValidate = makeButton("btnValidate", accel + texts::kValidate, texts::kValidateHint);
+    m_btnSave = makeButton("btnSave", accel + texts::kSave, texts::kSaveHint);
     m_btnOK = makeButton("btnOK", texts::kOK, texts::kOKHint);
     m_btnCancel = makeButton("btnCancel", texts::kCancel, texts::kCancelHint);
     m_btnValidate->setAutoDefault(false);
@@ -142,7 +146,7 @@ void TfmDeklaraciaEdit::buildWindow()
 
     bottom->addWidget(m_btnValidate);
     auto *btnCompare = makeButton("btnSravniavane",
-                                  QStringLiteral("Сравняване с предходна..."),
+                                  QStringLiteral("&Сравняване с предходна..."),
                                   QStringLiteral("Какво се е променило спрямо предходната "
                                                  "декларация на задълженото лице"));
     btnCompare->setAutoDefault(false);
@@ -165,7 +169,11 @@ void TfmDeklaraciaEdit::buildWindow()
     connect(m_btnOK, &QPushButton::clicked, this, &TfmDeklaraciaEdit::btnOKClick);
     connect(m_btnCancel, &QPushButton::clicked, this, &TfmDeklaraciaEdit::btnCancelClick);
     m_btnCancel->installEventFilter(this);
-    m_btnSave->setShortcut(QKeySequence::Save);
+    // Ctrl+S as well as the button's own Alt+З.
+    connect(new QShortcut(QKeySequence::Save, this),
+            &QShortcut::activated,
+            m_btnSave,
+            &QAbstractButton::click);
     // The pages change from anywhere in the window, not only from inside the tabs.
     const auto turn = [this](int by) {
         m_pages->setCurrentIndex((m_pages->currentIndex() + by + PageCount) % PageCount);
@@ -283,9 +291,9 @@ void TfmDeklaraciaEdit::registerDataSet(const QString &name, storage::ListModel 
     m_dataSets.insert(name, list);
 }
 
-QToolButton *TfmDeklaraciaEdit::makeInfoButton(int infoCode, QWidget *parent)
+QWidget *TfmDeklaraciaEdit::makeInfoButton(int infoCode, QWidget *parent)
 {
-    auto *button = new QToolButton(parent);
+    auto *button = new QToolButton;
     button->setObjectName(QStringLiteral("btnInfo%1").arg(infoCode));
     button->setProperty("infoCode", infoCode);
     button->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
@@ -295,7 +303,8 @@ QToolButton *TfmDeklaraciaEdit::makeInfoButton(int infoCode, QWidget *parent)
     connect(button, &QToolButton::clicked, this, [this, button] {
         runUserAction([this, button] { ShowInfoButtonText(button); });
     });
-    return button;
+    // The button stays usable when the item around it is switched off.
+    return new InfoButtonSlot(button, parent);
 }
 
 void TfmDeklaraciaEdit::ShowInfoButtonText(QObject *sender)

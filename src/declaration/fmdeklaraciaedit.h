@@ -190,6 +190,9 @@ public:
         return dynamic_cast<B *>(m_bindings->byName(controlName));
     }
 
+    // The memo's rules ask whether it holds text: when typing makes it start or stop
+    // holding some, the column takes it and the marks and the rule list follow at once.
+    void followTyping(MemoBinding *binding);
     // A control with a field code that shows no column (grids, list buttons, panels).
     void registerFieldControl(QWidget *control, int fieldCode, MarkKind kind = MarkKind::Other);
     // Adds a binding and registers its control for marking and the rule list.
@@ -214,8 +217,9 @@ public:
     void onControlExit(const QString &controlName, std::function<void()> reaction);
     // A look-up list that CloseDataSets closes (qryGradove, qryObshtina, qryOblasti).
     void registerDataSet(const QString &name, storage::ListModel *list);
-    // An info button showing the help text with that code.
-    QToolButton *makeInfoButton(int infoCode, QWidget *parent);
+    // An info button showing the help text with that code, for the layout of parent: what
+    // is returned is its place there (the button itself stays usable when parent is off).
+    QWidget *makeInfoButton(int infoCode, QWidget *parent);
     void ShowInfoButtonText(QObject *sender);
 
     // Switches a group on or off; turning it off while the row source is being edited

@@ -25,9 +25,9 @@ namespace {
 TfmGreshki *g_fmGreshki = nullptr;
 
 const QString kCaption = QStringLiteral("КЕСП+");
-const QString kPrint = QStringLiteral("Отпечатай...");
-const QString kSave = QStringLiteral("Запиши във файл...");
-const QString kExit = QStringLiteral("Изход");
+const QString kPrint = QStringLiteral("&Отпечатай...");
+const QString kSave = QStringLiteral("&Запиши във файл...");
+const QString kExit = QStringLiteral("&Изход");
 const QString kWillPrint =
     QStringLiteral("Документът ще бъде отпечатан на принтера по подразбиране.");
 const QString kJobTitle = QStringLiteral("Greshki");

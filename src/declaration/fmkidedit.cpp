@@ -87,6 +87,8 @@ void TfmKidEdit::buildControls()
                        QStringLiteral("KID_CODE"),
                        c == m_lcbKod ? QStringLiteral("KOD") : QStringLiteral("NAIMENOVANIE"));
     }
+    // A group and its class often share a name: the names list shows each with its code.
+    m_lcbNaimenovanie->setCodeField(QStringLiteral("KOD"));
     m_lcbKod->setMinimumContentsLength(14);
     m_lcbNaimenovanie->setMinimumContentsLength(60);
     m_lcbNaimenovanie->setMaxVisibleItems(15);

@@ -280,7 +280,8 @@ QPlainTextEdit *PageBuilder::memo(
     m->setTabChangesFocus(true);
     m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m->setFixedHeight(m->fontMetrics().lineSpacing() * qMax(1, lines) + 12);
-    m_editor.addBinding(std::make_unique<MemoBinding>(m, rowsFor(column), column, fieldCode));
+    m_editor.followTyping(
+        m_editor.addBinding(std::make_unique<MemoBinding>(m, rowsFor(column), column, fieldCode)));
     place(m, caption, true);
     return m;
 }
@@ -377,9 +378,11 @@ QTableView *PageBuilder::list(const QString &listName,
         b->setMinimumWidth(110);
         return b;
     };
-    QPushButton *add = makeButton(addName, texts::kAdd);
-    QPushButton *edit = makeButton(editName, texts::kEdit);
-    QPushButton *remove = makeButton(deleteName, texts::kDelete);
+    // Alt and the first letter, as on the register's buttons.
+    const QChar accel = QLatin1Char('&');
+    QPushButton *add = makeButton(addName, accel + texts::kAdd);
+    QPushButton *edit = makeButton(editName, accel + texts::kEdit);
+    QPushButton *remove = makeButton(deleteName, accel + texts::kDelete);
     buttons->addWidget(add);
     buttons->addWidget(edit);
     buttons->addWidget(remove);

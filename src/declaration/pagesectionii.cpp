@@ -283,9 +283,15 @@ void PageSectionII::connectSubdivisions()
 
     // "НЕ" with subdivisions entered asks before they all go.
     m_poddelenia->onChange([this](const QVariant &shown) {
+        RowSource *rows = m_editor.qryDataEdit();
+        // "ДА" opens the list at once, so that Tab from the answer goes on into it.
+        if (!shown.isNull() && shown.toInt() == 1 && isEditing(rows)) {
+            if (DetailList *list = m_editor.list(kPodrazdeleniaList); list && list->group())
+                m_editor.EnableGroup(list->group(), true, rows);
+            return;
+        }
         if (shown.isNull() || shown.toInt() != 2)
             return;
-        RowSource *rows = m_editor.qryDataEdit();
         DetailList *list = m_editor.list(kPodrazdeleniaList);
         if (!isEditing(rows) || !list || !list->model()->isOpen() || list->model()->isEmpty())
             return;

@@ -56,7 +56,10 @@ void RegisterCombo::reload()
         const QVariant k = m_list->value(i, m_keyField);
         m_entryOfKey.insert(k.toLongLong(), int(m_keys.size()));
         m_keys.append(k);
-        texts.append(m_list->value(i, m_shownField).toString());
+        const QString shown = m_list->value(i, m_shownField).toString();
+        const QString code =
+            m_codeField.isEmpty() ? QString() : m_list->value(i, m_codeField).toString();
+        texts.append(code.isEmpty() ? shown : code + QStringLiteral(" – ") + shown);
     }
     addItems(texts);
     m_updating = false;

@@ -28,6 +28,9 @@ public:
     // The register and which of its fields are the key and the shown text.
     void
     setRegister(const storage::ListModel *list, const QString &keyField, const QString &shownField);
+    // A field shown before each entry's text (a code), so that entries of the same text
+    // can be told apart; none by default.
+    void setCodeField(const QString &field) { m_codeField = field; }
     // Rebuilds the entries from the register (after it was opened or closed).
     void reload();
 
@@ -51,6 +54,7 @@ private:
     const storage::ListModel *m_list = nullptr;
     QString m_keyField;
     QString m_shownField;
+    QString m_codeField;
     QString m_noneText;
     QVector<QVariant> m_keys; // per entry; entry 0 is "nothing"
     QHash<qlonglong, int> m_entryOfKey;

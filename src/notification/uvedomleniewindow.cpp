@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QTextEdit>
 #include <QToolButton>
@@ -244,12 +245,16 @@ void TfmUvedomlenieEdit::buildWindow()
     m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
     m_btnCancel->setToolTip(QStringLiteral(
         "Затваряне на текущия прозорец без записване на последните промени по декларацията."));
-    m_btnSave = new QPushButton(QStringLiteral("Запис"), this);
+    // Alt+З and Ctrl+S; "OK" and "Отказ" are Enter and Esc.
+    m_btnSave = new QPushButton(QStringLiteral("&Запис"), this);
     m_btnSave->setObjectName(QStringLiteral("btnSave"));
     m_btnSave->setToolTip(
         QStringLiteral("Записване на данните в декларацията без затваряне на текущия прозорец."));
     m_btnSave->setDefault(true);
-    m_btnSave->setShortcut(QKeySequence::Save);
+    connect(new QShortcut(QKeySequence::Save, this),
+            &QShortcut::activated,
+            m_btnSave,
+            &QAbstractButton::click);
     for (QPushButton *b : {m_btnOK, m_btnCancel, m_btnSave}) {
         b->setAutoDefault(b == m_btnSave);
         b->setMinimumWidth(90);

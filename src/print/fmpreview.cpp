@@ -4,6 +4,7 @@
 #include "errors.h"
 
 #include <QAction>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPrintDialog>
@@ -160,7 +161,11 @@ void TfmPreview::savePdfClick()
         writePdf(path, m_job);
     } catch (const Error &e) {
         dialogs().error(e.message());
+        return;
     }
+    // The user is told where the file went: the dialog may have changed the name.
+    dialogs().information(
+        QStringLiteral("Файлът \"%1\" е записан.").arg(QDir::toNativeSeparators(path)));
 }
 
 } // namespace kesp::print

@@ -71,10 +71,10 @@ void RegisterWindow::buildControls()
             fields->addWidget(e, row, 1);
             ++row;
         }
-        btnFilter = new QPushButton(QStringLiteral("Филтър"), grpFilter);
+        btnFilter = new QPushButton(QStringLiteral("&Филтър"), grpFilter);
         btnFilter->setObjectName(QStringLiteral("btnFilter"));
         btnFilter->setDefault(true);
-        btnClearFilter = new QPushButton(QStringLiteral("Изчисти"), grpFilter);
+        btnClearFilter = new QPushButton(QStringLiteral("&Изчисти"), grpFilter);
         btnClearFilter->setObjectName(QStringLiteral("btnClearFilter"));
         btnClearFilter->setAutoDefault(false);
         auto *buttons = new QVBoxLayout;
@@ -112,10 +112,10 @@ void RegisterWindow::buildControls()
             &RegisterWindow::grdDataTitleBtnClick);
     layout->addWidget(grdData, 1);
 
-    btnPrint = new QPushButton(QStringLiteral("Печат..."), this);
+    btnPrint = new QPushButton(QStringLiteral("&Печат..."), this);
     btnPrint->setObjectName(QStringLiteral("btnPrint"));
     btnPrint->setAutoDefault(false);
-    btnClose = new QPushButton(QStringLiteral("Изход"), this);
+    btnClose = new QPushButton(QStringLiteral("Из&ход"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     btnClose->setAutoDefault(false);
     auto *bottom = new QHBoxLayout;

@@ -9,7 +9,7 @@
 namespace kesp::storage {
 
 // The structure version of this release: the last upgrade step.
-constexpr int kStructureVersion = 134;
+constexpr int kStructureVersion = 135;
 
 // True when the name is a connection string of a database server (postgresql://…,
 // postgres://… or service=NAME for libpq's service file) rather than a file's path.

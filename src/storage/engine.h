@@ -28,6 +28,15 @@ public:
     virtual QString textValue(int column) const = 0;
 };
 
+// The statements of one reading on a connection of its own.
+class OwnReader
+{
+public:
+    virtual ~OwnReader() = default;
+    // Throws DatabaseError.
+    virtual std::unique_ptr<RowCursor> select(const QString &sql, const QVariantList &params) = 0;
+};
+
 // One write statement prepared once and run for many rows with positional values.
 class PreparedWrite
 {
@@ -65,6 +74,14 @@ public:
                                  const QString &column,
                                  ColumnType type,
                                  int length) const = 0;
+
+    // The statements that make `statement` run after each `event` ("insert", "update" or
+    // "delete") on a row of `table`, new.X and old.X naming the row's values; a trigger of
+    // that name already there stays.
+    virtual QStringList rowTrigger(const QString &name,
+                                   const QString &table,
+                                   const QString &event,
+                                   const QString &statement) const = 0;
 
     // An expression that orders a table's rows as they were stored.
     virtual QString storedOrder() const = 0;
@@ -105,11 +122,10 @@ public:
     virtual std::unique_ptr<PreparedWrite> prepareWrite(const QSqlDatabase &db,
                                                         const QString &sql) const = 0;
     // A reading of the same data on a connection of its own, to be run on another
-    // thread; empty when the engine offers none.
-    using Reading = std::function<void(const std::function<void(RowCursor &)> &)>;
-    virtual Reading readerOnOwnConnection(const QSqlDatabase &db,
-                                          const QString &sql,
-                                          const QVariantList &params) const = 0;
+    // thread: its statements run in one transaction, so they see the data in one state.
+    // Empty when the engine offers none.
+    using Reading = std::function<void(const std::function<void(OwnReader &)> &)>;
+    virtual Reading readerOnOwnConnection(const QSqlDatabase &db) const = 0;
 };
 
 } // namespace kesp::storage

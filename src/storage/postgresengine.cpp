@@ -148,6 +148,21 @@ public:
 
     // The row's place in the table: the order of storing for rows never changed since, as
     // the link tables' are (they are only added and deleted).
+    QStringList rowTrigger(const QString &name,
+                           const QString &table,
+                           const QString &event,
+                           const QString &statement) const override
+    {
+        // The server runs a trigger's statements as a function of their own.
+        const QString function = name + QStringLiteral("_F");
+        return {QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql "
+                               "AS $body$ BEGIN %2; RETURN NULL; END $body$")
+                    .arg(function, statement),
+                QStringLiteral("CREATE OR REPLACE TRIGGER %1 AFTER %2 ON %3 FOR EACH ROW "
+                               "EXECUTE FUNCTION %4()")
+                    .arg(name, event, table, function)};
+    }
+
     QString storedOrder() const override { return QStringLiteral("ctid"); }
 
     QStringList tables(const QSqlDatabase &db) const override
@@ -341,39 +356,55 @@ public:
         return std::make_unique<PostgresWrite>(db, sql);
     }
 
-    Reading readerOnOwnConnection(const QSqlDatabase &db,
-                                  const QString &sql,
-                                  const QVariantList &params) const override
+    Reading readerOnOwnConnection(const QSqlDatabase &db) const override
     {
         if (!db.isOpen())
             return {};
-        return
-            [from = db.connectionName(), sql, params](const std::function<void(RowCursor &)> &use) {
-                static QAtomicInt counter;
-                const QString name =
-                    QStringLiteral("%1-reader-%2").arg(from).arg(counter.fetchAndAddRelaxed(1));
-                {
-                    // The copy is made from the name, which may be done from any thread.
-                    QSqlDatabase own = QSqlDatabase::cloneDatabase(from, name);
-                    if (!own.open()) {
-                        const QString reason = own.lastError().text();
-                        own = QSqlDatabase();
-                        QSqlDatabase::removeDatabase(name);
-                        throw DatabaseError(reason);
-                    }
-                    try {
-                        PostgresCursor cursor(own, sql, params);
-                        use(cursor);
-                    } catch (...) {
-                        own.close();
-                        own = QSqlDatabase();
-                        QSqlDatabase::removeDatabase(name);
-                        throw;
-                    }
+        return [from = db.connectionName()](const std::function<void(OwnReader &)> &use) {
+            static QAtomicInt counter;
+            const QString name =
+                QStringLiteral("%1-reader-%2").arg(from).arg(counter.fetchAndAddRelaxed(1));
+            {
+                // The copy is made from the name, which may be done from any thread.
+                QSqlDatabase own = QSqlDatabase::cloneDatabase(from, name);
+                const auto forget = [&] {
                     own.close();
+                    own = QSqlDatabase();
+                    QSqlDatabase::removeDatabase(name);
+                };
+                if (!own.open()) {
+                    const QString reason = own.lastError().text();
+                    forget();
+                    throw DatabaseError(reason);
                 }
-                QSqlDatabase::removeDatabase(name);
-            };
+                struct Reader : OwnReader
+                {
+                    QSqlDatabase db;
+                    std::unique_ptr<RowCursor> select(const QString &sql,
+                                                      const QVariantList &params) override
+                    {
+                        return std::make_unique<PostgresCursor>(db, sql, params);
+                    }
+                } reader;
+                reader.db = own;
+                try {
+                    // One snapshot for every statement of the reading.
+                    QSqlQuery begin(own);
+                    if (!begin.exec(QStringLiteral(
+                            "begin transaction isolation level repeatable read, read only")))
+                        throwEngineFailure(own, begin.lastError());
+                    use(reader);
+                    QSqlQuery end(own);
+                    end.exec(QStringLiteral("commit"));
+                } catch (...) {
+                    reader.db = QSqlDatabase();
+                    forget();
+                    throw;
+                }
+                reader.db = QSqlDatabase();
+                forget();
+            }
+        };
     }
 };
 

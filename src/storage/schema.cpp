@@ -3,11 +3,14 @@
 #include "database.h"
 #include "engine.h"
 #include "errors.h"
+#include "filingstate.h"
 
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 namespace kesp::storage {
 
@@ -66,8 +69,9 @@ QStringList createTableStatements(const Engine &engine, const QString &table, bo
             def = key + QStringLiteral(" INTEGER NOT NULL PRIMARY KEY");
         defs << def;
     }
-    const bool belongsToDocument =
-        table == QLatin1String("DEKLARACIA2") || ColumnCatalogue::detailTables().contains(table);
+    const bool filingState = table == QLatin1String(kFilingStateTable);
+    const bool belongsToDocument = table == QLatin1String("DEKLARACIA2") ||
+                                   ColumnCatalogue::detailTables().contains(table) || filingState;
     // A document's second row and its list rows go with it.
     if (belongsToDocument)
         defs << QStringLiteral("FOREIGN KEY (DEKLARACIA_CODE) REFERENCES DEKLARACIA "
@@ -85,6 +89,8 @@ QStringList createTableStatements(const Engine &engine, const QString &table, bo
             "CREATE INDEX IX_GRADOVE_PLACE ON GRADOVE (OBLAST_CODE, OBSHTINA_CODE)");
     if (table == QLatin1String("POLETA_PRAVILA"))
         out << QStringLiteral("CREATE INDEX IX_POLETA_PRAVILA_POLE ON POLETA_PRAVILA (POLE_CODE)");
+    if (filingState)
+        out << filingStateTriggerStatements(engine);
     return out;
 }
 
@@ -92,7 +98,11 @@ void createSchema(const QSqlDatabase &db, bool firstRelease)
 {
     WriteTransaction tx(db);
     for (const QString &table : ColumnCatalogue::tables()) {
-        if (firstRelease && table == QLatin1String("INTERNAL_VALUES"))
+        // A table that the upgrade adds whole is not in the first release.
+        const auto cols = ColumnCatalogue::columns(table);
+        if (firstRelease && std::all_of(cols.begin(), cols.end(), [](const ColumnDef *c) {
+                return c->addedByStep;
+            }))
             continue;
         for (const QString &sql : createTableStatements(Engine::of(db), table, firstRelease))
             exec(db, sql);

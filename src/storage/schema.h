@@ -24,7 +24,7 @@ QStringList createTableStatements(const QString &table, bool firstRelease);
 class Engine;
 QStringList createTableStatements(const Engine &engine, const QString &table, bool firstRelease);
 
-// Creates every table of the catalogue (the first release lacks INTERNAL_VALUES).
+// Creates every table of the catalogue (the first release lacks the tables the upgrade adds).
 void createSchema(const QSqlDatabase &db, bool firstRelease);
 
 // Changes the declared type of one column by rebuilding its table, inside the caller's

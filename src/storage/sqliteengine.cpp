@@ -229,12 +229,13 @@ public:
                 QRegularExpression::CaseInsensitiveOption),
             QStringLiteral("CREATE TABLE ") + tmp);
 
+        // Its indexes and triggers go with the old table and are made again on the new one.
         QStringList indexSql;
         {
             QSqlQuery q = exec(db,
-                               QStringLiteral("select sql from sqlite_master where type = "
-                                              "'index' and tbl_name = ? collate nocase and sql "
-                                              "is not null"),
+                               QStringLiteral("select sql from sqlite_master where type in "
+                                              "('index', 'trigger') and tbl_name = ? collate "
+                                              "nocase and sql is not null"),
                                {table});
             while (q.next())
                 indexSql << q.value(0).toString();
@@ -256,6 +257,15 @@ public:
         for (const QString &sql : indexSql)
             exec(db, sql);
         tx.commit();
+    }
+
+    QStringList rowTrigger(const QString &name,
+                           const QString &table,
+                           const QString &event,
+                           const QString &statement) const override
+    {
+        return {QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER %2 ON %3 BEGIN %4; END")
+                    .arg(name, event, table, statement)};
     }
 
     QString storedOrder() const override { return QStringLiteral("rowid"); }
@@ -400,26 +410,38 @@ public:
         return std::make_unique<SqliteWrite>(db, sql);
     }
 
-    Reading readerOnOwnConnection(const QSqlDatabase &db,
-                                  const QString &sql,
-                                  const QVariantList &params) const override
+    Reading readerOnOwnConnection(const QSqlDatabase &db) const override
     {
         sqlite3 *handle = handleOf(db);
         const char *file = handle ? sqlite3_db_filename(handle, "main") : nullptr;
         if (!file || !*file)
             return {};
-        return
-            [path = std::string(file), sql, params](const std::function<void(RowCursor &)> &use) {
-                sqlite3 *own = nullptr;
-                const int rc = sqlite3_open_v2(
-                    path.c_str(), &own, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-                const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> closer(own, sqlite3_close);
-                if (rc != SQLITE_OK)
-                    throw DatabaseError(QString::fromUtf8(sqlite3_errstr(rc)));
-                sqlite3_busy_timeout(own, 5000);
-                SqliteCursor cursor(own, sql, params);
-                use(cursor);
-            };
+        return [path = std::string(file)](const std::function<void(OwnReader &)> &use) {
+            sqlite3 *own = nullptr;
+            const int rc = sqlite3_open_v2(
+                path.c_str(), &own, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+            const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> closer(own, sqlite3_close);
+            if (rc != SQLITE_OK)
+                throw DatabaseError(QString::fromUtf8(sqlite3_errstr(rc)));
+            sqlite3_busy_timeout(own, 5000);
+            if (sqlite3_exec(own, "begin", nullptr, nullptr, nullptr) != SQLITE_OK)
+                throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(own)));
+            struct Reader : OwnReader
+            {
+                sqlite3 *handle;
+                explicit Reader(sqlite3 *h)
+                    : handle(h)
+                {
+                }
+                std::unique_ptr<RowCursor> select(const QString &sql,
+                                                  const QVariantList &params) override
+                {
+                    return std::make_unique<SqliteCursor>(handle, sql, params);
+                }
+            } reader(own);
+            use(reader);
+            sqlite3_exec(own, "commit", nullptr, nullptr, nullptr);
+        };
     }
 };
 

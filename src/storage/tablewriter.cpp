@@ -4,7 +4,9 @@
 #include "columncatalogue.h"
 #include "columnerror.h"
 #include "database.h"
+#include "engine.h"
 #include "errors.h"
+#include "filingstate.h"
 #include "schema.h"
 
 #include <QDateTime>
@@ -222,6 +224,12 @@ void deleteDocument(const QSqlDatabase &db, int code)
     for (const QString &t : ColumnCatalogue::detailTables())
         exec(db, QStringLiteral("delete from %1 where DEKLARACIA_CODE = ?").arg(t), {code});
     exec(db, QStringLiteral("delete from DEKLARACIA2 where DEKLARACIA_CODE = ?"), {code});
+    // Its filing state too (absent only from a file whose upgrade has not run).
+    if (Engine::of(db).tables(db).contains(QLatin1String(kFilingStateTable)))
+        exec(db,
+             QStringLiteral("delete from %1 where DEKLARACIA_CODE = ?")
+                 .arg(QLatin1String(kFilingStateTable)),
+             {code});
     if (exec(db, QStringLiteral("delete from DEKLARACIA where DEKLARACIA_CODE = ?"), {code})
             .numRowsAffected() < 1)
         throw RowGoneError(documentGoneMessage(db));

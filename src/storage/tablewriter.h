@@ -42,8 +42,8 @@ QVariantMap readRow(const QSqlDatabase &db, const QString &table, const QVariant
 // the document's own two, or its document (when known) is gone too.
 QString rowGoneMessage(const QSqlDatabase &db, const QString &table, const QVariant &documentCode);
 
-// Deletes a document: its DEKLARACIA row, its DEKLARACIA2 row and all its list rows,
-// in one transaction. A document that is not there is a RowGoneError.
+// Deletes a document: its DEKLARACIA row, its DEKLARACIA2 row, all its list rows and its
+// filing state, in one transaction. A document that is not there is a RowGoneError.
 void deleteDocument(const QSqlDatabase &db, int code);
 
 } // namespace kesp::storage

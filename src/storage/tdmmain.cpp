@@ -2,8 +2,10 @@
 
 #include "database.h"
 #include "dialogs.h"
+#include "engine.h"
 #include "errors.h"
 #include "filewriting.h"
+#include "filingstate.h"
 #include "schema.h"
 
 #include <QCoreApplication>
@@ -425,6 +427,19 @@ void TdmMain::DataModuleCreate()
                          .arg(QString(title).replace(QLatin1Char('\''), QStringLiteral("''"))));
              for (int code : {36, 39, 40, 41, 43, 44, 56})
                  UpdateInfoButton(code, QStringLiteral("ib%1").arg(code));
+             return StepOutcome{};
+         }},
+        {135,
+         [this, &db] {
+             // The filing state of each document, in a table of its own, and the triggers
+             // that tell it when a document is written. A file that lost its version runs
+             // this again: what is there already stays.
+             const QString table = QString::fromLatin1(kFilingStateTable);
+             for (const QString &sql : createTableStatements(Engine::of(db), table, false)) {
+                 if (sql.startsWith(QLatin1String("CREATE TABLE")) && DBIsExistTable(table))
+                     continue;
+                 exec(db, sql);
+             }
              return StepOutcome{};
          }},
     };

@@ -2,11 +2,14 @@
 
 #include "declarationdocument.h"
 #include "dialogs.h"
+#include "errors.h"
 #include "filewriting.h"
+#include "filingstate.h"
 #include "tdmmain.h"
 #include "xmlstore.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace kesp::xml {
 
@@ -76,6 +79,16 @@ bool TdmIE::ExportXML(int DeklaraciaCode, const QString &FileName)
                               .arg(QDir::toNativeSeparators(FileName), why),
                           Dialogs::Ok);
         return false;
+    }
+    // The file is written whatever happens to its record: a state that cannot be written
+    // only shows the document as less advanced than it is.
+    try {
+        storage::recordExport(db,
+                              DeklaraciaCode,
+                              QFileInfo(FileName).absoluteFilePath(),
+                              storage::sha256Hex(bytes),
+                              storage::documentContentHash(db, DeklaraciaCode));
+    } catch (const Error &) {
     }
     return true;
 }

@@ -7,7 +7,9 @@
 #include "testdb.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QObject>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
 
@@ -39,6 +41,35 @@ template<typename Window> void onModal(std::function<void(Window *)> act, int lo
 #define KESP_APP_TEST_MAIN(TestObject)                                                             \
     int main(int argc, char **argv)                                                                \
     {                                                                                              \
+        kesp::app::Application app(argc, argv);                                                    \
+        TestObject tc;                                                                             \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                                      \
+    }
+
+// Puts the offscreen platform on two screens side by side, the small laptop's (1366×768)
+// and the common desktop's (1920×1080), the first the primary; before the application is made.
+inline bool useTwoScreens(QTemporaryFile &config)
+{
+    if (!config.open())
+        return false;
+    config.write(R"({"screens": [
+        {"name": "laptop", "x": 0, "y": 0, "width": 1366, "height": 768,
+         "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
+        {"name": "desktop", "x": 1366, "y": 0, "width": 1920, "height": 1080,
+         "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    config.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName().toLocal8Bit());
+    return true;
+}
+
+// Runs a test class as KESP_APP_TEST_MAIN does, on the two screens of useTwoScreens.
+#define KESP_APP_TEST_MAIN_ON_TWO_SCREENS(TestObject)                                              \
+    int main(int argc, char **argv)                                                                \
+    {                                                                                              \
+        QTemporaryFile config(QDir::tempPath() + QStringLiteral("/kesp-screens-XXXXXX.json"));     \
+        if (!useTwoScreens(config))                                                                \
+            return 1;                                                                              \
         kesp::app::Application app(argc, argv);                                                    \
         TestObject tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \

@@ -1,10 +1,13 @@
-// Draws the long messages of the XML export, of the carry-over and of signing, and the
-// save dialog between them, as the screen shows them. Run under a display with a window manager,
+// Draws the register with its rows and the editor on the whole screen, the long messages of
+// the XML export, of the carry-over and of signing, and the save dialog between them, as the
+// screen shows them. Run under a display with a window manager,
 // for example: xvfb-run -a -s "-screen 0 1366x768x24" sh -c 'openbox & kesp_screens_messages /tmp'
 #include "application.h"
 #include "database.h"
 #include "dialogs.h"
 #include "documentregister.h"
+#include "filingyear.h"
+#include "filleddocument.h"
 #include "fmdeklaracii.h"
 #include "fmeik.h"
 #include "satisfyingdeclaration.h"
@@ -13,6 +16,8 @@
 #include "testdb.h"
 #include "xmlcommands.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -67,10 +72,42 @@ int main(int argc, char **argv)
     if (!startup.run(files.delivered()))
         return 1;
     const QSqlDatabase db = storage::dmMain()->database();
-    test::writeSatisfyingDeclaration(db, 1, {{QStringLiteral("DOCUMENT_TYPE"), 1}});
+    // This year's filing, as on the day the pictures are taken (the test files fix 2010).
+    setFilingYear(QDate::currentDate().year());
+    const int year = filingYear();
+    test::writeSatisfyingDeclaration(
+        db, 1, {{QStringLiteral("DOCUMENT_TYPE"), 1}, {QStringLiteral("GODINA"), year}});
+    // The register as an accountant meets it: several firms, this year's declarations and
+    // last year's, and a notification.
+    const QList<std::pair<QString, QString>> firms{
+        {QStringLiteral("Плод ООД"), QStringLiteral("121212121")},
+        {QStringLiteral("„Строй Инвест“ ООД"), QStringLiteral("123456786")},
+        {QStringLiteral("ЕТ „Иванов & син“"), QStringLiteral("123456789")}};
+    int code = 1;
+    for (const auto &[name, eik] : firms)
+        for (int y : {year - 1, year})
+            test::writeSatisfyingDeclaration(
+                db,
+                ++code,
+                {{QStringLiteral("DOCUMENT_TYPE"), 1},
+                 {QStringLiteral("GODINA"), y},
+                 {QStringLiteral("I_NAIMENOVANIE_UL"), name},
+                 {QStringLiteral("I_EIK"), eik},
+                 {QStringLiteral("DEKLARACIA_DATA"),
+                  QDateTime(QDate(year, code, 12), QTime(9 + code, 15))}});
+    test::insertNotification(db, ++code);
     app::TfmDeklaracii *w = app::fmDeklaracii();
     w->show();
     w->documentRegister().openGridData();
+    w->documentRegister().selectCode(1);
+    grab(QDir(out).filePath(QStringLiteral("i29-register.png")));
+
+    // The editor on the selected declaration, as the screen has it.
+    onNextModal(QDir(out).filePath(QStringLiteral("i29-editor.png")), [](QWidget *editor) {
+        if (auto *dialog = qobject_cast<QDialog *>(editor))
+            dialog->reject();
+    });
+    w->btnEdit->click();
     w->documentRegister().selectCode(1);
     QTest::qWait(300);
 

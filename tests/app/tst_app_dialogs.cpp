@@ -2,15 +2,20 @@
 
 #include "qtdialogs.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 
 using namespace kesp;
 using app::QtDialogs;
@@ -146,9 +151,23 @@ private slots:
     // chose a file or a folder; a full path stays as it is.
     void fileDialogsStartWhereTheUserWas()
     {
+        // A home of its own, with no documents folder at first.
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME");
+        const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qunsetenv("XDG_CONFIG_HOME");
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", oldHome);
+            if (!oldConfig.isNull())
+                qputenv("XDG_CONFIG_HOME", oldConfig);
+        });
         const QString documents =
             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QVERIFY(documents.startsWith(home.path()));
         QtDialogs::setStartFolder(QString());
+        QCOMPARE(QtDialogs::placed(QString()), QDir::homePath());
+        QVERIFY(QDir().mkpath(documents));
         QCOMPARE(QtDialogs::placed(QString()), documents);
         QCOMPARE(QtDialogs::placed(QStringLiteral("Greshki-1.rtf")),
                  QDir(documents).filePath(QStringLiteral("Greshki-1.rtf")));
@@ -168,8 +187,17 @@ private slots:
     {
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Декларации")));
+        // A file changed on a known day, listed with its date as a Bulgarian reads it.
+        const QString file = QDir(dir.path()).filePath(QStringLiteral("D123456789.XML"));
+        const QDateTime changed(QDate(2026, 3, 5), QTime(14, 30));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.setFileTime(changed, QFileDevice::FileModificationTime));
+        }
         QString seenTitle;
         QString folderKind;
+        QString fileDate;
         bool cancelOffered = false;
         QTimer::singleShot(0, this, [&] {
             auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
@@ -184,6 +212,21 @@ private slots:
                 QTRY_VERIFY(model->index(sub).isValid());
                 folderKind = model->index(sub).siblingAtColumn(2).data().toString();
             }
+            // The date as the dialog's list shows it.
+            if (auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView"))) {
+                const QAbstractItemModel *shown = list->model();
+                QTRY_VERIFY(shown
+                                ->match(shown->index(0, 0, list->rootIndex()),
+                                        Qt::DisplayRole,
+                                        QStringLiteral("D123456789.XML"))
+                                .size() == 1);
+                const QModelIndex row = shown
+                                            ->match(shown->index(0, 0, list->rootIndex()),
+                                                    Qt::DisplayRole,
+                                                    QStringLiteral("D123456789.XML"))
+                                            .first();
+                fileDate = row.siblingAtColumn(3).data().toString();
+            }
             dialog->reject();
         });
         QtDialogs dialogs;
@@ -192,6 +235,10 @@ private slots:
         QCOMPARE(seenTitle, QStringLiteral("КЕСП+"));
         QVERIFY(cancelOffered);
         QCOMPARE(folderKind, QStringLiteral("Папка"));
+        const QLocale bulgarian(QLocale::Bulgarian, QLocale::Bulgaria);
+        QCOMPARE(fileDate, bulgarian.toString(changed, QLocale::ShortFormat));
+        QVERIFY(fileDate != QLocale(QLocale::English, QLocale::UnitedStates)
+                                .toString(changed, QLocale::ShortFormat));
     }
 };
 

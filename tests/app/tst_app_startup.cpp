@@ -1,5 +1,6 @@
 #include "appmain.h"
 
+#include "afterfirstpaint.h"
 #include "dialogs.h"
 #include "errors.h"
 #include "fmdeklaraciaedit.h"
@@ -54,6 +55,48 @@ class TestStartup : public QObject
     Q_OBJECT
 private slots:
     void cleanup() { setDialogs(nullptr); }
+
+    // What waits for the main window's first paint runs once, after the window and its
+    // children are painted; or by its latest time when the window is never painted.
+    void workAfterTheFirstPaintRunsOnceAfterIt()
+    {
+        QWidget window;
+        window.resize(300, 200);
+        auto *child = new QPushButton(QStringLiteral("Търсене"), &window);
+        int childPaints = 0;
+        QList<int> childPaintsAtRun;
+        struct Counter : QObject
+        {
+            int *paints;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::Paint)
+                    ++*paints;
+                return false;
+            }
+        } counter;
+        counter.paints = &childPaints;
+        child->installEventFilter(&counter);
+        app::afterFirstPaint(
+            &window, [&] { childPaintsAtRun << childPaints; }, 60000);
+        QTest::qWait(20);
+        QVERIFY(childPaintsAtRun.isEmpty());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(childPaintsAtRun.size(), 1);
+        QVERIFY(childPaintsAtRun.first() > 0);
+        window.repaint();
+        QTest::qWait(20);
+        QCOMPARE(childPaintsAtRun.size(), 1);
+
+        QWidget hidden;
+        int runs = 0;
+        app::afterFirstPaint(
+            &hidden, [&] { ++runs; }, 30);
+        QTRY_COMPARE(runs, 1);
+        QTest::qWait(50);
+        QCOMPARE(runs, 1);
+    }
 
     void objectsAreCreatedInOrderAfterTheUpgradeBoxes()
     {
@@ -225,7 +268,7 @@ private slots:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QStringList>("words");
-        QTest::newRow("later release") << "later" << QStringList{"999", "134", "по-нова версия"};
+        QTest::newRow("later release") << "later" << QStringList{"999", "135", "по-нова версия"};
         QTest::newRow("damaged pages") << "damaged" << QStringList{"повреден", "резервно копие"};
     }
     void aFileThatCannotServeShowsOneBoxAndStaysAsItWas()

@@ -131,6 +131,8 @@ private slots:
             QStringLiteral("Отпечатване на непопълнена бланка за Уведомление..."),
             QStringLiteral("Отпечатване на работен вариант на избраната декларация..."),
             QStringLiteral("Сравняване с предходна..."),
+            QStringLiteral("Проверка..."),
+            QStringLiteral("Данни за подаване..."),
             QStringLiteral("-"),
             QStringLiteral("Импортиране на декларация от XML..."),
             QStringLiteral("[Помощ]"),
@@ -216,30 +218,30 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("hint");
         QTest::addColumn<bool>("enabled");
-        QTest::newRow("btnAdd") << "btnAdd" << QStringLiteral("Създаване...")
+        QTest::newRow("btnAdd") << "btnAdd" << QStringLiteral("&Създаване...")
                                 << QStringLiteral("Създаване на нова декларация или уведомление")
                                 << true; // creating works on an empty register
         QTest::newRow("btnEdit")
-            << "btnEdit" << QStringLiteral("Редактиране...")
+            << "btnEdit" << QStringLiteral("&Редактиране...")
             << QStringLiteral(
                    "Редактиране на текущо маркираната в таблицата декларация или уведомление")
             << false;
         QTest::newRow("btnDelete")
-            << "btnDelete" << QStringLiteral("Изтриване...")
+            << "btnDelete" << QStringLiteral("&Изтриване...")
             << QStringLiteral(
                    "Изтриване на текущо маркираната в таблицата декларация или уведомление")
             << false;
         QTest::newRow("btnPrint")
-            << "btnPrint" << QStringLiteral("Печат...")
+            << "btnPrint" << QStringLiteral("&Печат...")
             << QStringLiteral(
                    "Отпечатване на текущо маркираната в таблицата декларация или уведомление")
             << false;
         QTest::newRow("btnGeneraetXML")
-            << "btnGeneraetXML" << QStringLiteral("Създай XML файл...")
+            << "btnGeneraetXML" << QStringLiteral("Създай &XML файл...")
             << QStringLiteral("Създаване на XML файл за текущо маркираната в таблицата декларация "
                               "или уведомление")
             << false;
-        QTest::newRow("btnClose") << "btnClose" << QStringLiteral("Изход")
+        QTest::newRow("btnClose") << "btnClose" << QStringLiteral("Из&ход")
                                   << QStringLiteral("Затваряне на софтуера КЕСП+.") << true;
     }
     void commandButtons()

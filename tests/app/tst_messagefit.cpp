@@ -276,23 +276,5 @@ private slots:
     }
 };
 
-// Two screens side by side, the small laptop's and the common desktop's.
-int main(int argc, char **argv)
-{
-    QTemporaryFile config(QDir::tempPath() + QStringLiteral("/kesp-screens-XXXXXX.json"));
-    if (!config.open())
-        return 1;
-    config.write(R"({"screens": [
-        {"name": "laptop", "x": 0, "y": 0, "width": 1366, "height": 768,
-         "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
-        {"name": "desktop", "x": 1366, "y": 0, "width": 1920, "height": 1080,
-         "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-    config.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName().toLocal8Bit());
-    kesp::app::Application app(argc, argv);
-    TestMessageFit tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
-
+KESP_APP_TEST_MAIN_ON_TWO_SCREENS(TestMessageFit)
 #include "tst_messagefit.moc"

@@ -504,7 +504,9 @@ private slots:
         // Re-reading returns to the statement's order and the widths without the arrow.
         reg().openGridData();
         QVERIFY(!header->isSortIndicatorShown());
-        QCOMPARE(reg().grid()->horizontalScrollBar()->maximum(), 0);
+        // The reading runs on another thread, the window taking its events meanwhile: the
+        // grid's geometry settles once they are through.
+        QTRY_COMPARE(reg().grid()->horizontalScrollBar()->maximum(), 0);
         int total = 0;
         for (int section = 0; section < 6; ++section)
             total += header->sectionSize(section);

@@ -11,6 +11,7 @@
 #include "documenteditor.h"
 #include "documentgenerator.h"
 #include "documentregister.h"
+#include "filingyear.h"
 #include "fmdeklaracii.h"
 #include "listmodel.h"
 #include "tablewriter.h"
@@ -99,8 +100,12 @@ QStringList shown(const QAbstractItemModel &m,
     QStringList out;
     for (int r = 0; r < m.rowCount(); ++r) {
         QStringList line;
-        for (int c = 0; c < m.columnCount(); ++c)
+        for (int c = 0; c < m.columnCount(); ++c) {
+            // The filing state is no column of the statement (tst_batch_flow shows it).
+            if (m.headerData(c, Qt::Horizontal).toString() == QStringLiteral("Състояние"))
+                continue;
             line << m.index(r, c).data().toString();
+        }
         for (const QString &f : app::RegisterList::fieldNames()) {
             const QVariant v = value(r, f);
             line << (v.isNull() ? QStringLiteral("<null>") : v.toString());
@@ -440,20 +445,33 @@ private slots:
         QCOMPARE(reg().grid()->verticalScrollBar()->value(), scrolled);
     }
 
-    // What needs every row waits for the rest: a sort, a search, finding a document.
+    // What needs every row waits for the rest: a sort, a search, finding a document. A
+    // reading held back until the window is painted is let go by it, and by the window's
+    // closing: nothing waits for ever.
     void whatNeedsEveryRowWaitsForTheRest_data()
     {
         QTest::addColumn<QString>("action");
-        QTest::newRow("sort by name") << "sort";
-        QTest::newRow("search") << "search";
-        QTest::newRow("find a document") << "find";
+        QTest::addColumn<bool>("held");
+        for (const bool held : {false, true}) {
+            const char *how = held ? "held" : "reading";
+            QTest::addRow("sort by name, %s", how) << "sort" << held;
+            QTest::addRow("search, %s", how) << "search" << held;
+            QTest::addRow("find a document, %s", how) << "find" << held;
+            QTest::addRow("window closed, %s", how) << "close" << held;
+        }
     }
     void whatNeedsEveryRowWaitsForTheRest()
     {
         QFETCH(QString, action);
+        QFETCH(bool, held);
         m_window.reset();
         Gate gate;
-        app::RegisterList::prefetch(db(), gate.wait());
+        if (held) {
+            gate.open();
+            app::RegisterList::prefetch(db(), {}, app::RegisterList::Start::Held);
+        } else {
+            app::RegisterList::prefetch(db(), gate.wait());
+        }
         showWindow();
         QVERIFY(reg().gridData().rowCount() < kDocuments);
         // The last document of the statement's order is not among the first rows.
@@ -468,9 +486,14 @@ private slots:
         } else if (action == QLatin1String("search")) {
             search();
             QCOMPARE(registerShows(), fullReading());
-        } else {
+        } else if (action == QLatin1String("find")) {
             QVERIFY(reg().selectCode(last));
             QCOMPARE(reg().currentValue(QStringLiteral("DEKLARACIA_CODE")).toInt(), last);
+        } else {
+            m_window.reset();
+            app::RegisterList::dropPrefetch();
+            showWindow();
+            QCOMPARE(registerShows(), fullReading());
         }
         later.join();
     }
@@ -531,6 +554,81 @@ private slots:
         QCOMPARE(registerShows(), fullReading());
         QCOMPARE(reg().gridData().value(0, QStringLiteral("_LICE")).toString(),
                  QStringLiteral("Междувременно ЕООД"));
+    }
+
+    // Held until the window is painted, the reading ahead takes no processor before; the
+    // window shows the first rows meanwhile, and the rest once it is let go.
+    void aListReadAheadWaitsUntilReleased()
+    {
+        m_window.reset();
+        std::atomic<bool> started{false};
+        app::RegisterList::prefetch(
+            db(), [&started] { started = true; }, app::RegisterList::Start::Held);
+        showWindow();
+        QTest::qWait(50);
+        QVERIFY(!started);
+        QVERIFY(!reg().gridData().isComplete());
+        QCOMPARE(registerShows(), fullReading().mid(0, reg().gridData().rowCount()));
+        app::RegisterList::releasePrefetch();
+        QTRY_VERIFY(reg().gridData().isComplete());
+        QVERIFY(started);
+        QVERIFY(reg().gridData().readAhead());
+        QCOMPARE(registerShows(), fullReading());
+    }
+
+    // The years to choose from are those of every document in the file and the filing
+    // year, however the list was read: ahead, within dates (off this thread), or after a
+    // save that read one document again.
+    void theYearsAreThoseOfEveryDocument_data()
+    {
+        QTest::addColumn<QString>("reading");
+        QTest::newRow("read ahead") << "ahead";
+        QTest::newRow("within dates") << "dates";
+        QTest::newRow("within dates, then a save") << "dates, save";
+        QTest::newRow("whole list, then a save") << "save";
+    }
+    void theYearsAreThoseOfEveryDocument()
+    {
+        QFETCH(QString, reading);
+        // A year only one document has, saved outside the dates searched for below.
+        storage::exec(db(),
+                      QStringLiteral("update DEKLARACIA set GODINA = 2003, DEKLARACIA_DATA = "
+                                     "'2005-01-01 00:00:00' where DEKLARACIA_CODE = 5"));
+        m_window.reset();
+        if (reading == QLatin1String("ahead")) {
+            app::RegisterList::prefetch(db(), {}, app::RegisterList::Start::Held);
+            showWindow();
+            app::RegisterList::releasePrefetch();
+            QTRY_VERIFY(reg().gridData().isComplete());
+        } else {
+            showWindow();
+        }
+        if (reading.startsWith(QLatin1String("dates"))) {
+            reg().edtDataOt->setDate(QDate(2010, 1, 1));
+            reg().edtDataDo->setDate(QDate(2011, 12, 31));
+            search();
+            QCOMPARE(reg().gridData().rowOfCode(5), -1);
+        }
+        if (reading.endsWith(QLatin1String("save"))) {
+            selectDeclaration(0);
+            QTest::mouseClick(m_window->btnEdit, Qt::LeftButton);
+            QCOMPARE(m_editor.edits, 1);
+        }
+        QList<int> expected{filingYear()};
+        QSqlQuery q(db());
+        QVERIFY(q.exec(QStringLiteral("select distinct GODINA from DEKLARACIA")));
+        while (q.next())
+            expected << q.value(0).toInt();
+        std::sort(expected.begin(), expected.end());
+        expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+        QVERIFY(expected.contains(2003));
+        QStringList items{QStringLiteral("< всички >")};
+        for (const int year : expected)
+            items << QString::number(year);
+        QStringList shownYears;
+        for (int i = 0; i < reg().cbGodina->count(); ++i)
+            shownYears << reg().cbGodina->itemText(i);
+        QCOMPARE(shownYears, items);
     }
 
     void dateBoundsApplyToTheRowReadAlone()

@@ -91,8 +91,8 @@ private slots:
             w.grab().save(QStringLiteral("%1/i35-window-%2.png").arg(shots).arg(pair));
         }
         QCOMPARE(w.btnCreate->text(),
-                 p.expected.isEmpty() ? QStringLiteral("Създаване на уведомление...")
-                                      : QStringLiteral("Създаване на нова декларация..."));
+                 p.expected.isEmpty() ? QStringLiteral("&Създаване на уведомление...")
+                                      : QStringLiteral("&Създаване на нова декларация..."));
     }
 
     void nothingToCompareWith_data()

@@ -4,6 +4,7 @@
 #include "database.h"
 #include "dialogs.h"
 #include "documentregister.h"
+#include "filingstate.h"
 #include "filleddocument.h"
 #include "fmdeklaracii.h"
 #include "satisfyingdeclaration.h"
@@ -14,7 +15,9 @@
 #include "xmlcommands.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 
 using namespace kesp;
@@ -113,6 +116,7 @@ private slots:
                                              "правилата за коректност!")}));
         QVERIFY(m_boxes.proposed.isEmpty());
         QVERIFY(!QFile::exists(m_files.path(QStringLiteral("never.xml"))));
+        QCOMPARE(storage::filingState(db(), 7).stage, storage::FilingStage::Working);
         QCOMPARE(m_violations.size(), 4);
         QVERIFY(m_violations[0].startsWith(QStringLiteral(" - ")));
         QCOMPARE(m_violations.mid(1),
@@ -141,11 +145,24 @@ private slots:
         QVERIFY(m_violations.isEmpty());
         const QString eik =
             storage::scalar(db(), QStringLiteral("select I_EIK from DEKLARACIA")).toString();
-        QVERIFY(m_boxes.proposed.value(0).endsWith(QStringLiteral("/D%1.XML").arg(eik)));
+        // The first export proposes the bare name, which the dialog opens in the documents
+        // folder (or the one chosen before), never the home folder; the next one the folder
+        // chosen now.
+        QCOMPARE(m_boxes.proposed.value(0), QStringLiteral("D%1.XML").arg(eik));
         const QByteArray bytes = readAll(chosen);
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?><ROOT>"
                                  "<DEKLARACIA><DEKLARACIA_CODE>5</DEKLARACIA_CODE>"));
         QVERIFY(bytes.endsWith("</DEKLARACIA></ROOT>\r\n"));
+        // One document's export is recorded as a batch export is: the file and its bytes.
+        const storage::FilingState state = storage::filingState(db(), 5);
+        QCOMPARE(state.stage, storage::FilingStage::Xml);
+        QCOMPARE(state.xmlPath, QFileInfo(chosen).absoluteFilePath());
+        QCOMPARE(state.xmlFileSha256, storage::sha256Hex(bytes));
+        m_boxes.paths << QString();
+        m_window->btnGeneraetXML->click();
+        QCOMPARE(
+            m_boxes.proposed.value(1),
+            QDir(QFileInfo(chosen).absolutePath()).filePath(QStringLiteral("D%1.XML").arg(eik)));
     }
 
     void notificationIsWritten_data()
@@ -192,7 +209,7 @@ private slots:
             QStringLiteral("XML файлът беше създаден успешно!\n\r\n\rАко желаете да подадете "
                            "уведомлението на място")));
         QCOMPARE(texts.size(), next);
-        QVERIFY(m_boxes.proposed.value(0).endsWith(QStringLiteral("/U123456786.XML")));
+        QCOMPARE(m_boxes.proposed.value(0), QStringLiteral("U123456786.XML"));
         // A name typed without an extension gets ".xml".
         QByteArray bytes = readAll(chosen + QStringLiteral(".xml"));
         QVERIFY(bytes.contains("<GODINA>" + QByteArray::number(year) + "</GODINA>"));

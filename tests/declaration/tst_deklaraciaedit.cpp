@@ -237,11 +237,11 @@ private slots:
         QVERIFY(f.reValidacii()->isEnabled());
         QCOMPARE(f.reValidacii()->palette().color(QPalette::Base), QColor(255, 255, 210));
 
-        QCOMPARE(f.btnValidate()->text(), QStringLiteral("Проверка за коректност..."));
+        QCOMPARE(f.btnValidate()->text(), QStringLiteral("&Проверка за коректност..."));
         QCOMPARE(f.btnValidate()->toolTip(),
                  QStringLiteral("Проверка на попълнените в декларацията данни - по правилата за "
                                 "коректност."));
-        QCOMPARE(f.btnSave()->text(), QStringLiteral("Запис"));
+        QCOMPARE(f.btnSave()->text(), QStringLiteral("&Запис"));
         QCOMPARE(f.btnSave()->toolTip(),
                  QStringLiteral("Записване на данните в декларацията без затваряне на текущия "
                                 "прозорец."));

@@ -9,6 +9,7 @@
 #include "fmkidedit.h"
 #include "fmpodrazdelenia.h"
 #include "fmupravlavashtedit.h"
+#include "markcolours.h"
 #include "pagetest.h"
 #include "rowdialogdriver.h"
 #include "rowsource.h"
@@ -16,16 +17,22 @@
 #include "tdmvalidacii.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QToolTip>
 
 #include <memory>
 
@@ -67,6 +74,18 @@ class TestEditorHandling : public test::RowDialogPageTest
                    {QStringLiteral("IS_PODAVASHT"), 1}});
     }
     QString strip() { return form().reValidacii()->toPlainText(); }
+    // The rules the strip shows as broken, told by their colour.
+    QStringList brokenRules()
+    {
+        const QColor broken(ViolatedRuleText.red, ViolatedRuleText.green, ViolatedRuleText.blue);
+        QStringList out;
+        const QTextDocument *doc = form().reValidacii()->document();
+        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+            if (block.begin() != block.end() &&
+                block.begin().fragment().charFormat().foreground().color() == broken)
+                out << block.text();
+        return out;
+    }
     // A declaration with item 8 answered "ДА" and one subdivision.
     void insertWithSubdivision(int code)
     {
@@ -230,6 +249,106 @@ private slots:
             QTest::mouseClick(form().btnCancel(), Qt::LeftButton);
         });
         form().EditItem(13);
+    }
+
+    // The rule list of the list in focus follows a row added (Insert and the row dialog)
+    // and the row deleted (Delete), without leaving the list.
+    void ruleListFollowsRowsAddedAndDeleted()
+    {
+        insertDeclaration(14);
+        whenShown(m_form.get(), [&] {
+            showPage(0);
+            auto *grid = w<QTableView>(QStringLiteral("grdUpravliavashti"));
+            focusOn(grid);
+            const QStringList empty = brokenRules();
+            QVERIFY(!empty.isEmpty());
+
+            whenShown(m_managers.get(), [&] {
+                using namespace kesp::test;
+                typeInto(*m_managers, "edtImena", QStringLiteral("Мария Петрова Иванова"));
+                typeInto(*m_managers, "edtDlajnost", QStringLiteral("Управител"));
+                typeInto(*m_managers, "edtTelefon", QStringLiteral("032 123 456"));
+                clickBox(m_managers->findChild<QRadioButton *>("rbUpravliavashtIPredstavliavasht"));
+                clickBox(m_managers->findChild<QCheckBox *>("chkIsPodavasht"));
+                clickOK(*m_managers);
+            });
+            QTest::keyClick(grid, Qt::Key_Insert);
+            QCOMPARE(grid->model()->rowCount(), 1);
+            const QStringList withManager = brokenRules();
+            QVERIFY2(withManager != empty, qPrintable(withManager.join(QLatin1Char('|'))));
+            QVERIFY(withManager.size() < empty.size());
+
+            grid->selectRow(0);
+            m_dialogs.answers = {Dialogs::Ok};
+            QTest::keyClick(grid, Qt::Key_Delete);
+            QCOMPARE(grid->model()->rowCount(), 0);
+            QCOMPARE(brokenRules(), empty);
+            m_dialogs.answers = {Dialogs::Yes};
+            QTest::mouseClick(form().btnCancel(), Qt::LeftButton);
+        });
+        form().EditItem(14);
+    }
+
+    // A memo whose box asks for a text: the first character typed clears the rule and the
+    // mark, emptying it brings both back, all before the memo is left.
+    void ruleListFollowsTypingIntoAMemo()
+    {
+        insertDeclaration(15,
+                          {{QStringLiteral("IV_3_OCENEN_RISK"), 1},
+                           {QStringLiteral("IV_3_PREDPRIETI_MERKI_TECH"), true}});
+        whenShown(m_form.get(), [&] {
+            showPage(3);
+            auto *memo = w<QPlainTextEdit>(QStringLiteral("edtIV_3_TEHN_SREDSTVA"));
+            QVERIFY(memo->isEnabled());
+            const int code = memo->property("fieldCode").toInt();
+            focusOn(memo);
+            const QStringList empty = brokenRules();
+            QVERIFY(!empty.isEmpty());
+            QVERIFY(m_engine->fieldMarks().isMarked(code));
+
+            type(memo, QStringLiteral("в"));
+            QCOMPARE(QApplication::focusWidget(), memo);
+            QVERIFY2(brokenRules().size() < empty.size(), qPrintable(strip()));
+            QVERIFY(!m_engine->fieldMarks().isMarked(code));
+            // Typing on keeps the caret at the end of what was typed.
+            type(memo, QStringLiteral("ентилация"));
+            QCOMPARE(memo->toPlainText(), QStringLiteral("вентилация"));
+
+            memo->selectAll();
+            QTest::keyClick(memo, Qt::Key_Backspace);
+            QCOMPARE(brokenRules(), empty);
+            QVERIFY(m_engine->fieldMarks().isMarked(code));
+            type(memo, QStringLiteral("аспирация"));
+            QTest::mouseClick(form().btnOK(), Qt::LeftButton);
+        });
+        form().EditItem(15);
+        QCOMPARE(stored(QStringLiteral("IV_3_TEHN_SREDSTVA"), 15).toString(),
+                 QStringLiteral("аспирация"));
+    }
+
+    // "ДА" in item 8, by the keyboard: the subdivision list opens at once and Tab goes on
+    // into it, not past it.
+    void tabAfterYesInItem8GoesIntoTheList()
+    {
+        insertDeclaration(16, {{QStringLiteral("II_IS_PODRAZDELENIA"), 2}});
+        whenShown(m_form.get(), [&] {
+            showPage(1);
+            auto *grid = w<QTableView>(QStringLiteral("grdIIPoddelenia"));
+            auto *no = w<QRadioButton>(QStringLiteral("cbIIPoddelenia_2"));
+            auto *yes = w<QRadioButton>(QStringLiteral("cbIIPoddelenia_1"));
+            QVERIFY(!grid->isEnabled());
+            focusOn(no);
+            QTest::keyClick(no, Qt::Key_Left);
+            QVERIFY(yes->isChecked());
+            QCOMPARE(QApplication::focusWidget(), yes);
+            QVERIFY(grid->isEnabled());
+            QTest::keyClick(yes, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), grid);
+            QCOMPARE(value(QStringLiteral("II_IS_PODRAZDELENIA")).toInt(), 1);
+            QTest::mouseClick(form().btnOK(), Qt::LeftButton);
+        });
+        form().EditItem(16);
+        QCOMPARE(stored(QStringLiteral("II_IS_PODRAZDELENIA"), 16).toInt(), 1);
     }
 
     // Delete on a list deletes its selected row, as the list's button does.
@@ -487,6 +606,51 @@ private slots:
             form().hide();
         });
         form().EditItem(21);
+    }
+
+    // A count refuses what is not a count, and says so in a tip under it; what it takes
+    // goes in without a word.
+    void refusedInputInACountSaysSo_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("paste");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("letters pasted") << "12a3" << true << "7" << true;
+        QTest::newRow("a letter typed") << "a" << false << "7" << true;
+        QTest::newRow("beyond the largest count") << "2147483648" << true << "7" << true;
+        QTest::newRow("digits pasted") << "45" << true << "745" << false;
+        QTest::newRow("digits typed") << "45" << false << "745" << false;
+    }
+    void refusedInputInACountSaysSo()
+    {
+        QFETCH(QString, input);
+        QFETCH(bool, paste);
+        QFETCH(QString, after);
+        QFETCH(bool, told);
+        insertDeclaration(22, {{QStringLiteral("II_NAETI_M"), 7}});
+        whenShown(m_form.get(), [&] {
+            showPage(1);
+            auto *count = w<QLineEdit>(QStringLiteral("edtII_NAETI_M"));
+            focusOn(count);
+            QApplication::processEvents();
+            QTest::keyClick(count, Qt::Key_End);
+            QToolTip::hideText();
+            QTRY_VERIFY(!QToolTip::isVisible());
+            if (paste) {
+                QApplication::clipboard()->setText(input);
+                QTest::keyClick(count, Qt::Key_V, Qt::ControlModifier);
+            } else {
+                QTest::keyClicks(count, input);
+            }
+            QCOMPARE(count->text(), after);
+            QCOMPARE(QToolTip::isVisible(), told);
+            if (told)
+                QCOMPARE(QToolTip::text(), CountValidator::refusedText());
+            QToolTip::hideText();
+            form().hide();
+        });
+        form().EditItem(22);
     }
 
     // A text that the file holds longer than its column allows, shortened but still too

@@ -76,9 +76,9 @@ private slots:
     void windowAndButtons()
     {
         QCOMPARE(form().windowTitle(), QStringLiteral("КЕСП+"));
-        QCOMPARE(button("btnPrint")->text(), QStringLiteral("Отпечатай..."));
-        QCOMPARE(button("btnSave")->text(), QStringLiteral("Запиши във файл..."));
-        QCOMPARE(button("btnExit")->text(), QStringLiteral("Изход"));
+        QCOMPARE(button("btnPrint")->text(), QStringLiteral("&Отпечатай..."));
+        QCOMPARE(button("btnSave")->text(), QStringLiteral("&Запиши във файл..."));
+        QCOMPARE(button("btnExit")->text(), QStringLiteral("&Изход"));
         QVERIFY(form().edt1()->isReadOnly());
         QCOMPARE(fmGreshki(), m_form.get());
     }

@@ -23,6 +23,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -106,6 +107,58 @@ private slots:
             QTest::mouseClick(b, Qt::LeftButton);
         // Part V onwards may add its own buttons after these.
         QCOMPARE(opened.mid(0, codes.size()), codes);
+    }
+
+    // The help of an item is readable before the item is switched on: on every page of a
+    // new declaration each info button is usable, sits where its item's layout put it, and
+    // opens its text; item 30's stays so while its item is closed and after it opens.
+    void infoButtonsOfClosedItemsStayUsable()
+    {
+        insertDeclaration(23);
+        whenShown([&] {
+            QList<int> opened;
+            form().infoHook = [&](int code) { opened << code; };
+            int closed = 0;
+            for (int page = 0; page < form().pcRazdeli()->count(); ++page) {
+                showPage(page);
+                QWidget *content = form().pageContent(page);
+                for (QToolButton *b : content->findChildren<QToolButton *>()) {
+                    const int code = b->property("infoCode").toInt();
+                    if (code <= 0)
+                        continue;
+                    const QString name = b->objectName();
+                    auto *slot = content->findChild<QWidget *>(name + QStringLiteral("Slot"));
+                    QVERIFY2(slot, qPrintable(name));
+                    closed += slot->isEnabled() ? 0 : 1;
+                    QVERIFY2(b->isEnabled(), qPrintable(name));
+                    QVERIFY2(b->isVisible(), qPrintable(name));
+                    QCOMPARE(b->geometry(), QRect(slot->mapTo(content, QPoint()), slot->size()));
+                    opened.clear();
+                    QTest::mouseClick(b, Qt::LeftButton);
+                    QCOMPARE(opened, QList<int>{code});
+                }
+            }
+            // Items 30 to 32 and 34 to 36 are closed in a new declaration, and more.
+            QVERIFY2(closed >= 2, qPrintable(QString::number(closed)));
+
+            showPage(kPageIV);
+            auto *item = w<QGroupBox>(QStringLiteral("grpIV30"));
+            auto *info = w<QToolButton>(QStringLiteral("btnInfo16"));
+            QVERIFY(!item->isEnabled());
+            QVERIFY(info->isEnabled());
+            // Over the item's title row, where a person looks for it.
+            const QRect itemArea(item->mapTo(form().pageContent(kPageIV), QPoint()), item->size());
+            QVERIFY(itemArea.contains(info->geometry()));
+            form().pageArea(kPageIV)->ensureWidgetVisible(item);
+            shoot(QStringLiteral("i29-closed-item-help.png"));
+            answer(QStringLiteral("rdpnlIV_3_OCENEN_RISK"), items::Yes);
+            QVERIFY(item->isEnabled());
+            QVERIFY(info->isEnabled());
+            QVERIFY(QRect(item->mapTo(form().pageContent(kPageIV), QPoint()), item->size())
+                        .contains(info->geometry()));
+            QTest::mouseClick(form().btnCancel(), Qt::LeftButton);
+        });
+        form().EditItem(23);
     }
 
     // A box's wrapping caption acts as the box's own text would: it shows the box's

@@ -146,14 +146,14 @@ private slots:
             name = d.lcbNaimenovanie()->currentText();
             QVERIFY(pick(d.lcbNaimenovanie(),
                          QStringLiteral("ПРОГРАМИРАНЕ"),
-                         QStringLiteral("Компютърно програмиране")));
+                         QStringLiteral("62.01 – Компютърно програмиране")));
             code = d.lcbKod()->currentText();
             clickCancel(d);
         });
         d.AddItem(1);
-        QCOMPARE(
-            name,
-            QStringLiteral("Други специализирани строителни дейности, некласифицирани другаде"));
+        QCOMPARE(name,
+                 QStringLiteral(
+                     "43.99 – Други специализирани строителни дейности, некласифицирани другаде"));
         QCOMPARE(code, QStringLiteral("62.01"));
     }
 
@@ -174,7 +174,7 @@ private slots:
             clickCancel(d);
         });
         d.AddItem(1);
-        QVERIFY2(offers.contains(QStringLiteral("Компютърно програмиране")),
+        QVERIFY2(offers.contains(QStringLiteral("62.01 – Компютърно програмиране")),
                  qPrintable(offers.join('|')));
         for (const QString &o : offers)
             QVERIFY(o.contains(typed, Qt::CaseInsensitive));
@@ -201,6 +201,33 @@ private slots:
                  QStringList{"В списъка няма елемент \"99.99\". Изберете елемент от падащия "
                              "списък."});
         QVERIFY(fx().rows("II_KID").isEmpty());
+    }
+
+    // A group and a class of the same name: the names list offers each with its code, and
+    // the one picked is the one stored.
+    void sameNamedActivitiesAreToldApartByTheirCodes()
+    {
+        // Group 01.5 and its one class 01.50 share their name.
+        const QString name = QStringLiteral("Комбинирано растениевъдно-животновъдно стопанство");
+        const QString group = QStringLiteral("01.5");
+        const QString klass = QStringLiteral("01.50");
+        TfmKidEdit d;
+        QStringList offers;
+        QString code;
+        whileShown(d, [&] {
+            offers = offered(d.lcbNaimenovanie(), name);
+            QVERIFY(pick(d.lcbNaimenovanie(), name, klass + QStringLiteral(" – ") + name));
+            code = d.lcbKod()->currentText();
+            clickOK(d);
+        });
+        QCOMPARE(d.AddItem(1), 1);
+        QVERIFY2(offers.contains(group + QStringLiteral(" – ") + name),
+                 qPrintable(offers.join('|')));
+        QVERIFY2(offers.contains(klass + QStringLiteral(" – ") + name),
+                 qPrintable(offers.join('|')));
+        QCOMPARE(code, klass);
+        QCOMPARE(fx().rows("II_KID").value(0).value("KID_KOD").toString(), klass);
+        QCOMPARE(fx().rows("II_KID").value(0).value("KID_TEKST").toString(), name);
     }
 
     void activityOncePerDeclaration()

@@ -8,6 +8,8 @@
 #include "rowdialogdriver.h"
 #include "rowsource.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -93,7 +95,7 @@ DialogCase dialogCase(Kind kind)
             if (!skip.contains("lcbNaimenovanie"))
                 QVERIFY(pick(combo(d, "lcbNaimenovanie"),
                              QStringLiteral("компютърно прог"),
-                             QStringLiteral("Компютърно програмиране")));
+                             QStringLiteral("62.01 – Компютърно програмиране")));
         };
         c.filled = {
             {"KID_CODE", 719}, {"KID_KOD", "62.01"}, {"KID_TEKST", "Компютърно програмиране"}};
@@ -401,11 +403,15 @@ private slots:
         });
         QVERIFY(!d->EditItem(key));
         QCOMPARE(fx().rows(c.table), before);
-        // Every stored text is on the screen.
+        // Every stored text is on the screen (an activity's name after its code).
         for (const QVariant &v : c.stored) {
             if (v.typeId() != QMetaType::QString)
                 continue;
-            QVERIFY2(shownTexts.contains(v.toString()), qPrintable(v.toString()));
+            const bool shown =
+                std::any_of(shownTexts.cbegin(), shownTexts.cend(), [&](const QString &t) {
+                    return t.contains(v.toString());
+                });
+            QVERIFY2(shown, qPrintable(v.toString()));
         }
     }
 

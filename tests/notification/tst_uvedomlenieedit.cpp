@@ -172,12 +172,36 @@ private slots:
         QCOMPARE(rows(), 0);
     }
 
+    // "Запис" by the button, by Ctrl+S and by Alt+З from the field being typed into.
+    void savedThenCancelledKeepsTheRow_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifier");
+        QTest::newRow("button") << 0 << 0;
+        QTest::newRow("Ctrl+S") << int(Qt::Key_S) << int(Qt::ControlModifier);
+        QTest::newRow("Alt+З") << int(QChar(u'З').unicode()) << int(Qt::AltModifier);
+    }
     void savedThenCancelledKeepsTheRow()
     {
+        QFETCH(int, key);
+        QFETCH(int, modifier);
         onModal<TfmUvedomlenieEdit>([&](TfmUvedomlenieEdit *e) {
-            fill(e, "edtITelefon", QStringLiteral("02 123"));
-            QTest::mouseClick(e->btnSave(), Qt::LeftButton);
-            QVERIFY(e->ZapisanoFlag);
+            if (key == 0) {
+                fill(e, "edtITelefon", QStringLiteral("02 123"));
+                QTest::mouseClick(e->btnSave(), Qt::LeftButton);
+            } else {
+                auto *phone = e->control<QLineEdit>(QStringLiteral("edtITelefon"));
+                phone->setFocus(Qt::OtherFocusReason);
+                typeText(phone, QStringLiteral("02 123"));
+                QTest::sendKeyEvent(QTest::Click,
+                                    phone,
+                                    Qt::Key(key),
+                                    key == Qt::Key_S ? QStringLiteral("s")
+                                                     : QString(QChar(key).toLower()),
+                                    Qt::KeyboardModifiers(modifier));
+            }
+            // A button's Alt+letter clicks it as a press seen on the screen: a moment later.
+            QTRY_VERIFY(e->ZapisanoFlag);
             QVERIFY(e->isVisible());
             QTest::mouseClick(e->btnCancel(), Qt::LeftButton);
         });

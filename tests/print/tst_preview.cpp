@@ -10,6 +10,7 @@
 #include "testdb.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QPrintPreviewWidget>
 #include <QProcess>
@@ -106,7 +107,12 @@ private slots:
             m_files.path(QStringLiteral("saved%1%2.pdf").arg(working).arg(notification));
         m_boxes.paths = {path};
         preview.actPdf->trigger();
-        QVERIFY(m_boxes.shown.isEmpty());
+        // One confirmation, naming the file written.
+        QCOMPARE(
+            m_boxes.texts(),
+            QStringList{
+                QStringLiteral("Файлът \"%1\" е записан.").arg(QDir::toNativeSeparators(path))});
+        QCOMPARE(m_boxes.shown.first().icon, Dialogs::Icon::Information);
         QVERIFY(QFile::exists(path));
         QCOMPARE(firstPageText(path).startsWith(QStringLiteral("Работенвариант")), working);
     }

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -107,6 +108,7 @@ class TestRegisterPrint : public QObject
         const QString path = m_files.path(name);
         QFile::remove(path);
         bool previewed = false;
+        bool confirmed = false;
         QTimer poll;
         poll.setInterval(20);
         connect(&poll, &QTimer::timeout, this, [&] {
@@ -117,12 +119,18 @@ class TestRegisterPrint : public QObject
             previewed = preview->pageCount() > 0;
             m_dialogs.paths = {path};
             preview->actPdf->trigger();
+            // Saving says so, naming the file, and nothing else.
+            confirmed =
+                m_dialogs.texts() ==
+                QStringList{
+                    QStringLiteral("Файлът \"%1\" е записан.").arg(QDir::toNativeSeparators(path))};
+            m_dialogs.clear();
             preview->reject();
         });
         poll.start();
         QTest::mouseClick(w->btnPrint, Qt::LeftButton);
         poll.stop();
-        if (!previewed || !QFile::exists(path))
+        if (!previewed || !confirmed || !QFile::exists(path))
             return {};
         test::keepForLooking(path);
         return path;

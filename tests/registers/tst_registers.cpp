@@ -151,8 +151,8 @@ private slots:
         QCOMPARE(w->grdData->selectionBehavior(), QAbstractItemView::SelectRows);
         QCOMPARE(w->grdData->editTriggers(), QAbstractItemView::NoEditTriggers);
         QVERIFY(w->grdData->horizontalHeader()->sectionsClickable());
-        QCOMPARE(w->btnPrint->text(), QStringLiteral("Печат..."));
-        QCOMPARE(w->btnClose->text(), QStringLiteral("Изход"));
+        QCOMPARE(w->btnPrint->text(), QStringLiteral("&Печат..."));
+        QCOMPARE(w->btnClose->text(), QStringLiteral("Из&ход"));
         QVERIFY(w->btnPrint->x() < w->btnClose->x());
         // All rows at first.
         QCOMPARE(w->shownRows().size(),
@@ -162,9 +162,9 @@ private slots:
             return;
         }
         QCOMPARE(w->grpFilter->title(), QStringLiteral("Филтър"));
-        QCOMPARE(w->btnFilter->text(), QStringLiteral("Филтър"));
+        QCOMPARE(w->btnFilter->text(), QStringLiteral("&Филтър"));
         QVERIFY(w->btnFilter->isDefault());
-        QCOMPARE(w->btnClearFilter->text(), QStringLiteral("Изчисти"));
+        QCOMPARE(w->btnClearFilter->text(), QStringLiteral("&Изчисти"));
         QStringList labels;
         for (QLabel *l : w->grpFilter->findChildren<QLabel *>())
             labels << l->text();

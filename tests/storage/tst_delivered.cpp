@@ -40,7 +40,7 @@ private slots:
         const QString f = files.delivered();
         QCOMPARE(
             scalarOn(f, QStringLiteral("select DATABASE_VERSION from INTERNAL_VALUES")).toInt(),
-            134);
+            135);
         QCOMPARE(scalarOn(f, QStringLiteral("PRAGMA integrity_check")).toString(),
                  QStringLiteral("ok"));
         QCOMPARE(scalarOn(f, QStringLiteral("PRAGMA foreign_key_check")).isValid(), false);
@@ -85,7 +85,7 @@ private slots:
         QCOMPARE(p.exitCode(), 0);
         QCOMPARE(
             scalarOn(out, QStringLiteral("select DATABASE_VERSION from INTERNAL_VALUES")).toInt(),
-            134);
+            135);
 
         // A second build never overwrites.
         const qint64 size = QFile(out).size();

@@ -51,6 +51,19 @@ void rollBackTo(const QString &file, const QVariant &version)
         execOn(file,
                QStringLiteral(
                    "delete from INFO_BUTONI where INFO_BUTON_CODE in (36,39,40,41,43,44,56)"));
+    if (v < 135) {
+        QStringList drops;
+        test::fillOn(file, [&](const QSqlDatabase &db) {
+            QSqlQuery q(QStringLiteral("select name from sqlite_master where type = 'trigger' "
+                                       "and name like 'SASTOIANIE%'"),
+                        db);
+            while (q.next())
+                drops << QStringLiteral("drop trigger %1").arg(q.value(0).toString());
+        });
+        drops << QStringLiteral("drop table SASTOIANIE");
+        for (const QString &sql : drops)
+            execOn(file, sql);
+    }
     // The links of the rules below 119 come with the delivered file; step 124 adds the rest.
     if (v < 124)
         execOn(file, QStringLiteral("delete from POLETA_PRAVILA where PRAVILO_CODE >= 119"));
@@ -96,7 +109,7 @@ private slots:
         QCOMPARE(upgrade(f), QStringList());
         QCOMPARE(
             scalarOn(f, QStringLiteral("select DATABASE_VERSION from INTERNAL_VALUES")).toInt(),
-            134);
+            135);
     }
 
     void version130RunsOnlyTheLaterSteps()
@@ -114,7 +127,7 @@ private slots:
         QCOMPARE(upgrade(f), QStringList({kNotice, kSuccess}));
         QCOMPARE(
             scalarOn(f, QStringLiteral("select DATABASE_VERSION from INTERNAL_VALUES")).toInt(),
-            134);
+            135);
         QCOMPARE(
             scalarOn(f,
                      QStringLiteral("select count(*) from PRAVILA where INFO_TEXT = 'непроменен'"))
@@ -163,7 +176,7 @@ private slots:
         QCOMPARE(upgrade(f), QStringList({kNotice, kSuccess}));
         QCOMPARE(
             scalarOn(f, QStringLiteral("select DATABASE_VERSION from INTERNAL_VALUES")).toInt(),
-            134);
+            135);
         for (int code : {7, 11, 13, 19, 42, 36, 39, 40, 41, 43, 44, 55, 56})
             QCOMPARE(
                 scalarOn(f,
@@ -210,7 +223,7 @@ private slots:
         QCOMPARE(upgrade(f), QStringList({kNotice, kSuccess}));
         QCOMPARE(
             scalarOn(f, QStringLiteral("select DATABASE_VERSION from INTERNAL_VALUES")).toInt(),
-            134);
+            135);
         QCOMPARE(
             declaredLengthOn(f, QStringLiteral("II_PODRAZDELENIEA"), QStringLiteral("RAKOVODITEL")),
             255);
@@ -225,6 +238,49 @@ private slots:
                  1);
         QCOMPARE(scalarOn(f, QStringLiteral("select DOCUMENT_TYPE from DEKLARACIA")).isNull(),
                  true);
+    }
+
+    void version134GetsTheFilingStateTable()
+    {
+        test::TestFiles files;
+        const QString f = files.delivered();
+        rollBackTo(f, 134);
+        execOn(f,
+               QStringLiteral("insert into DEKLARACIA (DEKLARACIA_CODE, GODINA, DOCUMENT_TYPE) "
+                              "values (1, 2010, 1), (2, 2010, 1)"));
+        QVERIFY(!scalarOn(f,
+                          QStringLiteral("select 1 from sqlite_master where name = "
+                                         "'SASTOIANIE'"))
+                     .isValid());
+
+        QCOMPARE(upgrade(f), QStringList({kNotice, kSuccess}));
+        QCOMPARE(
+            scalarOn(f, QStringLiteral("select DATABASE_VERSION from INTERNAL_VALUES")).toInt(),
+            135);
+        // Every document starts with no state; a recorded one is marked by the next write of
+        // its rows, from any connection, and goes with its document.
+        QCOMPARE(scalarOn(f, QStringLiteral("select count(*) from SASTOIANIE")).toInt(), 0);
+        execOn(f,
+               QStringLiteral("insert into SASTOIANIE (DEKLARACIA_CODE, PROMENEN) values (1, 0), "
+                              "(2, 0)"));
+        execOn(f, QStringLiteral("update DEKLARACIA set GODINA = 2011 where DEKLARACIA_CODE = 1"));
+        QCOMPARE(scalarOn(f,
+                          QStringLiteral("select group_concat(PROMENEN) from (select PROMENEN "
+                                         "from SASTOIANIE order by DEKLARACIA_CODE)"))
+                     .toString(),
+                 QStringLiteral("1,0"));
+        execOn(f, QStringLiteral("delete from DEKLARACIA where DEKLARACIA_CODE = 2"));
+        QCOMPARE(scalarOn(f, QStringLiteral("select count(*) from SASTOIANIE")).toInt(), 1);
+
+        // A file that lost its version runs the step again and keeps what it holds.
+        execOn(f, QStringLiteral("update INTERNAL_VALUES set DATABASE_VERSION = 134"));
+        QCOMPARE(upgrade(f), QStringList({kNotice, kSuccess}));
+        QCOMPARE(scalarOn(f, QStringLiteral("select count(*) from SASTOIANIE")).toInt(), 1);
+        QCOMPARE(scalarOn(f,
+                          QStringLiteral("select count(*) from sqlite_master where type = "
+                                         "'trigger' and name like 'SASTOIANIE%'"))
+                     .toInt(),
+                 24);
     }
 
     void anExistingNewColumnKeepsStep131Failing()

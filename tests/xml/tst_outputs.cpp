@@ -386,7 +386,7 @@ private slots:
         QCOMPARE(r.exitCode == 0, false);
         // One message: the file and both versions.
         QVERIFY2(r.err.contains(db) && r.err.contains(QStringLiteral("999")) &&
-                     r.err.contains(QStringLiteral("134")),
+                     r.err.contains(QStringLiteral("135")),
                  qPrintable(r.err));
         QCOMPARE(r.err.count(QStringLiteral("999")), 1);
         QCOMPARE(sumOf(db), sum);
@@ -410,7 +410,7 @@ private slots:
         QCOMPARE(cli({"db", "upgrade", db}).exitCode, 0);
         QCOMPARE(test::scalarOn(db, QStringLiteral("select DATABASE_VERSION from INTERNAL_VALUES"))
                      .toInt(),
-                 134);
+                 135);
     }
 };
 

@@ -34,6 +34,20 @@ class tst_XmlCli : public QObject
     test::TestFiles m_files;
     QString m_db;
 
+    // The test documents are for 2010, not the year this command runs in: the command shows
+    // the question the user would be asked, and answers it Yes.
+    static QString yearQuestion(const char *what)
+    {
+        return QStringLiteral("Моля да потвърдите, че желаете да създадете XML файл за текущо "
+                              "%1 - %2 е за 2010-та година и не може да бъде подаван%3 към ИА "
+                              "\"Главна инспекция по труда\"!\n")
+            .arg(QString::fromUtf8(what),
+                 QString::fromUtf8(qstrcmp(what, "маркираната в таблицата декларация") == 0 ? "тя"
+                                                                                            : "то"),
+                 QString::fromUtf8(qstrcmp(what, "маркираната в таблицата декларация") == 0 ? "а"
+                                                                                            : "о"));
+    }
+
 private slots:
     void init() { m_db = m_files.delivered(QStringLiteral("cli.ddb")); }
 
@@ -43,7 +57,7 @@ private slots:
         const QString file = m_files.path(QStringLiteral("U.XML"));
         const Run r = cli({"xml", "export", m_db, "12", file});
         QCOMPARE(r.exitCode, 0);
-        QCOMPARE(r.err, QString());
+        QCOMPARE(r.err, yearQuestion("маркираното в таблицата уведомление"));
         QCOMPARE(readAll(file), readAll(QStringLiteral(KESP_XML_GOLDEN "/notification.xml")));
     }
 
@@ -52,7 +66,7 @@ private slots:
         test::fillOn(m_db, [](const QSqlDatabase &db) { test::writeSatisfyingDeclaration(db, 5); });
         const QString file = m_files.path(QStringLiteral("D.XML"));
         const Run r = cli({"xml", "export", m_db, "5", file});
-        QCOMPARE(r.err, QString());
+        QCOMPARE(r.err, yearQuestion("маркираната в таблицата декларация"));
         QCOMPARE(r.exitCode, 0);
         QVERIFY(readAll(file).contains("<DEKLARACIA_CODE>5</DEKLARACIA_CODE>"));
     }
@@ -63,7 +77,10 @@ private slots:
         const QString file = m_files.path(QStringLiteral("refused.XML"));
         const Run r = cli({"xml", "export", m_db, "7", file});
         QCOMPARE(r.exitCode, 1);
-        QVERIFY(r.err.startsWith(QStringLiteral("Не може да бъде генериран XML файл")));
+        const QString question = yearQuestion("маркираната в таблицата декларация");
+        QVERIFY(r.err.startsWith(question));
+        QVERIFY(r.err.mid(question.size())
+                    .startsWith(QStringLiteral("Не може да бъде генериран XML файл")));
         QVERIFY(r.err.contains(QStringLiteral("\n - ")));
         QVERIFY(!QFile::exists(file));
     }

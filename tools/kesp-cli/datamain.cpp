@@ -3,6 +3,7 @@
 // checks) and their XML files, with no window. kesp-cli hands these commands over to
 // this program, so that signing in a batch does not load Qt.
 #include "backup.h"
+#include "batchcommands.h"
 #include "checknotification.h"
 #include "databasecopy.h"
 #include "dataloader.h"
@@ -139,12 +140,19 @@ int main(int argc, char **argv)
     cli::keepQtNotesOffStandardError();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
+    if (args.size() > 2 && args.at(0) == QLatin1String("xml") &&
+        args.at(1) == QLatin1String("export"))
+        if (const std::optional<int> rc = cli::batchExport(args.mid(2)))
+            return *rc;
     if (!args.isEmpty() && args.at(0) == QLatin1String("xml"))
         return xmlCommand(args.mid(1));
     if (!args.isEmpty() && args.at(0) == QLatin1String("diff"))
         return diffCommand(args.mid(1));
-    if (args.size() == 3 && args.at(0) == QLatin1String("check"))
+    if (args.size() == 3 && args.at(0) == QLatin1String("check") &&
+        !args.at(2).startsWith(QLatin1String("--")))
         return check(args.at(1), args.at(2));
+    if (args.size() > 2 && args.at(0) == QLatin1String("check"))
+        return *cli::batchCheck(args.mid(1));
     if (args.size() < 3 || args.at(0) != QLatin1String("db"))
         return usage();
     return database(args.at(1), args.at(2), args);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -282,6 +283,89 @@ std::string isoTime(std::time_t t)
     return text;
 }
 
+// The key the arguments name, unlocked with the PIN. Throws SigningError.
+std::unique_ptr<SigningKey> signingKey(const Arguments &a)
+{
+    if (a.has("--p12"))
+        return openPkcs12(a.value("--p12"), readPin(a.value("--pin-file"), true));
+    // Module files given here are the only ones searched, for this run only;
+    // without them, the modules p11-kit knows and those added in the program.
+    const bool given = a.has("--module");
+    CertificateStore store(given ? std::string() : CertificateStore::defaultSettingsFile(), !given);
+    if (given)
+        for (const std::string &m : a.values.at("--module"))
+            store.addTransientModule(m);
+    return tokenKey(store,
+                    a.value("--token"),
+                    a.value("--cert"),
+                    a.value("--pin-file"),
+                    a.flags.count("--final-try") > 0);
+}
+
+std::string oneLine(std::string text)
+{
+    for (char &c : text)
+        if (c == '\n' || c == '\r' || c == '\t')
+            c = ' ';
+    return text;
+}
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void stopBetweenFiles(int)
+{
+    g_stop = 1;
+}
+
+// Several files with one PIN: one login on the token for the whole run. A line
+// "FILE<TAB>result" for each, then the count. A key that cannot be had (PIN refused
+// or not given, no token) stops the run before the first file: 2. Ctrl+C finishes the
+// file under way and leaves the rest.
+int signSeveral(const Arguments &a)
+{
+    int done = 0;
+    int refused = 0;
+    const auto summary = [&] {
+        out("Готови: " + std::to_string(done) + ", отказани: " + std::to_string(refused) + ".");
+    };
+    std::unique_ptr<SigningKey> key;
+    try {
+        key = signingKey(a);
+    } catch (const SigningError &e) {
+        err(e.message());
+        for (const std::string &file : a.files)
+            out(file + "\tне е подписан: " + oneLine(e.message()));
+        refused = int(a.files.size());
+        summary();
+        return 2;
+    }
+    g_stop = 0;
+    std::signal(SIGINT, stopBetweenFiles);
+    std::signal(SIGTERM, stopBetweenFiles);
+    bool stopped = false;
+    for (const std::string &file : a.files) {
+        if (g_stop) {
+            out(file + (stopped ? "\tне е обработен: изпълнението беше прекъснато"
+                                : "\tспряно тук: изпълнението беше прекъснато"));
+            stopped = true;
+            ++refused;
+            continue;
+        }
+        try {
+            writeEnvelope(readFileToSign(file), envelopePath(file), *key);
+            out(file + "\tготово: " + envelopePath(file));
+            ++done;
+        } catch (const SigningError &e) {
+            out(file + "\t" + oneLine(e.message()));
+            ++refused;
+        }
+    }
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    summary();
+    return refused ? 1 : 0;
+}
+
 } // namespace
 
 int sign(const std::vector<std::string> &args)
@@ -299,11 +383,10 @@ int sign(const std::vector<std::string> &args)
         }
         return list(a);
     }
-    if (a.files.size() != 1) {
-        err(a.files.empty() ? "Посочете файла за подписване." : "Посочете само един файл.");
+    if (a.files.empty()) {
+        err("Посочете файла за подписване.");
         return 2;
     }
-    const std::string &file = a.files.front();
     if (a.has("--p12") == a.has("--token")) {
         err("Посочете точно едно от --p12 ФАЙЛ и --token ЕТИКЕТ.");
         return 2;
@@ -312,26 +395,12 @@ int sign(const std::vector<std::string> &args)
         err("--cert и --module се отнасят само за --token.");
         return 2;
     }
+    if (a.files.size() > 1)
+        return signSeveral(a);
+    const std::string &file = a.files.front();
     try {
         const std::string content = readFileToSign(file);
-        std::unique_ptr<SigningKey> key;
-        if (a.has("--p12")) {
-            key = openPkcs12(a.value("--p12"), readPin(a.value("--pin-file"), true));
-        } else {
-            // Module files given here are the only ones searched, for this run only;
-            // without them, the modules p11-kit knows and those added in the program.
-            const bool given = a.has("--module");
-            CertificateStore store(given ? std::string() : CertificateStore::defaultSettingsFile(),
-                                   !given);
-            if (given)
-                for (const std::string &m : a.values.at("--module"))
-                    store.addTransientModule(m);
-            key = tokenKey(store,
-                           a.value("--token"),
-                           a.value("--cert"),
-                           a.value("--pin-file"),
-                           a.flags.count("--final-try") > 0);
-        }
+        const std::unique_ptr<SigningKey> key = signingKey(a);
         writeEnvelope(content, envelopePath(file), *key);
         out(envelopePath(file));
         return 0;

@@ -4,6 +4,7 @@
 #include "dialogs.h"
 #include "errors.h"
 #include "exportcheck.h"
+#include "filingyear.h"
 #include "tdmie.h"
 #include "tdmmain.h"
 #include "tdmvalidacii.h"
@@ -22,7 +23,11 @@ int usage()
                            "  kesp-cli xml export ФАЙЛ_БД КОД ФАЙЛ_XML   запис на документа с "
                            "този код в XML файл\n"
                            "  kesp-cli xml import ФАЙЛ_БД ФАЙЛ_XML       нов документ от XML "
-                           "файл; извежда кода му\n";
+                           "файл; извежда кода му\n"
+                           "  kesp-cli xml export ФАЙЛ_БД (--all | --year Г | КОД КОД…) ПАПКА "
+                           "[--existing number|skip|overwrite]\n"
+                           "                                             XML файлове на много "
+                           "документи в папката\n";
     return 2;
 }
 
@@ -46,7 +51,7 @@ int exportDocument(const QString &database, int code, const QString &file)
     const QSqlDatabase db = dm.database();
     const xml::DocumentHead head = xml::readDocumentHead(db, code);
     // Shown, and answered Yes as the user may.
-    if (head.year != 2010)
+    if (head.year != filingYear())
         dialogs().confirm(xml::yearQuestion(head.documentType, head.year));
     QString errors;
     if (head.documentType == 1) {
