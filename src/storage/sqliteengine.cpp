@@ -3,6 +3,7 @@
 #include "database.h"
 #include "engine.h"
 #include "errors.h"
+#include "sqlitebind.h"
 
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -35,35 +36,6 @@ qint64 pragmaNumber(sqlite3 *handle, const char *pragma)
     return out;
 }
 
-// Binds one value as the driver would: numbers as numbers, bytes as a blob, anything
-// else as text; null for a null value.
-int bindValue(sqlite3_stmt *st, int index, const QVariant &value)
-{
-    if (value.isNull())
-        return sqlite3_bind_null(st, index);
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-        return sqlite3_bind_int(st, index, value.toInt());
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return sqlite3_bind_int64(st, index, value.toLongLong());
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return sqlite3_bind_double(st, index, value.toDouble());
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = value.toByteArray();
-        return sqlite3_bind_blob(st, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
-    }
-    default: {
-        const QString text = value.toString();
-        return sqlite3_bind_text16(
-            st, index, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
-    }
-    }
-}
-
 QSqlError errorOf(sqlite3 *handle)
 {
     return QSqlError(QString(),
@@ -84,7 +56,7 @@ public:
             SQLITE_OK)
             throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(handle)));
         for (int i = 0; i < params.size(); ++i)
-            if (bindValue(m_st, i + 1, params.at(i)) != SQLITE_OK)
+            if (bindSqliteValue(m_st, i + 1, params.at(i)) != SQLITE_OK)
                 throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(handle)));
     }
     ~SqliteCursor() override { sqlite3_finalize(m_st); }
@@ -144,7 +116,7 @@ public:
         }
         sqlite3_reset(st);
         for (int i = 0; i < values.size(); ++i)
-            if (bindValue(st, i + 1, values.at(i)) != SQLITE_OK)
+            if (bindSqliteValue(st, i + 1, values.at(i)) != SQLITE_OK)
                 fail(st);
         if (sqlite3_step(st) != SQLITE_DONE)
             fail(st);
@@ -452,5 +424,41 @@ const Engine &Engine::sqlite()
     static const SqliteEngine engine;
     return engine;
 }
+
+int bindSqliteValue(sqlite3_stmt *st, int index, const QVariant &value)
+{
+    if (value.isNull())
+        return sqlite3_bind_null(st, index);
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+        return sqlite3_bind_int(st, index, value.toInt());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return sqlite3_bind_int64(st, index, value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_bind_double(st, index, value.toDouble());
+    case QMetaType::QByteArray: {
+        const auto *bytes = static_cast<const QByteArray *>(value.constData());
+        return sqlite3_bind_blob(
+            st, index, bytes->constData(), int(bytes->size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::QString: {
+        // Read in place: a copy would only be thrown away.
+        const auto *text = static_cast<const QString *>(value.constData());
+        return sqlite3_bind_text16(
+            st, index, text->utf16(), int(text->size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+    default: {
+        const QString text = value.toString();
+        return sqlite3_bind_text16(
+            st, index, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+// A file's value of that column, bound in its stored form.
 
 } // namespace kesp::storage

@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "declarationdocument.h"
+#include "sqlitebind.h"
 #include "tablewriter.h"
 
 #include <QSqlError>
@@ -53,51 +54,14 @@ QVariant forStoring(const ColumnDef &column, const QVariant &value)
     }
 }
 
-// Binds one stored value as the engine's driver would: numbers as numbers, bytes as a
-// blob, anything else as text. Null for a null value.
-int bindStored(sqlite3_stmt *st, int index, const QVariant &value)
-{
-    if (value.isNull())
-        return sqlite3_bind_null(st, index);
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-        return sqlite3_bind_int(st, index, value.toInt());
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return sqlite3_bind_int64(st, index, value.toLongLong());
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return sqlite3_bind_double(st, index, value.toDouble());
-    case QMetaType::QByteArray: {
-        const auto *bytes = static_cast<const QByteArray *>(value.constData());
-        return sqlite3_bind_blob(
-            st, index, bytes->constData(), int(bytes->size()), SQLITE_TRANSIENT);
-    }
-    case QMetaType::QString: {
-        // Read in place: a copy would only be thrown away.
-        const auto *text = static_cast<const QString *>(value.constData());
-        return sqlite3_bind_text16(
-            st, index, text->utf16(), int(text->size() * sizeof(QChar)), SQLITE_TRANSIENT);
-    }
-    default: {
-        const QString text = value.toString();
-        return sqlite3_bind_text16(
-            st, index, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
-    }
-    }
-}
-
-// A file's value of that column, bound in its stored form.
 int bindValue(sqlite3_stmt *st, int index, const ColumnDef &column, const QVariant &value)
 {
     switch (value.isNull() ? ColumnType::Blob : column.type) {
     case ColumnType::DateTime:
     case ColumnType::YesNo:
-        return bindStored(st, index, forStoring(column, value));
+        return storage::bindSqliteValue(st, index, forStoring(column, value));
     default:
-        return bindStored(st, index, value);
+        return storage::bindSqliteValue(st, index, value);
     }
 }
 
