@@ -9,6 +9,7 @@
 #include "application.h"
 #include "database.h"
 #include "documentregister.h"
+#include "filingyear.h"
 #include "fmdeklaraciaedit.h"
 #include "fmdeklaracii.h"
 #include "startup.h"
@@ -95,6 +96,9 @@ void openFirstDeclaration()
         std::fprintf(stderr, "no declaration in the list\n");
         _exit(1);
     }
+    // A declaration of an earlier year first shows a notice that waits for OK; the
+    // user of this measure opens one of the year being filed.
+    kesp::setFilingYear(list.value(row, QStringLiteral("GODINA")).toInt());
     reg.grid()->selectRow(row);
     static FirstPaint editorPainted([] {
         if (qEnvironmentVariableIsSet("KESP_EDITOR_SHOT")) {
