@@ -1,24 +1,15 @@
-#include "registerlist.h"
+#include "registerrows.h"
 
 #include "database.h"
-#include "engine.h"
 #include "errors.h"
 #include "listmodel.h"
-#include "registersortindex.h"
 
 #include <QCoreApplication>
-#include <QCursor>
-#include <QGuiApplication>
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <future>
 #include <limits>
-#include <mutex>
 #include <numeric>
 #include <string>
 
@@ -26,204 +17,6 @@ namespace kesp::app {
 
 using storage::FilterCondition;
 using storage::ListModel;
-
-namespace {
-
-// The statement's columns, in its order.
-enum Field {
-    fCode,
-    fData,
-    fIINaimenovanie,
-    fNaimenovanieUl,
-    fImenaFl,
-    fEik,
-    fIOblast,
-    fIObshtina,
-    fIIObshtina,
-    fIIOblast,
-    fIGrad,
-    fGodina,
-    fType,
-    fJilishtenKompleks,
-    fUlica,
-    fPoshtenskiKod,
-    fUlicaNomer,
-    fBlokNo,
-    fTelefon,
-    fUvedPredstavliavasht,
-    fLice,
-    fOblast,
-    fGrad,
-    fFieldCount
-};
-
-const char *const kFieldNames[fFieldCount] = {"DEKLARACIA_CODE",
-                                              "DEKLARACIA_DATA",
-                                              "II_NAIMENOVANIE",
-                                              "I_NAIMENOVANIE_UL",
-                                              "I_IMENA_FL",
-                                              "I_EIK",
-                                              "I_OBLAST_CODE",
-                                              "I_OBSHTINA_CODE",
-                                              "II_OBSHTINA_CODE",
-                                              "II_OBLAST_CODE",
-                                              "I_GRAD_CODE",
-                                              "GODINA",
-                                              "DOCUMENT_TYPE",
-                                              "I_JILISHTEN_KOMPLEKS",
-                                              "I_ULICA",
-                                              "I_POSHTENSKI_KOD",
-                                              "I_ULICA_NOMER",
-                                              "I_BLOK_NO",
-                                              "I_TELEFON",
-                                              "UVED_PREDSTAVLIAVASHT",
-                                              "_LICE",
-                                              "_OBLAST",
-                                              "_GRAD"};
-
-// The whole-number columns held in memory, in the order of Row::ints.
-const Field kIntFields[] = {fGodina, fType, fIOblast, fIObshtina, fIIObshtina, fIIOblast, fIGrad};
-constexpr int kIntCount = int(std::size(kIntFields));
-// Null bits of the texts held, after those of the numbers.
-constexpr int kDataNull = kIntCount, kLiceNull = kIntCount + 1, kEikNull = kIntCount + 2;
-
-int intSlot(int field)
-{
-    for (int i = 0; i < kIntCount; ++i)
-        if (kIntFields[i] == field)
-            return i;
-    return -1;
-}
-
-// The columns read only when asked for, one document at a time.
-const Field kOtherFields[] = {fIINaimenovanie,
-                              fNaimenovanieUl,
-                              fImenaFl,
-                              fJilishtenKompleks,
-                              fUlica,
-                              fPoshtenskiKod,
-                              fUlicaNomer,
-                              fBlokNo,
-                              fTelefon,
-                              fUvedPredstavliavasht};
-
-int fieldOf(const QString &name)
-{
-    for (int i = 0; i < fFieldCount; ++i)
-        if (name.compare(QLatin1String(kFieldNames[i]), Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
-
-// The one column known by document code, after the statement's.
-constexpr int fComputed = fFieldCount;
-
-const QString kIndexName = QStringLiteral("IX_DEKLARACIA_REGISTER");
-
-// What the grid shows and the filter reads, in the statement's order: the newest saved
-// first, equal times by code. The index carries these columns in that order, so the
-// reading never touches the wide rows.
-const QString kNarrowSql = QStringLiteral(
-    "select d.DEKLARACIA_CODE, d.DEKLARACIA_DATA, d.GODINA, d.DOCUMENT_TYPE, d.I_OBLAST_CODE, "
-    "d.I_OBSHTINA_CODE, d.II_OBSHTINA_CODE, d.II_OBLAST_CODE, d.I_GRAD_CODE, "
-    "case when d.I_NAIMENOVANIE_UL is null or d.I_NAIMENOVANIE_UL = '' then d.I_IMENA_FL "
-    "else d.I_NAIMENOVANIE_UL end as _LICE, d.I_EIK "
-    "from DEKLARACIA d "
-    // The upper bound is the next day at midnight, itself excluded.
-    "where (cast(? as text) is null or ? <= d.DEKLARACIA_DATA) and "
-    "(cast(? as text) is null or d.DEKLARACIA_DATA < ?) ");
-const QString kOrder = QStringLiteral("order by d.DEKLARACIA_DATA desc, d.DEKLARACIA_CODE");
-
-// The statement's rows within the bounds, in its order; at most `limit` when given.
-QString narrowSql(int limit)
-{
-    QString text = kNarrowSql + kOrder;
-    if (limit >= 0)
-        text += QStringLiteral(" limit %1").arg(limit);
-    return text;
-}
-
-QVariantList boundsOf(const QVariant &from, const QVariant &to)
-{
-    // Texts, as the column holds them: a bound given as a date-time compares alike.
-    const auto text = [](const QVariant &v) {
-        return v.isNull() ? QVariant() : QVariant(v.toString());
-    };
-    return {text(from), text(from), text(to), text(to)};
-}
-
-QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &params)
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw DatabaseError(q.lastError().text() + QStringLiteral("\n") + sql);
-    for (int i = 0; i < params.size(); ++i)
-        q.bindValue(i, params.at(i));
-    if (!q.exec())
-        throw DatabaseError(q.lastError().text() + QStringLiteral("\n") + sql);
-    return q;
-}
-
-} // namespace
-
-struct RegisterList::Row
-{
-    int code = 0;
-    bool live = true;
-    quint16 nulls = 0; // a bit per field held: set when the value is null
-    qint32 ints[kIntCount] = {};
-    QString data, lice, eik;
-
-    bool isNull(int bit) const { return nulls & (1u << bit); }
-    // Straight from the engine, without a value object per column.
-    void read(const storage::RowCursor &c)
-    {
-        code = c.intValue(0);
-        live = true;
-        nulls = 0;
-        const auto text = [&](int col, int bit, QString &out) {
-            if (c.isNull(col)) {
-                out = QString();
-                nulls |= quint16(1u << bit);
-                return;
-            }
-            out = c.textValue(col);
-        };
-        text(1, kDataNull, data);
-        for (int i = 0; i < kIntCount; ++i) {
-            if (c.isNull(2 + i)) {
-                ints[i] = 0;
-                nulls |= quint16(1u << i);
-            } else {
-                ints[i] = c.intValue(2 + i);
-            }
-        }
-        text(2 + kIntCount, kLiceNull, lice);
-        text(3 + kIntCount, kEikNull, eik);
-    }
-};
-
-// The list read ahead, with the names' sort keys made on the same thread.
-struct RegisterList::Reading
-{
-    std::vector<Row> rows;
-    // The statement's order and where each code is, made with the rows.
-    QVector<int> order;
-    QHash<int, int> slotOfCode;
-    std::unique_ptr<SortIndex> names;
-    std::optional<QList<int>> years;
-
-    void index()
-    {
-        order.resize(int(rows.size()));
-        std::iota(order.begin(), order.end(), 0);
-        slotOfCode.clear();
-        slotOfCode.reserve(int(rows.size()));
-        for (int i = 0; i < int(rows.size()); ++i)
-            slotOfCode.insert(rows[size_t(i)].code, i);
-    }
-};
 
 // What a reading replaced: freed on another thread when large.
 struct RegisterList::Leftovers
@@ -239,44 +32,6 @@ struct RegisterList::Leftovers
         for (const auto &s : sortIndexes)
             n += s->keys.size();
         return n;
-    }
-};
-
-// Keeps a reading ahead from starting until released.
-struct RegisterList::Hold
-{
-    std::mutex mutex;
-    std::condition_variable released;
-    bool open = false;
-
-    void release()
-    {
-        {
-            const std::lock_guard lock(mutex);
-            open = true;
-        }
-        released.notify_all();
-    }
-    void wait()
-    {
-        std::unique_lock lock(mutex);
-        released.wait(lock, [this] { return open; });
-    }
-};
-
-struct RegisterList::Prefetch
-{
-    QString connection;
-    FileState state;
-    std::shared_ptr<Hold> hold;
-    std::future<Reading> rows;
-
-    // The future's end waits for the thread, which must not wait in turn.
-    ~Prefetch() { release(); }
-    void release()
-    {
-        if (hold)
-            hold->release();
     }
 };
 
@@ -319,48 +74,10 @@ QStringList RegisterList::fieldNames()
     return out;
 }
 
-void RegisterList::ensureIndex(const QSqlDatabase &db)
-{
-    if (storage::Engine::of(db).hasIndex(db, kIndexName))
-        return;
-    // Without it the reading still works, only slower: a failure is not the user's concern.
-    storage::tryExec(db,
-                     QStringLiteral("create index if not exists %1 on DEKLARACIA "
-                                    "(DEKLARACIA_DATA desc, DEKLARACIA_CODE, GODINA, "
-                                    "DOCUMENT_TYPE, I_OBLAST_CODE, I_OBSHTINA_CODE, "
-                                    "II_OBSHTINA_CODE, II_OBLAST_CODE, I_GRAD_CODE, "
-                                    "I_NAIMENOVANIE_UL, I_IMENA_FL, I_EIK)")
-                         .arg(kIndexName));
-}
-
-RegisterList::FileState RegisterList::fileStateOf(const QSqlDatabase &db)
-{
-    return storage::fileState(db);
-}
-
 bool RegisterList::isCurrent() const
 {
     return m_open && m_from == m_readFrom && m_to == m_readTo && m_readState.isKnown() &&
            fileState() == m_readState;
-}
-
-std::vector<RegisterList::Row> RegisterList::readRows(storage::RowCursor &cursor)
-{
-    // The whole list is the one reading where a value object per column would cost more
-    // than the reading itself: it runs straight on the engine.
-    std::vector<Row> rows;
-    while (cursor.next()) {
-        rows.emplace_back();
-        rows.back().read(cursor);
-    }
-    return rows;
-}
-
-std::vector<RegisterList::Row>
-RegisterList::readRows(const QSqlDatabase &db, const QVariant &from, const QVariant &to, int limit)
-{
-    const auto cursor = storage::Engine::of(db).select(db, narrowSql(limit), boundsOf(from, to));
-    return readRows(*cursor);
 }
 
 void RegisterList::readAll()
@@ -407,94 +124,6 @@ void RegisterList::freeLeftovers()
         std::async(std::launch::async, [old = std::move(old)]() mutable { old.reset(); }));
 }
 
-// --- Reading ahead --------------------------------------------------------------------------
-
-std::unique_ptr<RegisterList::Prefetch> &RegisterList::prefetched()
-{
-    static std::unique_ptr<Prefetch> p;
-    return p;
-}
-
-std::shared_ptr<RegisterList::Hold> &RegisterList::currentHold()
-{
-    // Kept apart from the reading: the list takes that over when it opens.
-    static std::shared_ptr<Hold> hold;
-    return hold;
-}
-
-void RegisterList::releasePrefetch()
-{
-    if (const std::shared_ptr<Hold> hold = currentHold())
-        hold->release();
-    currentHold().reset();
-}
-
-void RegisterList::prefetch(const QSqlDatabase &db,
-                            std::function<void()> beforeReading,
-                            Start start)
-{
-    dropPrefetch();
-    const storage::Engine::Reading read = storage::Engine::of(db).readerOnOwnConnection(db);
-    if (!read)
-        return;
-    // The index may have to be made, which writes: before the state is taken.
-    ensureIndex(db);
-    auto p = std::make_unique<Prefetch>();
-    p->connection = db.connectionName();
-    p->state = fileStateOf(db);
-    if (!p->state.isKnown())
-        return;
-    if (start == Start::Held) {
-        p->hold = std::make_shared<Hold>();
-        currentHold() = p->hold;
-    }
-    p->rows = std::async(std::launch::async, [read, beforeReading, hold = p->hold] {
-        if (hold)
-            hold->wait();
-        if (beforeReading)
-            beforeReading();
-        Reading reading;
-        reading.rows = readOwn(read, QVariant(), QVariant());
-        reading.index();
-        // The keys the first click on the name's title needs, while the second core
-        // is free anyway.
-        const QCollator collator = storage::ListModel::newCollator();
-        auto names = std::make_unique<SortIndex>();
-        names->field = fLice;
-        const int count = int(reading.rows.size());
-        names->distinctOfSlot.resize(count, -1);
-        for (int slot = 0; slot < count; ++slot) {
-            const Row &r = reading.rows[size_t(slot)];
-            if (!r.isNull(kLiceNull))
-                names->distinctOfSlot[slot] = names->distinct(r.lice, &collator);
-        }
-        names->nextSlot = count;
-        names->rank();
-        reading.names = std::move(names);
-        return reading;
-    });
-    prefetched() = std::move(p);
-}
-
-std::vector<RegisterList::Row> RegisterList::readOwn(const storage::Engine::Reading &read,
-                                                     const QVariant &from,
-                                                     const QVariant &to,
-                                                     QList<int> *years)
-{
-    std::vector<Row> rows;
-    // In one transaction, so that the years are those of the data the rows come from.
-    read([&](storage::OwnReader &reader) {
-        rows = readRows(*reader.select(narrowSql(-1), boundsOf(from, to)));
-        if (!years)
-            return;
-        const auto cursor = reader.select(
-            QStringLiteral("select distinct GODINA from DEKLARACIA where GODINA is not null"), {});
-        while (cursor->next())
-            years->append(cursor->intValue(0));
-    });
-    return rows;
-}
-
 void RegisterList::takeYearsOfRows()
 {
     const int godina = intSlot(fGodina);
@@ -505,47 +134,6 @@ void RegisterList::takeYearsOfRows()
     std::sort(years.begin(), years.end());
     years.erase(std::unique(years.begin(), years.end()), years.end());
     m_years = std::move(years);
-}
-
-void RegisterList::dropPrefetch()
-{
-    // The future's end waits for the thread, released first.
-    prefetched().reset();
-    currentHold().reset();
-}
-
-std::unique_ptr<RegisterList::Prefetch> RegisterList::takePrefetch(const FileState &now)
-{
-    std::unique_ptr<Prefetch> &p = prefetched();
-    if (!p || p->connection != m_db.connectionName())
-        return nullptr;
-    std::unique_ptr<Prefetch> mine = std::move(p);
-    // Only a reading without bounds over an unchanged file gives the same rows.
-    if (!m_from.isNull() || !m_to.isNull() || !(mine->state == now))
-        return nullptr;
-    return mine;
-}
-
-std::optional<RegisterList::Reading> RegisterList::rowsOf(Prefetch &ahead)
-{
-    // Waited for with the window alive: it repaints, under a busy cursor, while the
-    // rest is read on the other thread (the user's input waits with the result).
-    ahead.release();
-    if (ahead.rows.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-        const bool gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-        if (gui)
-            QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-        while (ahead.rows.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        if (gui)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    try {
-        return ahead.rows.get();
-    } catch (const std::exception &) {
-        // Read again here, where a failure is reported as any reading's.
-        return std::nullopt;
-    }
 }
 
 void RegisterList::completeList()
@@ -582,18 +170,6 @@ void RegisterList::completeList()
     }
     takeYearsOfRows();
     emit listCompleted();
-}
-
-bool RegisterList::readOne(int code, Row *row) const
-{
-    QVariantList params = boundsOf(m_from, m_to);
-    params << code;
-    const auto cursor = storage::Engine::of(m_db).select(
-        m_db, kNarrowSql + QStringLiteral("and d.DEKLARACIA_CODE = ?"), params);
-    if (!cursor->next())
-        return false;
-    row->read(*cursor);
-    return true;
 }
 
 void RegisterList::open()
@@ -814,80 +390,6 @@ QVariant RegisterList::fieldValue(int slot, int field) const
     if (const int i = intSlot(field); i >= 0)
         return r.isNull(i) ? QVariant() : QVariant(qlonglong(r.ints[i]));
     return otherColumn(slot, field);
-}
-
-QVariant RegisterList::placeName(bool settlement, const QVariant &code) const
-{
-    if (code.isNull())
-        return {};
-    auto &cache = settlement ? m_gradNames : m_oblastNames;
-    const int key = code.toInt();
-    const auto it = cache.constFind(key);
-    if (it != cache.cend())
-        return *it;
-    if (m_allPlaceNames)
-        return {};
-    // Prepared once: a screen of rows asks for dozens of names at its first paint.
-    QSqlQuery &q = m_placeQueries[settlement ? 1 : 0];
-    if (q.lastQuery().isEmpty()) {
-        const QString sql = settlement ? QStringLiteral("select NAIMENOVANIE from GRADOVE where "
-                                                        "GRAD_CODE = ?")
-                                       : QStringLiteral("select NAIMENOVANIE from OBLASTI where "
-                                                        "OBLAST_CODE = ?");
-        QSqlQuery prepared(m_db);
-        prepared.setForwardOnly(true);
-        if (!prepared.prepare(sql))
-            throw DatabaseError(prepared.lastError().text() + QStringLiteral("\n") + sql);
-        q = std::move(prepared);
-    }
-    q.bindValue(0, key);
-    if (!q.exec())
-        throw DatabaseError(q.lastError().text() + QStringLiteral("\n") + q.lastQuery());
-    QVariant name;
-    if (q.next())
-        name = q.value(0);
-    q.finish();
-    cache.insert(key, name);
-    return name;
-}
-
-void RegisterList::loadAllPlaceNames() const
-{
-    if (m_allPlaceNames)
-        return;
-    for (const bool settlement : {false, true}) {
-        auto &cache = settlement ? m_gradNames : m_oblastNames;
-        QSqlQuery q = run(m_db,
-                          settlement ? QStringLiteral("select GRAD_CODE, NAIMENOVANIE from GRADOVE")
-                                     : QStringLiteral("select OBLAST_CODE, NAIMENOVANIE from "
-                                                      "OBLASTI"),
-                          {});
-        while (q.next())
-            cache.insert(q.value(0).toInt(), q.value(1));
-    }
-    m_allPlaceNames = true;
-}
-
-QVariant RegisterList::otherColumn(int slot, int field) const
-{
-    const auto *at = std::find(std::begin(kOtherFields), std::end(kOtherFields), field);
-    if (at == std::end(kOtherFields) || !m_rows[size_t(slot)].live)
-        return {};
-    if (m_otherSlot != slot) {
-        QStringList names;
-        for (const Field f : kOtherFields)
-            names << QLatin1String(kFieldNames[f]);
-        QSqlQuery q = run(m_db,
-                          QStringLiteral("select %1 from DEKLARACIA where DEKLARACIA_CODE = ?")
-                              .arg(names.join(QStringLiteral(", "))),
-                          {m_rows[size_t(slot)].code});
-        m_otherValues = QVector<QVariant>(int(std::size(kOtherFields)));
-        if (q.next())
-            for (int i = 0; i < m_otherValues.size(); ++i)
-                m_otherValues[i] = q.value(i);
-        m_otherSlot = slot;
-    }
-    return m_otherValues.at(int(at - std::begin(kOtherFields)));
 }
 
 bool RegisterList::accepts(int slot, const QVector<Condition> &conditions) const
