@@ -4,6 +4,7 @@
 #include "databaseconnection.h"
 #include "dialogs.h"
 #include "errors.h"
+#include "fmparola.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
@@ -73,6 +74,11 @@ void TfmVrazka::btnOKClick()
             }
             // Tried before it is kept: a choice that cannot be opened would stop the next
             // start.
+            // A password the server wants is asked here, as at start.
+            if (!obtainServerPassword(connection)) {
+                edtVrazka->setFocus();
+                return;
+            }
             const QString name = QStringLiteral("kesp-connection-check");
             try {
                 storage::openDatabase(connection, name);

@@ -2,6 +2,7 @@
 
 #include "engine.h"
 #include "errors.h"
+#include "serverpassword.h"
 
 #include <QDir>
 #include <QFile>
@@ -151,6 +152,8 @@ void configureServer(QSqlDatabase &db, const QString &name, const QString &other
                 options << key + QLatin1Char('=') + value;
         }
     }
+    if (db.password().isEmpty())
+        db.setPassword(sessionPassword(name));
     if (!otherDatabase.isEmpty())
         db.setDatabaseName(otherDatabase);
     if (!options.join(QLatin1Char(' ')).contains(QLatin1String("connect_timeout")))
@@ -173,8 +176,16 @@ connectServer(const QString &name, const QString &connectionName, const QString 
     configureServer(db, name, otherDatabase);
     if (!db.open()) {
         const QString reason = db.lastError().databaseText().trimmed();
+        const PasswordProblem problem = passwordProblem(db);
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
+        if (problem == PasswordProblem::Missing)
+            throw PasswordNeededError(
+                serverFailure(name, QStringLiteral("сървърът иска парола, а такава не е дадена.")),
+                false);
+        if (problem == PasswordProblem::Refused)
+            throw PasswordNeededError(
+                serverFailure(name, QStringLiteral("сървърът не прие паролата.")), true);
         throw DatabaseOpenError(serverFailure(name, reason));
     }
     // Notes of the server are not the user's concern.

@@ -45,7 +45,7 @@ stop() {
         as_owner "$bin/pg_ctl" -D "$folder/data" -m fast -w stop >/dev/null || true
     fi
     rm -rf "$folder"
-    rm -f "$state/folder" "$state/connection"
+    rm -f "$state/folder" "$state/connection" "$state/password"
 }
 
 case "$cmd" in
@@ -75,6 +75,22 @@ start)
         exit 1
     }
     as_owner "$bin/createdb" -h "$folder" -U kesp kesp_test
+    # One user who must give a password on the socket (every other one is trusted), for
+    # the tests of the password asked at start; its connection string and password go
+    # to STATE/password, one a line.
+    password="kesp-test-$RANDOM$RANDOM"
+    as_owner "$bin/psql" -q -h "$folder" -U kesp -d kesp_test \
+        -c "CREATE ROLE kesp_password LOGIN SUPERUSER PASSWORD '$password'" >/dev/null
+    sed -i '1i local all kesp_password scram-sha-256' "$folder/data/pg_hba.conf"
+    as_owner "$bin/pg_ctl" -D "$folder/data" reload >/dev/null
+    # The reload is taken in a moment: until then the user still comes in unasked.
+    for _ in $(seq 50); do
+        PGPASSFILE=/nonexistent as_owner "$bin/psql" -w -q -h "$folder" -U kesp_password \
+            -d kesp_test -c "select 1" >/dev/null 2>&1 || break
+        sleep 0.1
+    done
+    printf '%s\n%s\n' "postgresql:///kesp_test?host=$folder&user=kesp_password" "$password" \
+        >"$state/password"
     echo "postgresql:///kesp_test?host=$folder&user=kesp" >"$state/connection"
     echo "PostgreSQL test server at $folder"
     ;;
