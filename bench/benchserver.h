@@ -8,6 +8,7 @@
 #include "databasecopy.h"
 #include "dataloader.h"
 #include "dialogs.h"
+#include "errors.h"
 #include "tdmmain.h"
 
 #include <QSqlQuery>
@@ -42,6 +43,40 @@ inline QString serverOrFile(const QString &file, const QString &name)
 // program's own copy; the file itself without a server.
 inline QString copiedToServer(const QString &file, const QString &name)
 {
+    if (!benchServer().isEmpty()) {
+        // A copy an earlier run left of the same documents serves again: a copy of 100,000
+        // takes minutes.
+        QUrl url(benchServer());
+        url.setPath(QLatin1Char('/') + name);
+        const QString left = url.toString();
+        const QString sql = QStringLiteral("select count(*), max(DEKLARACIA_CODE) from DEKLARACIA");
+        const auto documents = [&](const QString &db, bool server) {
+            const QString connection = QStringLiteral("kesp-bench-probe");
+            QString out;
+            {
+                QSqlDatabase c;
+                if (server) {
+                    try {
+                        c = storage::connectServer(db, connection);
+                    } catch (const Error &) {
+                        return out;
+                    }
+                } else {
+                    c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+                    c.setDatabaseName(db);
+                    c.open();
+                }
+                QSqlQuery q(c);
+                if (q.exec(sql) && q.next())
+                    out = q.value(0).toString() + QLatin1Char('/') + q.value(1).toString();
+            }
+            storage::closeDatabase(connection);
+            return out;
+        };
+        const QString there = documents(left, true);
+        if (!there.isEmpty() && there == documents(file, false))
+            return left;
+    }
     const QString target = serverOrFile(file, name);
     if (target == file)
         return file;
