@@ -26,6 +26,9 @@ namespace {
 constexpr qint64 kWritersLock = 0x4B455350;
 
 const char *const kInTransaction = "kespInTransaction";
+// The snapshot at the last reading of the structure's version, and that version.
+const char *const kStateSnapshot = "kespStateSnapshot";
+const char *const kStateSchema = "kespStateSchema";
 
 // libpq's own word on the connection's transaction, asked without a round trip. The
 // library is there whenever a connection is, loaded by Qt's driver; the program does not
@@ -441,7 +444,20 @@ public:
             return s;
         s.dataVersion = qint64(qHash(snapshot.toString(), 0x4b45)) & 0x7fffffffffffffff;
         s.changes = 0;
+        // A structure changes only in a transaction that ends, and its end moves the
+        // snapshot: outside a transaction of this connection's own, an unchanged snapshot
+        // keeps the structure last read (reading it costs more than the snapshot).
+        QSqlDriver *driver = db.driver();
+        const bool outside = driver && !inTransaction(db);
+        if (outside && driver->property(kStateSnapshot) == snapshot) {
+            s.schemaVersion = driver->property(kStateSchema).toLongLong();
+            return s;
+        }
         s.schemaVersion = schemaVersion(db);
+        if (outside && s.schemaVersion != -1) {
+            driver->setProperty(kStateSnapshot, snapshot);
+            driver->setProperty(kStateSchema, s.schemaVersion);
+        }
         return s;
     }
 
