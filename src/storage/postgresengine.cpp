@@ -5,16 +5,11 @@
 #include "errors.h"
 
 #include <QAtomicInt>
-#include <QDateTime>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <dlfcn.h>
-
-#include <cstdlib>
-#include <type_traits>
-#include <vector>
 
 namespace kesp::storage {
 
@@ -75,151 +70,6 @@ public:
 private:
     QSqlQuery m_query;
 };
-
-// libpq's own reading of a whole result, used where many rows are read: Qt's driver reads
-// a forward-only statement one row at a time, a result and a value object per row.
-struct LibPq
-{
-    using Result = void *;
-    Result (*execParams)(const void *,
-                         const char *,
-                         int,
-                         const unsigned *,
-                         const char *const *,
-                         const int *,
-                         const int *,
-                         int) = nullptr;
-    int (*resultStatus)(const void *) = nullptr;
-    int (*ntuples)(const void *) = nullptr;
-    char *(*getvalue)(const void *, int, int) = nullptr;
-    int (*getlength)(const void *, int, int) = nullptr;
-    int (*getisnull)(const void *, int, int) = nullptr;
-    char *(*errorField)(const void *, int) = nullptr;
-    char *(*errorMessage)(const void *) = nullptr;
-    void (*clear)(void *) = nullptr;
-
-    static const LibPq *get()
-    {
-        static const LibPq pq = [] {
-            LibPq p;
-            void *lib = dlopen("libpq.so.5", RTLD_NOW | RTLD_NOLOAD);
-            if (!lib)
-                return p;
-            const auto take = [lib](auto &f, const char *name) {
-                f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(dlsym(lib, name));
-                return f != nullptr;
-            };
-            if (!(take(p.execParams, "PQexecParams") && take(p.resultStatus, "PQresultStatus") &&
-                  take(p.ntuples, "PQntuples") && take(p.getvalue, "PQgetvalue") &&
-                  take(p.getlength, "PQgetlength") && take(p.getisnull, "PQgetisnull") &&
-                  take(p.errorField, "PQresultErrorField") &&
-                  take(p.errorMessage, "PQresultErrorMessage") && take(p.clear, "PQclear")))
-                p.execParams = nullptr;
-            return p;
-        }();
-        return pq.execParams ? &pq : nullptr;
-    }
-};
-
-const void *connectionHandle(const QSqlDatabase &db)
-{
-    const QVariant h = db.isOpen() && db.driver() ? db.driver()->handle() : QVariant();
-    if (!h.isValid() || qstrcmp(h.typeName(), "PGconn*") != 0)
-        return nullptr;
-    return *static_cast<const void *const *>(h.constData());
-}
-
-// The statement with its positional marks numbered as the server takes them.
-QByteArray numberedParameters(const QString &sql)
-{
-    QString out;
-    out.reserve(sql.size() + 16);
-    bool quoted = false;
-    int n = 0;
-    for (const QChar c : sql) {
-        if (c == QLatin1Char('\''))
-            quoted = !quoted;
-        if (c == QLatin1Char('?') && !quoted)
-            out += QLatin1Char('$') + QString::number(++n);
-        else
-            out += c;
-    }
-    return out.toUtf8();
-}
-
-class LibPqCursor : public RowCursor
-{
-public:
-    LibPqCursor(const LibPq &pq,
-                const QSqlDatabase &db,
-                const QString &sql,
-                const QVariantList &params)
-        : m_pq(pq)
-    {
-        std::vector<QByteArray> texts(size_t(params.size()));
-        std::vector<const char *> values(size_t(params.size()), nullptr);
-        for (int i = 0; i < params.size(); ++i) {
-            const QVariant &v = params.at(i);
-            if (v.isNull())
-                continue;
-            if (v.typeId() == QMetaType::Bool)
-                texts[size_t(i)] = v.toBool() ? "1" : "0";
-            else if (v.typeId() == QMetaType::QDateTime)
-                texts[size_t(i)] =
-                    v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
-            else
-                texts[size_t(i)] = v.toString().toUtf8();
-            values[size_t(i)] = texts[size_t(i)].constData();
-        }
-        m_result = pq.execParams(connectionHandle(db),
-                                 numberedParameters(sql).constData(),
-                                 int(values.size()),
-                                 nullptr,
-                                 values.data(),
-                                 nullptr,
-                                 nullptr,
-                                 0);
-        constexpr int kTuplesOk = 2;
-        if (!m_result || pq.resultStatus(m_result) != kTuplesOk) {
-            const QString state =
-                m_result ? QString::fromUtf8(pq.errorField(m_result, 'C')) : QString();
-            const QString text = m_result ? QString::fromUtf8(pq.errorMessage(m_result)).trimmed()
-                                          : QStringLiteral("no result");
-            if (m_result)
-                pq.clear(m_result);
-            m_result = nullptr;
-            throwEngineFailure(db, QSqlError(QString(), text, QSqlError::StatementError, state));
-        }
-        m_rows = pq.ntuples(m_result);
-    }
-    ~LibPqCursor() override
-    {
-        if (m_result)
-            m_pq.clear(m_result);
-    }
-    bool next() override { return ++m_row < m_rows; }
-    bool isNull(int column) const override { return m_pq.getisnull(m_result, m_row, column); }
-    int intValue(int column) const override
-    {
-        return int(std::strtol(m_pq.getvalue(m_result, m_row, column), nullptr, 10));
-    }
-    QString textValue(int column) const override
-    {
-        return QString::fromUtf8(m_pq.getvalue(m_result, m_row, column),
-                                 m_pq.getlength(m_result, m_row, column));
-    }
-
-private:
-    const LibPq &m_pq;
-    LibPq::Result m_result = nullptr;
-    int m_rows = 0;
-    int m_row = -1;
-};
-
-// The whole result in one round trip through libpq when the connection is idle; Qt's
-// reading otherwise.
-std::unique_ptr<RowCursor>
-readRows(const QSqlDatabase &db, const QString &sql, const QVariantList &params);
 
 class PostgresWrite : public PreparedWrite
 {
@@ -513,7 +363,7 @@ public:
     std::unique_ptr<RowCursor>
     select(const QSqlDatabase &db, const QString &sql, const QVariantList &params) const override
     {
-        return readRows(db, sql, params);
+        return std::make_unique<PostgresCursor>(db, sql, params);
     }
 
     std::unique_ptr<PreparedWrite> prepareWrite(const QSqlDatabase &db,
@@ -549,7 +399,7 @@ public:
                     std::unique_ptr<RowCursor> select(const QString &sql,
                                                       const QVariantList &params) override
                     {
-                        return readRows(db, sql, params);
+                        return std::make_unique<PostgresCursor>(db, sql, params);
                     }
                 } reader;
                 reader.db = own;
@@ -573,18 +423,6 @@ public:
         };
     }
 };
-
-std::unique_ptr<RowCursor>
-readRows(const QSqlDatabase &db, const QString &sql, const QVariantList &params)
-{
-    // Idle: no statement of Qt's reading is still taking its rows.
-    constexpr int kIdle = 0, kInTransaction = 2;
-    const LibPq *pq = LibPq::get();
-    const int status = serverTransactionStatus(db);
-    if (pq && connectionHandle(db) && (status == kIdle || status == kInTransaction))
-        return std::make_unique<LibPqCursor>(*pq, db, sql, params);
-    return std::make_unique<PostgresCursor>(db, sql, params);
-}
 
 } // namespace
 
