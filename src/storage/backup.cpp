@@ -142,6 +142,13 @@ void backupDatabase(const QString &from, const QString &to)
     const auto refuseCopy = [&](const QString &why) {
         throw DatabaseError(noCopy.arg(QDir::toNativeSeparators(to), why));
     };
+    // A server's database is no file to copy: the server's own tools copy it, or the
+    // program's copy into a new file.
+    if (isServerName(from))
+        throw Error(QStringLiteral("Базата от данни е на сървър и не се копира като файл. Копие "
+                                   "от нея се прави със средствата на сървъра или с „kesp-cli "
+                                   "db copy“ в нов файл; %1 не е записан.")
+                        .arg(QDir::toNativeSeparators(to)));
     if (const QString fault = sourceFault(from); !fault.isEmpty())
         throw DatabaseOpenError(openFailureMessage(from, fault));
 

@@ -43,7 +43,9 @@ class PreparedWrite
 public:
     virtual ~PreparedWrite() = default;
     // Throws as throwEngineFailure does.
-    virtual void run(const QVariantList &values) = 0;
+    void run(const QVariantList &values) { run(values.constData(), values.size()); }
+    // The same with the values in an array the caller keeps: nothing made per row.
+    virtual void run(const QVariant *values, qsizetype count) = 0;
 };
 
 // What went wrong, as far as the user can act on it.

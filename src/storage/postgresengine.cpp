@@ -81,10 +81,10 @@ public:
         if (!m_query.prepare(sql))
             throwEngineFailure(m_db, m_query.lastError());
     }
-    void run(const QVariantList &values) override
+    void run(const QVariant *values, qsizetype count) override
     {
-        for (int i = 0; i < values.size(); ++i)
-            m_query.bindValue(i, values.at(i));
+        for (qsizetype i = 0; i < count; ++i)
+            m_query.bindValue(int(i), values[i]);
         if (!m_query.exec())
             throwEngineFailure(m_db, m_query.lastError());
     }

@@ -100,7 +100,7 @@ public:
             throwEngineFailure(m_db, m_query.lastError());
     }
 
-    void run(const QVariantList &values) override
+    void run(const QVariant *values, qsizetype count) override
     {
         const QVariant handle = m_query.result() ? m_query.result()->handle() : QVariant();
         sqlite3_stmt *st = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3_stmt*") == 0
@@ -108,15 +108,15 @@ public:
                                : nullptr;
         if (!st) {
             // The statement was ended: the driver's own way.
-            for (int i = 0; i < values.size(); ++i)
-                m_query.bindValue(i, values.at(i));
+            for (qsizetype i = 0; i < count; ++i)
+                m_query.bindValue(int(i), values[i]);
             if (!m_query.exec())
                 throwEngineFailure(m_db, m_query.lastError());
             return;
         }
         sqlite3_reset(st);
-        for (int i = 0; i < values.size(); ++i)
-            if (bindSqliteValue(st, i + 1, values.at(i)) != SQLITE_OK)
+        for (qsizetype i = 0; i < count; ++i)
+            if (bindSqliteValue(st, int(i) + 1, values[i]) != SQLITE_OK)
                 fail(st);
         if (sqlite3_step(st) != SQLITE_DONE)
             fail(st);

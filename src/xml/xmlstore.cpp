@@ -2,18 +2,14 @@
 
 #include "database.h"
 #include "declarationdocument.h"
-#include "sqlitebind.h"
+#include "engine.h"
 #include "tablewriter.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlResult>
-
-#include <sqlite3.h>
 
 #include <limits>
 #include <map>
-#include <optional>
 
 namespace kesp::xml {
 
@@ -54,28 +50,18 @@ QVariant forStoring(const ColumnDef &column, const QVariant &value)
     }
 }
 
-int bindValue(sqlite3_stmt *st, int index, const ColumnDef &column, const QVariant &value)
-{
-    switch (value.isNull() ? ColumnType::Blob : column.type) {
-    case ColumnType::DateTime:
-    case ColumnType::YesNo:
-        return storage::bindSqliteValue(st, index, forStoring(column, value));
-    default:
-        return storage::bindSqliteValue(st, index, value);
-    }
-}
-
 } // namespace
 
 // One insert statement per table naming every column of the catalogue (a column the file
-// does not fill is bound as null), prepared once and kept: a wide table takes long to
-// prepare. The driver owns each statement (and ends it when the connection closes); the
-// values are bound on it directly, which costs far less than the driver's binding.
+// does not fill is given as null), prepared once and kept: a wide table takes long to
+// prepare. The engine runs each on values from one array kept here, so that no value list
+// is made per row.
 class InsertStatements
 {
 public:
     explicit InsertStatements(const QSqlDatabase &db)
         : m_db(db)
+        , m_engine(storage::Engine::of(db))
     {
     }
 
@@ -83,17 +69,21 @@ public:
     void insert(const QString &table, const QVariantMap &values)
     {
         Table &t = prepared(table);
-        insert(t, handleOf(t), [&](int i) { return values.value(t.names.at(i)); });
+        m_values.resize(t.columns.size());
+        for (size_t i = 0; i < t.columns.size(); ++i)
+            m_values[i] = forStoring(*t.columns[i], values.value(t.names.at(qsizetype(i))));
+        t.one->run(m_values.data(), qsizetype(m_values.size()));
     }
 
-    // The rows of a list, each with a new key counted on from `firstKey`, bound by position:
-    // the table's column i takes the row's child childOf[i].
+    // The rows of a list, each with a new key counted on from `firstKey`, by position: the
+    // table's column i takes the row's child childOf[i].
     void insertRows(const ListElement &list, const ListRows &rows, int firstKey, int code)
     {
         Table &t = prepared(list.table);
         enum : int { None = -1, Key = -2, Code = -3 };
-        std::vector<int> childOf(t.columns.size(), None);
-        for (size_t i = 0; i < t.columns.size(); ++i) {
+        const size_t width = t.columns.size();
+        std::vector<int> childOf(width, None);
+        for (size_t i = 0; i < width; ++i) {
             const QString &name = t.names.at(qsizetype(i));
             for (size_t c = 0; c < list.children.size(); ++c)
                 if (list.children[c].name() == name)
@@ -101,46 +91,43 @@ public:
             if (name == QLatin1String("DEKLARACIA_CODE"))
                 childOf[i] = Code;
         }
-        const QVariant null, codeValue(code);
-        QVariant keyValue;
-        const QVariant *row = nullptr;
-        const auto valueOf = [&](int i) -> const QVariant & {
-            switch (const int c = childOf[size_t(i)]) {
-            case Key:
-                return keyValue;
-            case Code:
-                return codeValue;
-            case None:
-                return null;
-            default:
-                return row[c];
+        const QVariant codeValue(code);
+        // Row k's values from `at` on.
+        const auto fill = [&](qsizetype k, size_t at) {
+            const QVariant *row = rows.row(k);
+            for (size_t i = 0; i < width; ++i) {
+                QVariant &out = m_values[at + i];
+                switch (const int c = childOf[i]) {
+                case Key:
+                    out = int(firstKey + k);
+                    break;
+                case Code:
+                    out = codeValue;
+                    break;
+                case None:
+                    out.clear();
+                    break;
+                default:
+                    out = forStoring(*t.columns[i], row[c]);
+                }
             }
         };
-        sqlite3_stmt *st = handleOf(t);
         qsizetype r = 0;
-        // Many rows to a statement: each statement's own run costs as much as a row.
-        if (st && rows.size() >= kRowsPerStatement) {
-            sqlite3_stmt *many = handleOf(preparedMany(t));
-            for (; many && r + kRowsPerStatement <= rows.size(); r += kRowsPerStatement) {
-                sqlite3_reset(many);
-                int index = 1;
-                for (qsizetype k = r; k < r + kRowsPerStatement; ++k) {
-                    row = rows.row(k);
-                    keyValue = int(firstKey + k);
-                    for (int i = 0; i < int(t.columns.size()); ++i)
-                        if (bindValue(many, index++, *t.columns[size_t(i)], valueOf(i)) !=
-                            SQLITE_OK)
-                            fail(many);
-                }
-                if (sqlite3_step(many) != SQLITE_DONE)
-                    fail(many);
-                sqlite3_reset(many);
+        // Many rows to a statement: each statement's own run costs as much as a row, and on
+        // a server a trip there and back.
+        if (rows.size() >= kRowsPerStatement) {
+            storage::PreparedWrite &many = preparedMany(t);
+            m_values.resize(width * kRowsPerStatement);
+            for (; r + kRowsPerStatement <= rows.size(); r += kRowsPerStatement) {
+                for (qsizetype k = 0; k < kRowsPerStatement; ++k)
+                    fill(r + k, size_t(k) * width);
+                many.run(m_values.data(), qsizetype(m_values.size()));
             }
         }
+        m_values.resize(width);
         for (; r < rows.size(); ++r) {
-            row = rows.row(r);
-            keyValue = int(firstKey + r);
-            insert(t, st, valueOf);
+            fill(r, 0);
+            t.one->run(m_values.data(), qsizetype(width));
         }
     }
 
@@ -152,7 +139,9 @@ public:
         if (it == m_nextKeys.end()) {
             QSqlQuery q(m_db);
             q.setForwardOnly(true);
-            const QString sql = QStringLiteral("select coalesce(max(%1), 0) + 1 from %2")
+            // The sum is made here: on a server, the largest key plus one would not fit the
+            // column's type.
+            const QString sql = QStringLiteral("select coalesce(max(%1), 0) from %2")
                                     .arg(ColumnCatalogue::keyColumn(table), table);
             if (!q.prepare(sql))
                 storage::throwEngineFailure(m_db, q.lastError());
@@ -161,7 +150,7 @@ public:
         QSqlQuery &q = it->second;
         if (!q.exec() || !q.next())
             storage::throwEngineFailure(m_db, q.lastError());
-        const qint64 key = q.value(0).toLongLong();
+        const qint64 key = q.value(0).toLongLong() + 1;
         q.finish();
         if (key + count - 1 > std::numeric_limits<int>::max())
             throw FormatError(FormatError::Unreadable,
@@ -178,26 +167,27 @@ private:
     {
         std::vector<const ColumnDef *> columns;
         QStringList names;
-        QSqlQuery query;
-        std::optional<QSqlQuery> many; // kRowsPerStatement rows at once, made when needed
+        std::unique_ptr<storage::PreparedWrite> one;
+        std::unique_ptr<storage::PreparedWrite> many; // kRowsPerStatement rows, when needed
     };
 
-    // The table's insert of kRowsPerStatement rows, prepared on first use.
-    QSqlQuery &preparedMany(Table &t)
+    QString insertSql(const Table &t, qsizetype rows) const
     {
-        if (!t.many) {
-            const QString values =
-                QLatin1Char('(') +
-                QStringList(t.names.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
-                QLatin1Char(')');
-            t.many.emplace(m_db);
-            if (!t.many->prepare(
-                    QStringLiteral("insert into %1 (%2) values %3")
-                        .arg(t.columns.front()->tableName(),
-                             t.names.join(QLatin1Char(',')),
-                             QStringList(kRowsPerStatement, values).join(QLatin1Char(',')))))
-                storage::throwEngineFailure(m_db, t.many->lastError());
-        }
+        const QString values =
+            QLatin1Char('(') +
+            QStringList(t.names.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
+            QLatin1Char(')');
+        return QStringLiteral("insert into %1 (%2) values %3")
+            .arg(t.columns.front()->tableName(),
+                 t.names.join(QLatin1Char(',')),
+                 QStringList(rows, values).join(QLatin1Char(',')));
+    }
+
+    // The table's insert of kRowsPerStatement rows, prepared on first use.
+    storage::PreparedWrite &preparedMany(Table &t)
+    {
+        if (!t.many)
+            t.many = m_engine.prepareWrite(m_db, insertSql(t, kRowsPerStatement));
         return *t.many;
     }
 
@@ -208,65 +198,19 @@ private:
         auto it = m_tables.find(table);
         if (it != m_tables.end())
             return it->second;
-        Table t{ColumnCatalogue::columns(table), {}, QSqlQuery(m_db), {}};
+        Table t{ColumnCatalogue::columns(table), {}, {}, {}};
         for (const ColumnDef *c : t.columns)
             t.names << c->columnName();
-        const QString sql =
-            QStringLiteral("insert into %1 (%2) values (%3)")
-                .arg(table,
-                     t.names.join(QLatin1Char(',')),
-                     QStringList(t.names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
-        if (!t.query.prepare(sql))
-            storage::throwEngineFailure(m_db, t.query.lastError());
+        t.one = m_engine.prepareWrite(m_db, insertSql(t, 1));
         return m_tables.emplace(table, std::move(t)).first->second;
     }
 
-    // The engine's own statement under the driver's, or null when it is not SQLite's or
-    // the statement was ended.
-    static sqlite3_stmt *handleOf(const Table &t) { return handleOf(t.query); }
-    static sqlite3_stmt *handleOf(const QSqlQuery &query)
-    {
-        const QVariant handle = query.result() ? query.result()->handle() : QVariant();
-        return handle.isValid() && qstrcmp(handle.typeName(), "sqlite3_stmt*") == 0
-                   ? *static_cast<sqlite3_stmt *const *>(handle.constData())
-                   : nullptr;
-    }
-
-    // One row, column i's value given by valueOf(i); bound on the engine's statement `st`
-    // when there is one, else by the driver.
-    template<typename ValueOf> void insert(Table &t, sqlite3_stmt *st, const ValueOf &valueOf)
-    {
-        if (!st) {
-            for (int i = 0; i < int(t.columns.size()); ++i)
-                t.query.bindValue(i, forStoring(*t.columns[size_t(i)], valueOf(i)));
-            if (!t.query.exec())
-                storage::throwEngineFailure(m_db, t.query.lastError());
-            return;
-        }
-        sqlite3_reset(st);
-        for (int i = 0; i < int(t.columns.size()); ++i)
-            if (bindValue(st, i + 1, *t.columns[size_t(i)], valueOf(i)) != SQLITE_OK)
-                fail(st);
-        if (sqlite3_step(st) != SQLITE_DONE)
-            fail(st);
-        sqlite3_reset(st);
-    }
-
-    // In the user's words, with the engine's own text after them.
-    [[noreturn]] void fail(sqlite3_stmt *st)
-    {
-        sqlite3 *handle = sqlite3_db_handle(st);
-        const QSqlError error(QString(),
-                              QString::fromUtf8(sqlite3_errmsg(handle)),
-                              QSqlError::StatementError,
-                              QString::number(sqlite3_extended_errcode(handle)));
-        sqlite3_reset(st);
-        storage::throwEngineFailure(m_db, error);
-    }
-
     QSqlDatabase m_db;
+    const storage::Engine &m_engine;
     std::map<QString, Table> m_tables;
     std::map<QString, QSqlQuery> m_nextKeys;
+    // The values of the statement being run, kept between rows.
+    std::vector<QVariant> m_values;
 };
 
 void InsertStatementsDeleter::operator()(InsertStatements *p) const

@@ -47,13 +47,13 @@ const QString kFullStatement = QStringLiteral(
     "d.II_OBLAST_CODE, d.I_GRAD_CODE, d.GODINA, d.DOCUMENT_TYPE, d.I_JILISHTEN_KOMPLEKS, "
     "d.I_ULICA, d.I_POSHTENSKI_KOD, d.I_ULICA_NOMER, d.I_BLOK_NO, d.I_TELEFON, "
     "d.UVED_PREDSTAVLIAVASHT, "
-    "iif(d.I_NAIMENOVANIE_UL is null, d.I_IMENA_FL, iif(d.I_NAIMENOVANIE_UL = '', d.I_IMENA_FL, "
-    "d.I_NAIMENOVANIE_UL)) as _LICE, o.NAIMENOVANIE as _OBLAST, g.NAIMENOVANIE as _GRAD "
+    "case when d.I_NAIMENOVANIE_UL is null or d.I_NAIMENOVANIE_UL = '' then d.I_IMENA_FL "
+    "else d.I_NAIMENOVANIE_UL end as _LICE, o.NAIMENOVANIE as _OBLAST, g.NAIMENOVANIE as _GRAD "
     "from DEKLARACIA d "
     "left outer join OBLASTI o on (o.OBLAST_CODE = d.I_OBLAST_CODE) "
     "left outer join GRADOVE g on (g.GRAD_CODE = d.I_GRAD_CODE) "
-    "where (:DATA_OT is null or :DATA_OT <= d.DEKLARACIA_DATA) "
-    "and (:DATA_DO is null or d.DEKLARACIA_DATA < :DATA_DO) "
+    "where (cast(:DATA_OT as text) is null or :DATA_OT <= d.DEKLARACIA_DATA) "
+    "and (cast(:DATA_DO as text) is null or d.DEKLARACIA_DATA < :DATA_DO) "
     "order by d.DEKLARACIA_DATA desc, d.DEKLARACIA_CODE");
 
 // An editor that changes the file as the real ones do.
@@ -158,6 +158,8 @@ class TestRegisterList : public QObject
     Q_OBJECT
 
     test::TestFiles m_files;
+    QString m_generated;
+    QString m_path;
     std::unique_ptr<storage::TdmMain> m_dm;
     std::unique_ptr<app::TfmDeklaracii> m_window;
     RecordingDialogs m_boxes;
@@ -228,18 +230,16 @@ private slots:
     void initTestCase()
     {
         setDialogs(&m_boxes);
-        const QString path = m_files.delivered(QStringLiteral("generated.ddb"));
-        storage::TdmMain dm(path);
+        m_generated = m_files.delivered(QStringLiteral("generated.ddb"));
+        storage::TdmMain dm(m_generated);
         QCOMPARE(test::DocumentGenerator().generate(dm.database(), kDocuments), 1);
     }
     void init()
     {
         setDialogs(&m_boxes);
         m_boxes.clear();
-        QFile::remove(m_files.path(QStringLiteral("KESP.ddb")));
-        QVERIFY(QFile::copy(m_files.path(QStringLiteral("generated.ddb")),
-                            m_files.path(QStringLiteral("KESP.ddb"))));
-        m_dm = std::make_unique<storage::TdmMain>(m_files.path(QStringLiteral("KESP.ddb")));
+        m_path = m_files.copy(m_generated, QStringLiteral("KESP.ddb"));
+        m_dm = std::make_unique<storage::TdmMain>(m_path);
         m_editor.db = db();
         m_editor.edits = 0;
         showWindow();
@@ -371,7 +371,7 @@ private slots:
         if (sameConnection)
             storage::exec(db(), sql);
         else
-            test::execOn(m_files.path(QStringLiteral("KESP.ddb")), sql);
+            test::execOn(m_path, sql);
         reg().edtIme->setText(QStringLiteral("отвън"));
         search();
         QCOMPARE(reg().gridData().rowCount(), 1);
@@ -402,7 +402,7 @@ private slots:
         if (meanwhile == QLatin1String("this program"))
             storage::exec(db(), sql);
         else if (meanwhile == QLatin1String("another program"))
-            test::execOn(m_files.path(QStringLiteral("KESP.ddb")), sql);
+            test::execOn(m_path, sql);
         m_window = std::make_unique<app::TfmDeklaracii>();
         m_window->setDeclarationEditor(&m_editor, [] { return 1; });
         if (meanwhile == QLatin1String("bounds")) {
@@ -545,7 +545,7 @@ private slots:
         app::RegisterList::prefetch(db(), gate.wait());
         showWindow();
         QVERIFY(reg().gridData().rowCount() < kDocuments);
-        test::execOn(m_files.path(QStringLiteral("KESP.ddb")),
+        test::execOn(m_path,
                      QStringLiteral("update DEKLARACIA set I_NAIMENOVANIE_UL = 'Междувременно "
                                     "ЕООД', DEKLARACIA_DATA = '2013-01-01 00:00:00' where "
                                     "DEKLARACIA_CODE = 10"));

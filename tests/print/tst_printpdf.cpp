@@ -349,11 +349,9 @@ private slots:
         QFETCH(QStringList, args);
         QFETCH(int, exitCode);
         QFETCH(bool, watermark);
-        const QString db = m_files.path(QStringLiteral("cli.ddb"));
-        QFile::remove(db);
-        // The file alone, with what the log still holds written into it.
-        QSqlQuery(QStringLiteral("pragma wal_checkpoint(full)"), m_dm->database());
-        QVERIFY(QFile::copy(m_dm->path(), db));
+        // The database this test has open: the command opens it beside it, as a second
+        // program or workstation does.
+        const QString db = m_dm->path();
         const QString out = m_files.path(QStringLiteral("cli.pdf"));
         QFile::remove(out);
         args.replaceInStrings(QStringLiteral("DB"), db);

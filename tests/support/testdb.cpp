@@ -84,6 +84,14 @@ QString TestFiles::firstRelease(const QString &name)
     return path(name);
 }
 
+QString TestFiles::copy(const QString &database, const QString &name)
+{
+    if (TestServer::underTest())
+        return m_server.copyOf(database);
+    copyFile(database, path(name));
+    return path(name);
+}
+
 void fillOn(const QString &file, const std::function<void(const QSqlDatabase &)> &fill)
 {
     const QString c = QStringLiteral("kesp-test-fill");

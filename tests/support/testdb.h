@@ -26,6 +26,9 @@ public:
     QString delivered(const QString &name = QStringLiteral("KESP.ddb"));
     // The first release's structure with the delivered rows, before any upgrade.
     QString firstRelease(const QString &name = QStringLiteral("first.ddb"));
+    // A copy of one of these databases, as a file of that name or a new database on the
+    // server; no connection may be open on the one copied.
+    QString copy(const QString &database, const QString &name);
 
 private:
     QTemporaryDir m_dir;

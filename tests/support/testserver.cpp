@@ -133,6 +133,19 @@ QString TestServer::newName()
     return withDatabase(connectionString(), name);
 }
 
+QString TestServer::copyOf(const QString &connection)
+{
+    requireServer();
+    const QString from = QUrl(connection).path().mid(1);
+    const QString name = uniqueName("t");
+    QString error;
+    if (!onServer(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(quoted(name), quoted(from)),
+                  &error))
+        qFatal("cannot copy %s on the server: %s", qPrintable(from), qPrintable(error));
+    m_made << name;
+    return withDatabase(connectionString(), name);
+}
+
 QString TestServer::delivered()
 {
     requireServer();

@@ -31,6 +31,9 @@ public:
     // A new database with the first release's structure and the delivered rows, before
     // any upgrade.
     QString firstRelease();
+    // A new database holding what the one named by that connection string holds; no
+    // connection may be open on it.
+    QString copyOf(const QString &connection);
 
 private:
     QStringList m_made;

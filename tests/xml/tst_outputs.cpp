@@ -1,6 +1,7 @@
 // The files the commands write, on a full disk and over the database itself, and the
 // database of a later release that no command touches.
 #include "database.h"
+#include "enginefixtures.h"
 #include "errors.h"
 #include "filleddocument.h"
 #include "rtfwriter.h"
@@ -195,6 +196,9 @@ private slots:
         QFETCH(QString, what);
         QFETCH(QString, output);
         QFETCH(QString, named);
+        if (what == QLatin1String("backup") && storage::isServerName(m_db))
+            QSKIP("A database on a server is not copied as a file (see "
+                  "aServerDatabaseIsNotCopiedAsAFile).");
         // The file to sign is already there; its envelope is the output.
         QStringList earlier{output};
         if (what == QLatin1String("p7m"))
@@ -205,6 +209,7 @@ private slots:
         const QByteArray keptSum = sumOf(kept);
         const QStringList before = entries(m_full);
         const QByteArray dbSum = sumOf(m_db);
+        const QString dbRows = test::everyRow(m_db);
 
         int exitCode = 0;
         QString message;
@@ -259,10 +264,29 @@ private slots:
         QCOMPARE(keptAfter, keptSum);
         QCOMPARE(after, before);
         QCOMPARE(sumOf(m_db), dbSum);
+        QCOMPARE(test::everyRow(m_db), dbRows);
+    }
+
+    void aServerDatabaseIsNotCopiedAsAFile()
+    {
+        if (!storage::isServerName(m_db))
+            QSKIP("The database is a file here: its copies are tested above.");
+        const QString target = m_files.path(QStringLiteral("server-copy.ddb"));
+        const QStringList before = entries(m_files.dir());
+        const Run r = cli({"db", "backup", m_db, target});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.err,
+                 QStringLiteral("Базата от данни е на сървър и не се копира като файл. Копие от "
+                                "нея се прави със средствата на сървъра или с „kesp-cli db "
+                                "copy“ в нов файл; %1 не е записан.\n")
+                     .arg(target));
+        QCOMPARE(entries(m_files.dir()), before);
     }
 
     void anImportOnAFullDiskSaysSoInTheUsersWords()
     {
+        if (storage::isServerName(m_db))
+            QSKIP("The database is on the server, not on a disk of this machine.");
         fillTheDisk({}, m_db);
         const QString db = QDir(m_full).filePath(QFileInfo(m_db).fileName());
         const QByteArray sum = sumOf(db);
@@ -293,6 +317,8 @@ private slots:
     void commandsDoneWriteNothingToStandardError()
     {
         QFETCH(QStringList, command);
+        if (command.contains(QStringLiteral("backup")) && storage::isServerName(m_db))
+            QSKIP("A database on a server is not copied as a file.");
         const QString out = m_files.path(QStringLiteral("quiet"));
         QFile::remove(out + QStringLiteral(".pdf"));
         QFile::remove(out + QStringLiteral(".ddb"));
@@ -332,6 +358,8 @@ private slots:
     {
         QFETCH(QStringList, command);
         QFETCH(QString, output);
+        if (storage::isServerName(m_db))
+            QSKIP("A database on a server has no file here that an output could replace.");
         const QString db = m_files.path(QStringLiteral("inuse.ddb"));
         QFile::remove(db);
         QVERIFY(QFile::copy(m_db, db));
@@ -371,15 +399,14 @@ private slots:
     void aDatabaseOfALaterReleaseIsRefusedByEveryCommand()
     {
         QFETCH(QStringList, command);
-        const QString db = m_files.path(QStringLiteral("later.ddb"));
-        QFile::remove(db);
-        QVERIFY(QFile::copy(m_db, db));
+        const QString db = m_files.copy(m_db, QStringLiteral("later.ddb"));
         test::execOn(db, QStringLiteral("create table LATER_THINGS (ID integer)"));
         test::execOn(db, QStringLiteral("update INTERNAL_VALUES set DATABASE_VERSION = 999"));
         const QString out = m_files.path(QStringLiteral("later-out"));
         command.replaceInStrings(QStringLiteral("DB"), db);
         command.replaceInStrings(QStringLiteral("OUT"), out);
         const QByteArray sum = sumOf(db);
+        const QString rows = test::everyRow(db);
         const QStringList before = entries(m_files.dir());
 
         const Run r = cli(command);
@@ -390,15 +417,14 @@ private slots:
                  qPrintable(r.err));
         QCOMPARE(r.err.count(QStringLiteral("999")), 1);
         QCOMPARE(sumOf(db), sum);
+        QCOMPARE(test::everyRow(db), rows);
         QCOMPARE(entries(m_files.dir()), before);
     }
 
     void aFailedUpgradeStepEndsTheCommandWithOne()
     {
         // The first added column of step 131 is there already: the step fails.
-        const QString db = m_files.path(QStringLiteral("half.ddb"));
-        QFile::remove(db);
-        QVERIFY(QFile::copy(m_db, db));
+        const QString db = m_files.copy(m_db, QStringLiteral("half.ddb"));
         test::execOn(db, QStringLiteral("update INTERNAL_VALUES set DATABASE_VERSION = 130"));
         const Run r = cli({"db", "upgrade", db});
         QCOMPARE(r.exitCode, 1);

@@ -1,6 +1,7 @@
 // Export to the exact bytes of the format, import as a new document, all or nothing.
 #include "database.h"
 #include "dialogs.h"
+#include "enginefixtures.h"
 #include "exportcheck.h"
 #include "filleddocument.h"
 #include "opendeclaration.h"
@@ -69,14 +70,7 @@ class tst_XmlFile : public QObject
     RecordingDialogs m_dialogs;
     std::unique_ptr<TdmIE> m_ie;
 
-    QString dump() const
-    {
-        QProcess p;
-        p.start(QStringLiteral("sqlite3"), {m_path, QStringLiteral(".dump")});
-        if (!p.waitForFinished(60000) || p.exitCode() != 0)
-            qFatal("sqlite3 .dump failed");
-        return QString::fromUtf8(p.readAllStandardOutput());
-    }
+    QString dump() const { return test::everyRow(m_path); }
 
     QString exported(int code, const QString &name)
     {
@@ -229,28 +223,32 @@ private slots:
     void exportNamesAFieldTheFileCannotCarry_data()
     {
         QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("character");
-        QTest::newRow("control character in a text")
-            << "update DEKLARACIA set I_ULICA = 'a' || char(1) || 'b'"
-            << "I_ULICA („Улица“)"
-            << "U+0001";
-        QTest::newRow("vertical tab in a memo")
-            << "update DEKLARACIA set IV_3_TEHN_SREDSTVA = 'a' || char(11)"
-            << "IV_3_TEHN_SREDSTVA"
-            << "U+000B";
+        QTest::newRow("control character in a text") << "update DEKLARACIA set I_ULICA = ?"
+                                                     << QStringLiteral("a\x01"
+                                                                       "b")
+                                                     << "I_ULICA („Улица“)"
+                                                     << "U+0001";
+        QTest::newRow("vertical tab in a memo") << "update DEKLARACIA set IV_3_TEHN_SREDSTVA = ?"
+                                                << QStringLiteral("a\x0b") << "IV_3_TEHN_SREDSTVA"
+                                                << "U+000B";
         QTest::newRow("unit separator in a list row")
-            << "update I_UPRAVLIAVASHTI set IMENA = char(31) where I_UPRAVLIAVASHT_CODE = 12"
+            << "update I_UPRAVLIAVASHTI set IMENA = ? where I_UPRAVLIAVASHT_CODE = 12"
+            << QStringLiteral("\x1f")
             << "IMENA („Име, презиме, фамилия“) на ред 2 от I_UPRAVLIAVASHTI"
             << "U+001F";
     }
     void exportNamesAFieldTheFileCannotCarry()
     {
         QFETCH(QString, sql);
+        QFETCH(QString, text);
         QFETCH(QString, field);
         QFETCH(QString, character);
         test::insertFullDeclaration(m_db, 7);
-        storage::exec(m_db, sql);
+        // Written past the program's own checks, as another program could.
+        storage::exec(m_db, sql, {text});
         const QString file = m_files.path(QStringLiteral("unfit.xml"));
         try {
             m_ie->ExportXML(7, file);
@@ -725,23 +723,24 @@ private slots:
 
     void failedStoreChangesNothing_data()
     {
-        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("condition");
         QTest::addColumn<QByteArray>("file");
-        QTest::newRow("every agent refused") << "create trigger refuse before insert on P2_4_CAS "
-                                                "begin select raise(abort, 'refused'); end"
-                                             << golden(QStringLiteral("declaration_full.xml"));
+        QTest::newRow("every agent refused")
+            << "P2_4_CAS"
+            << "" << golden(QStringLiteral("declaration_full.xml"));
         // Inside the second of several rows stored by one statement.
         QTest::newRow("the 40th of 70 rest breaks refused")
-            << "create trigger refuse before insert on IV_POCHIVKI "
-               "when new.BROI_RABOTESHTI = 1039 begin select raise(abort, 'refused'); end"
-            << manyRows(70);
+            << "IV_POCHIVKI"
+            << "new.BROI_RABOTESHTI = 1039" << manyRows(70);
     }
     void failedStoreChangesNothing()
     {
-        QFETCH(QString, trigger);
+        QFETCH(QString, table);
+        QFETCH(QString, condition);
         QFETCH(QByteArray, file);
         test::insertFullDeclaration(m_db, 7);
-        storage::exec(m_db, trigger);
+        test::refuseInserts(m_db, table, condition);
         const QString path = m_files.path(QStringLiteral("in.xml"));
         writeAll(path, file);
         const QString before = dump();

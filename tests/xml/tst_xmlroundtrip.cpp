@@ -209,7 +209,10 @@ private slots:
         m_db = storage::openDatabase(m_files.delivered(QStringLiteral("KESP.ddb")),
                                      QStringLiteral("roundtrip"));
         // Thousands of small commits: waiting for the disk after each would only cost time.
-        storage::exec(m_db, QStringLiteral("pragma synchronous = off"));
+        storage::exec(m_db,
+                      m_db.driverName() == QLatin1String("QPSQL")
+                          ? QStringLiteral("set synchronous_commit = off")
+                          : QStringLiteral("pragma synchronous = off"));
     }
     void cleanup()
     {
