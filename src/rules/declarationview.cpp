@@ -139,10 +139,11 @@ DetailRows DetailQueries::rows(const QString &table,
             if (r.params == values)
                 return r.rows;
         key = std::move(values);
-        // A connection already inside a transaction is left as it is.
+        // A connection already inside a transaction is left as it is (on some engines a
+        // second BEGIN succeeds, and the pass's commit would end the caller's transaction).
         if (!m_passTransaction && !m_passDb.isValid()) {
             m_passDb = db;
-            m_passTransaction = m_passDb.transaction();
+            m_passTransaction = !storage::inTransaction(db) && m_passDb.transaction();
         }
     }
     std::shared_ptr<Statement> &s = m_statements[sql];

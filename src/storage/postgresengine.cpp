@@ -36,7 +36,9 @@ int serverTransactionStatus(const QSqlDatabase &db)
         return lib ? reinterpret_cast<Status>(dlsym(lib, "PQtransactionStatus")) : nullptr;
     }();
     const QVariant h = db.isOpen() && db.driver() ? db.driver()->handle() : QVariant();
-    if (!status || !h.isValid() || qstrcmp(h.typeName(), "PGconn*") != 0)
+    // Qt names the handle's type by the struct behind libpq's typedef.
+    if (!status || !h.isValid() ||
+        (qstrcmp(h.typeName(), "pg_conn*") != 0 && qstrcmp(h.typeName(), "PGconn*") != 0))
         return -1;
     const void *connection = *static_cast<const void *const *>(h.constData());
     return connection ? status(connection) : -1;
@@ -288,17 +290,28 @@ public:
         // The server's snapshot: the next transaction number and those still running. It
         // stays the same only while no one on the server has written, which is what the
         // comparison needs (another database of the server writing merely reads again).
+        // Rows this connection wrote in a transaction still open do not move the snapshot:
+        // they are counted as SQLite counts a connection's changes.
         FileState s;
-        const QVariant snapshot = one(db, QStringLiteral("select pg_current_snapshot()::text"));
-        if (!snapshot.isValid())
+        QSqlDriver *driver = db.driver();
+        const bool open = inTransaction(db);
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        const QString sql =
+            open
+                ? QStringLiteral("select pg_current_snapshot()::text, (select "
+                                 "coalesce(sum(n_tup_ins + n_tup_upd + n_tup_del), 0) from "
+                                 "pg_stat_xact_user_tables)")
+                : QStringLiteral("select pg_current_snapshot()::text, 0");
+        if (!q.exec(sql) || !q.next())
             return s;
+        const QVariant snapshot = q.value(0);
         s.dataVersion = qint64(qHash(snapshot.toString(), 0x4b45)) & 0x7fffffffffffffff;
-        s.changes = 0;
+        s.changes = q.value(1).toLongLong();
         // A structure changes only in a transaction that ends, and its end moves the
         // snapshot: outside a transaction of this connection's own, an unchanged snapshot
         // keeps the structure last read (reading it costs more than the snapshot).
-        QSqlDriver *driver = db.driver();
-        const bool outside = driver && !inTransaction(db);
+        const bool outside = driver && !open;
         if (outside && driver->property(kStateSnapshot) == snapshot) {
             s.schemaVersion = driver->property(kStateSchema).toLongLong();
             return s;

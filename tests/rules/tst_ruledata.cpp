@@ -126,7 +126,7 @@ private slots:
         QCOMPARE(storage::scalar(m_dm->database(),
                                  QStringLiteral("select count(*) from (select 1 from "
                                                 "POLETA_PRAVILA group by PRAVILO_CODE, "
-                                                "POLE_CODE having count(*) > 1)"))
+                                                "POLE_CODE having count(*) > 1) as twice"))
                      .toInt(),
                  0);
     }

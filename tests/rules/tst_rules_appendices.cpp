@@ -4,6 +4,7 @@
 #include "rowsource.h"
 #include "ruletable.h"
 #include "ruletest.h"
+#include "schema.h"
 #include "tablewriter.h"
 #include "tdmmain.h"
 #include "tdmvalidacii.h"
@@ -105,18 +106,18 @@ public:
     }
 
 private:
-    // Writes a detail row as a file written elsewhere may hold it: past the length checks
-    // of the schema (an activity code longer than the register's five characters, say).
+    // Writes a detail row as a database written elsewhere may hold it: past the lengths
+    // of the schema (an activity code longer than the register's five characters, say),
+    // its column declared wider as such a database would have it.
     void storeRow(const QString &table, QVariantMap values)
     {
         values.insert(QStringLiteral("DEKLARACIA_CODE"), kDocument);
-        QStringList marks(values.size(), QStringLiteral("?"));
-        exec(db(), QStringLiteral("pragma ignore_check_constraints = on"));
-        exec(db(),
-             QStringLiteral("insert into %1 (%2) values (%3)")
-                 .arg(table, values.keys().join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-             values.values());
-        exec(db(), QStringLiteral("pragma ignore_check_constraints = off"));
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            const int length = declaredLength(db(), table, it.key());
+            if (length > 0 && it.value().toString().size() > length)
+                alterColumnType(db(), table, it.key(), QStringLiteral("text(255)"));
+        }
+        insertRow(db(), table, values);
     }
 
 private slots:

@@ -270,7 +270,8 @@ private slots:
         QCOMPARE(restBreaks(), 2);
         // Its table swapped for an empty one: no row written, only the tables changed.
         exec(db(),
-             QStringLiteral("create table IV_POCHIVKI_EMPTY as select * from IV_POCHIVKI where 0"));
+             QStringLiteral(
+                 "create table IV_POCHIVKI_EMPTY as select * from IV_POCHIVKI where 1 = 0"));
         exec(db(), QStringLiteral("alter table IV_POCHIVKI rename to IV_POCHIVKI_FULL"));
         exec(db(), QStringLiteral("alter table IV_POCHIVKI_EMPTY rename to IV_POCHIVKI"));
         QCOMPARE(restBreaks(), 0);

@@ -147,14 +147,16 @@ private slots:
         QCOMPARE(value(QStringLiteral("DEKLARACIA2"), 3, QStringLiteral("P2_PRIL_E_POPULNENO")),
                  QVariant(true));
         // New rows with new keys, the same texts and counts; the old ones untouched.
-        QCOMPARE(
-            scalar(
-                db(),
-                QStringLiteral(
-                    "select group_concat(P1_CAS_CODE || ':' || CAS_HIM_AGENT || ':' || BROI, ' ') "
-                    "from P2_4_CAS where DEKLARACIA_CODE = 3"))
-                .toString(),
-            QStringLiteral("4:агент 1:1 5:агент 2:2 6:агент 3:3"));
+        QStringList copied;
+        for (QSqlQuery q = exec(db(),
+                                QStringLiteral("select P1_CAS_CODE, CAS_HIM_AGENT, BROI from "
+                                               "P2_4_CAS where DEKLARACIA_CODE = 3 order by "
+                                               "P1_CAS_CODE"));
+             q.next();)
+            copied << QStringLiteral("%1:%2:%3")
+                          .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+        QCOMPARE(copied.join(QLatin1Char(' ')),
+                 QStringLiteral("4:агент 1:1 5:агент 2:2 6:агент 3:3"));
         QCOMPARE(
             scalar(db(), QStringLiteral("select count(*) from P2_4_CAS where DEKLARACIA_CODE = 2"))
                 .toInt(),

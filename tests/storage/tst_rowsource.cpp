@@ -205,8 +205,9 @@ private slots:
                      .arg(code)
                      .arg(2008 + code));
         RowSource rows(db(), QStringLiteral("DEKLARACIA"));
-        rows.setSql(QStringLiteral("select * from DEKLARACIA where (:Y is null or GODINA >= :Y) "
-                                   "and GODINA <> ':Y' order by DEKLARACIA_CODE"));
+        rows.setSql(QStringLiteral(
+            "select * from DEKLARACIA where (cast(:Y as integer) is null or GODINA >= :Y) "
+            "and cast(GODINA as varchar(4)) <> ':Y' order by DEKLARACIA_CODE"));
         SetParamValue(rows, QStringLiteral("Y"), 2010);
         rows.open();
         QCOMPARE(rows.rowCount(), 2);

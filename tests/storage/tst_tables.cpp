@@ -1,7 +1,9 @@
 #include "columncatalogue.h"
 #include "database.h"
 #include "dialogs.h"
+#include "engine.h"
 #include "errors.h"
+#include "filestate.h"
 #include "schema.h"
 #include "tablewriter.h"
 #include "tdmmain.h"
@@ -200,8 +202,9 @@ private slots:
             const int mine = insertRow(db(), QStringLiteral("DEKLARACIA"), {});
             QCOMPARE(mine, 1);
             // The other connection cannot take the write lock meanwhile.
-            exec(second, QStringLiteral("PRAGMA busy_timeout = 50"));
-            QVERIFY(!tryExec(second, QStringLiteral("BEGIN IMMEDIATE")));
+            Engine::of(second).setLockWait(second, 50);
+            QVERIFY_THROWS_EXCEPTION(DatabaseBusyError, WriteTransaction{second});
+            QVERIFY(!inTransaction(second));
             tx.commit();
         }
         QCOMPARE(insertRow(second, QStringLiteral("DEKLARACIA"), {}), 2);

@@ -1,5 +1,7 @@
+#include "columncatalogue.h"
 #include "database.h"
 #include "dialogs.h"
+#include "engine.h"
 #include "schema.h"
 #include "tdmmain.h"
 #include "testdb.h"
@@ -10,6 +12,7 @@
 #include <QTest>
 
 using namespace kesp;
+using kesp::storage::ColumnType;
 using kesp::test::execOn;
 using kesp::test::scalarOn;
 
@@ -52,17 +55,8 @@ void rollBackTo(const QString &file, const QVariant &version)
                QStringLiteral(
                    "delete from INFO_BUTONI where INFO_BUTON_CODE in (36,39,40,41,43,44,56)"));
     if (v < 135) {
-        QStringList drops;
-        test::fillOn(file, [&](const QSqlDatabase &db) {
-            QSqlQuery q(QStringLiteral("select name from sqlite_master where type = 'trigger' "
-                                       "and name like 'SASTOIANIE%'"),
-                        db);
-            while (q.next())
-                drops << QStringLiteral("drop trigger %1").arg(q.value(0).toString());
-        });
-        drops << QStringLiteral("drop table SASTOIANIE");
-        for (const QString &sql : drops)
-            execOn(file, sql);
+        test::dropTriggersOn(file, QStringLiteral("SASTOIANIE"));
+        execOn(file, QStringLiteral("drop table SASTOIANIE"));
     }
     // The links of the rules below 119 come with the delivered file; step 124 adds the rest.
     if (v < 124)
@@ -86,6 +80,27 @@ int declaredLengthOn(const QString &file, const QString &table, const QString &c
     db = QSqlDatabase();
     storage::closeDatabase(QStringLiteral("len"));
     return n;
+}
+
+QStringList tablesOn(const QString &file)
+{
+    QStringList tables;
+    test::fillOn(file,
+                 [&](const QSqlDatabase &db) { tables = storage::Engine::of(db).tables(db); });
+    return tables;
+}
+
+// The filing state's change marks, in document order.
+QString changedMarks(const QString &file)
+{
+    QStringList marks;
+    test::fillOn(file, [&](const QSqlDatabase &db) {
+        QSqlQuery q = storage::exec(
+            db, QStringLiteral("select PROMENEN from SASTOIANIE order by DEKLARACIA_CODE"));
+        while (q.next())
+            marks << q.value(0).toString();
+    });
+    return marks.join(QLatin1Char(','));
 }
 
 } // namespace
@@ -248,10 +263,8 @@ private slots:
         execOn(f,
                QStringLiteral("insert into DEKLARACIA (DEKLARACIA_CODE, GODINA, DOCUMENT_TYPE) "
                               "values (1, 2010, 1), (2, 2010, 1)"));
-        QVERIFY(!scalarOn(f,
-                          QStringLiteral("select 1 from sqlite_master where name = "
-                                         "'SASTOIANIE'"))
-                     .isValid());
+        QVERIFY(!tablesOn(f).contains(QStringLiteral("SASTOIANIE")));
+        QVERIFY(test::triggersOn(f, QStringLiteral("SASTOIANIE")).isEmpty());
 
         QCOMPARE(upgrade(f), QStringList({kNotice, kSuccess}));
         QCOMPARE(
@@ -264,11 +277,7 @@ private slots:
                QStringLiteral("insert into SASTOIANIE (DEKLARACIA_CODE, PROMENEN) values (1, 0), "
                               "(2, 0)"));
         execOn(f, QStringLiteral("update DEKLARACIA set GODINA = 2011 where DEKLARACIA_CODE = 1"));
-        QCOMPARE(scalarOn(f,
-                          QStringLiteral("select group_concat(PROMENEN) from (select PROMENEN "
-                                         "from SASTOIANIE order by DEKLARACIA_CODE)"))
-                     .toString(),
-                 QStringLiteral("1,0"));
+        QCOMPARE(changedMarks(f), QStringLiteral("1,0"));
         execOn(f, QStringLiteral("delete from DEKLARACIA where DEKLARACIA_CODE = 2"));
         QCOMPARE(scalarOn(f, QStringLiteral("select count(*) from SASTOIANIE")).toInt(), 1);
 
@@ -276,11 +285,7 @@ private slots:
         execOn(f, QStringLiteral("update INTERNAL_VALUES set DATABASE_VERSION = 134"));
         QCOMPARE(upgrade(f), QStringList({kNotice, kSuccess}));
         QCOMPARE(scalarOn(f, QStringLiteral("select count(*) from SASTOIANIE")).toInt(), 1);
-        QCOMPARE(scalarOn(f,
-                          QStringLiteral("select count(*) from sqlite_master where type = "
-                                         "'trigger' and name like 'SASTOIANIE%'"))
-                     .toInt(),
-                 24);
+        QCOMPARE(test::triggersOn(f, QStringLiteral("SASTOIANIE")).size(), 24);
     }
 
     void anExistingNewColumnKeepsStep131Failing()
@@ -288,7 +293,12 @@ private slots:
         test::TestFiles files;
         const QString f = files.delivered();
         rollBackTo(f, 130);
-        execOn(f, QStringLiteral("alter table DEKLARACIA add UVED_IZH_NOMER TEXT(20)"));
+        test::fillOn(f, [](const QSqlDatabase &db) {
+            storage::exec(db,
+                          QStringLiteral("alter table DEKLARACIA add %1")
+                              .arg(storage::columnDefinition(
+                                  db, QStringLiteral("UVED_IZH_NOMER"), ColumnType::Text, 20)));
+        });
 
         for (int start = 0; start < 2; ++start) {
             QCOMPARE(upgrade(f), QStringList({kNotice, kError, kFailure}));
@@ -296,10 +306,8 @@ private slots:
                 scalarOn(f, QStringLiteral("select DATABASE_VERSION from INTERNAL_VALUES")).toInt(),
                 130);
             // The columns added before the failing one went back with the step.
-            QVERIFY(scalarOn(f,
-                             QStringLiteral("select count(*) from pragma_table_info('DEKLARACIA') "
-                                            "where name = 'DOCUMENT_TYPE'"))
-                        .toInt() == 0);
+            QVERIFY(!test::hasColumnOn(
+                f, QStringLiteral("DEKLARACIA"), QStringLiteral("DOCUMENT_TYPE")));
         }
     }
 
@@ -364,12 +372,8 @@ private slots:
             declaredLengthOn(f, QStringLiteral("II_PODRAZDELENIEA"), QStringLiteral("RAKOVODITEL")),
             50);
         // Step 1 was independent and did its work.
-        QCOMPARE(
-            scalarOn(f,
-                     QStringLiteral("select count(*) from pragma_table_info('I_UPRAVLIAVASHTI') "
-                                    "where name = 'IS_PODAVASHT'"))
-                .toInt(),
-            1);
+        QVERIFY(test::hasColumnOn(
+            f, QStringLiteral("I_UPRAVLIAVASHTI"), QStringLiteral("IS_PODAVASHT")));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "database.h"
 #include "dataloader.h"
 #include "dialogs.h"
+#include "engine.h"
 #include "filingyear.h"
 #include "schema.h"
 
@@ -117,6 +118,66 @@ QVariant scalarOn(const QString &file, const QString &sql)
     }
     storage::closeDatabase(c);
     return v;
+}
+
+namespace {
+
+// Each trigger's name with the table it is on, from the engine's catalogue.
+QList<QPair<QString, QString>> triggerTables(const QSqlDatabase &db, const QString &prefix)
+{
+    const bool server =
+        storage::Engine::of(db).driverName() == storage::Engine::postgres().driverName();
+    QSqlQuery q = storage::exec(
+        db,
+        server ? QStringLiteral("select upper(t.tgname), upper(c.relname) from pg_trigger t join "
+                                "pg_class c on c.oid = t.tgrelid where not t.tgisinternal and "
+                                "c.relnamespace = current_schema()::regnamespace and "
+                                "upper(t.tgname) like ? order by 1")
+               : QStringLiteral("select upper(name), upper(tbl_name) from sqlite_master where "
+                                "type = 'trigger' and upper(name) like ? order by 1"),
+        {prefix.toUpper() + QLatin1Char('%')});
+    QList<QPair<QString, QString>> out;
+    while (q.next())
+        out.append({q.value(0).toString(), q.value(1).toString()});
+    return out;
+}
+
+} // namespace
+
+QStringList triggersOn(const QString &file, const QString &prefix)
+{
+    QStringList out;
+    fillOn(file, [&](const QSqlDatabase &db) {
+        for (const auto &[name, table] : triggerTables(db, prefix))
+            out << name;
+    });
+    return out;
+}
+
+void dropTriggersOn(const QString &file, const QString &prefix)
+{
+    fillOn(file, [&](const QSqlDatabase &db) {
+        const bool server =
+            storage::Engine::of(db).driverName() == storage::Engine::postgres().driverName();
+        for (const auto &[name, table] : triggerTables(db, prefix)) {
+            if (!server) {
+                storage::exec(db, QStringLiteral("drop trigger %1").arg(name));
+                continue;
+            }
+            // The server runs a trigger through a function of its own, which goes with it.
+            storage::exec(db, QStringLiteral("drop trigger %1 on %2").arg(name, table));
+            storage::exec(db, QStringLiteral("drop function if exists %1_F()").arg(name));
+        }
+    });
+}
+
+bool hasColumnOn(const QString &file, const QString &table, const QString &column)
+{
+    bool has = false;
+    fillOn(file, [&](const QSqlDatabase &db) {
+        has = storage::declaredColumns(db, table).contains(column.toUpper());
+    });
+    return has;
 }
 
 void keepForLooking(const QString &path)

@@ -41,6 +41,13 @@ void fillOn(const QString &file, const std::function<void(const QSqlDatabase &)>
 void execOn(const QString &file, const QString &sql);
 QVariant scalarOn(const QString &file, const QString &sql);
 
+// The row triggers of a database whose names begin with `prefix` (upper case), and their
+// removal, with what the engine keeps for each: what an older release's database lacks.
+QStringList triggersOn(const QString &file, const QString &prefix);
+void dropTriggersOn(const QString &file, const QString &prefix);
+// Whether a table of the database has the column.
+bool hasColumnOn(const QString &file, const QString &table, const QString &column);
+
 // For a person to look at: with KESP_SHOTS=folder set, a copy of the file is kept there.
 void keepForLooking(const QString &path);
 
