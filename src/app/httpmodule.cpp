@@ -16,7 +16,8 @@ QNetworkReply *reply(QIODevice *device)
 
 QIODevice *get(QObject *owner, const QUrl &url)
 {
-    auto *network = owner->findChild<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly);
+    auto *network =
+        owner->findChild<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly);
     if (!network)
         network = new QNetworkAccessManager(owner);
     QNetworkRequest request(url);
