@@ -62,19 +62,43 @@ BatchCommands::BatchCommands(DocumentRegister &documents, QWidget *window)
 {
     setObjectName(QStringLiteral("batchCommands"));
     showSummary = [](BatchSummary &summary) { summary.exec(); };
-    choosePrinter = [this] {
-        m_printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-        QPrintDialog dialog(m_printer.get(), m_window);
-        return dialog.exec() == QDialog::Accepted;
+    choosePrinter = [this]() -> std::shared_ptr<QPrinter> {
+        auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        QPrintDialog dialog(printer.get(), m_window);
+        if (dialog.exec() != QDialog::Accepted)
+            return nullptr;
+        return printer;
     };
-    printJob = [this](const print::PrintJob &job) {
-        if (!m_printer)
-            return false;
-        m_printer->setDocName(job.title);
-        m_printer->setFullPage(true);
-        m_printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-        return print::paintJob(*m_printer, job) > 0;
-    };
+    printJob = &BatchCommands::printOnPrinter;
+}
+
+bool BatchCommands::printOnPrinter(QPrinter &printer, const print::PrintJob &job)
+{
+    printer.setDocName(job.title);
+    printer.setFullPage(true);
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    return print::paintJob(printer, job) > 0;
+}
+
+QString BatchCommands::printFileName(const QString &chosen,
+                                     const QString &identifier,
+                                     const QSet<QString> &used)
+{
+    // The identifier goes into a file name: nothing in it may name another folder.
+    QString id = identifier.trimmed();
+    for (QChar &c : id)
+        if (!c.isLetterOrNumber() && c != QLatin1Char('-'))
+            c = QLatin1Char('_');
+    const QFileInfo info(chosen);
+    const QString suffix = info.suffix();
+    const QString stem =
+        QDir(info.path()).filePath(suffix.isEmpty() ? info.fileName() : info.completeBaseName());
+    const QString dotSuffix = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
+    const QString base = id.isEmpty() ? stem : stem + QLatin1Char('_') + id;
+    QString name = base + dotSuffix;
+    for (int n = 2; used.contains(name) || QFileInfo::exists(name); ++n)
+        name = QStringLiteral("%1_%2%3").arg(base).arg(n).arg(dotSuffix);
+    return name;
 }
 
 BatchLine BatchCommands::lineOf(const xml::BatchResult &r, const QString &eik)
@@ -357,8 +381,13 @@ bool BatchCommands::printSelection()
     QList<BatchLine> lines;
     if (!confirmYears(QStringLiteral("отпечатате"), heads, lines))
         return true;
-    if (!choosePrinter || !choosePrinter())
+    const std::shared_ptr<QPrinter> printer = choosePrinter ? choosePrinter() : nullptr;
+    if (!printer)
         return true;
+    // Printed to a file, each document gets a file of its own: one file for all would
+    // be written over by every job.
+    const QString chosenFile = printer->outputFileName();
+    QSet<QString> usedFiles;
     QList<int> codes;
     QHash<int, Head> headOf;
     for (const Head &h : heads) {
@@ -391,11 +420,18 @@ bool BatchCommands::printSelection()
             if (r.done()) {
                 const Head &h = headOf.value(code);
                 bool printed = false;
+                QString file;
+                if (!chosenFile.isEmpty()) {
+                    file = printFileName(
+                        chosenFile, h.eik.isEmpty() ? QString::number(code) : h.eik, usedFiles);
+                    usedFiles.insert(file);
+                    printer->setOutputFileName(file);
+                }
                 try {
                     if (h.documentType == 2) {
                         const print::ReportData data =
                             print::notificationData(database(), code, false);
-                        printed = printJob(print::notificationJob(data, false));
+                        printed = printJob(*printer, print::notificationJob(data, false));
                     } else {
                         storage::DeclarationDocument document(database());
                         document.open(code);
@@ -405,13 +441,14 @@ bool BatchCommands::printSelection()
                         job.form = &print::declarationForm();
                         job.data = &data;
                         job.title = QStringLiteral("Декларация ") + h.eik;
-                        printed = printJob(job);
+                        printed = printJob(*printer, job);
                     }
                 } catch (const Error &e) {
                     r.reason = e.message();
                 }
                 if (printed) {
                     r.reason = QStringLiteral("отпечатан");
+                    r.file = file;
                 } else {
                     r.outcome = Outcome::FileError;
                     r.reason = QStringLiteral("не е отпечатан") +

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -47,10 +48,19 @@ public:
     // The filing date and the incoming number of the current document.
     void filingData();
 
-    // Chooses the printer once for a run (the print dialog); false when cancelled. Then
-    // prints one document's job; false when it was not printed.
-    std::function<bool()> choosePrinter;
-    std::function<bool(const print::PrintJob &)> printJob;
+    // Chooses the printer once for a run (the print dialog); null when cancelled. Then
+    // prints one document's job on it; false when it was not printed. A printer that
+    // prints to a file gets a file of its own for each document (see printFileName).
+    std::function<std::shared_ptr<QPrinter>()> choosePrinter;
+    std::function<bool(QPrinter &, const print::PrintJob &)> printJob;
+    // What printJob does unless replaced: the job's pages on the printer, no margins.
+    static bool printOnPrinter(QPrinter &printer, const print::PrintJob &job);
+
+    // The file of one document when the printer prints to the file `chosen`: its name
+    // with "_" and the document's identifier added before the extension, numbered
+    // ("_2", "_3", ...) when a file of that name exists or the run has used it already.
+    static QString
+    printFileName(const QString &chosen, const QString &identifier, const QSet<QString> &used);
 
     // Shows the summary at the end of a run; modal by default.
     std::function<void(BatchSummary &)> showSummary;
@@ -79,7 +89,6 @@ private:
     QWidget *m_window;
     QHash<int, QString> m_eikOf; // of the documents of the run
     QList<int> m_order;          // the run's documents in the register's order
-    std::shared_ptr<QPrinter> m_printer;
 };
 
 } // namespace kesp::app

@@ -1,5 +1,7 @@
 #include "documentregister.h"
 
+#include "registerheader.h"
+
 #include "dialogs.h"
 #include "documenteditor.h"
 #include "errors.h"
@@ -22,6 +24,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSqlQuery>
+#include <QStyle>
 #include <QTableView>
 
 #include <algorithm>
@@ -251,6 +254,9 @@ void DocumentRegister::buildGrid()
 {
     m_grid = new QTableView;
     m_grid->setObjectName(QStringLiteral("grdData"));
+    // The name's and the date's titles may take two lines, so that every column fits.
+    m_header = new RegisterHeader({2, 6}, m_grid);
+    m_grid->setHorizontalHeader(m_header);
     m_grid->setModel(&m_gridData);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -263,9 +269,9 @@ void DocumentRegister::buildGrid()
     m_grid->verticalHeader()->setFixedWidth(12); // the indicator column
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_grid->verticalHeader()->setDefaultSectionSize(20);
-    m_grid->horizontalHeader()->setSectionsClickable(true);
-    m_grid->horizontalHeader()->setHighlightSections(false);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_header->setSectionsClickable(true);
+    m_header->setHighlightSections(false);
+    m_header->setStretchLastSection(true);
 
     const auto centred = Qt::AlignCenter;
     const auto left = Qt::AlignLeft | Qt::AlignVCenter;
@@ -305,10 +311,7 @@ void DocumentRegister::buildGrid()
     m_states->setGrid(m_grid, 7);
     fitColumnWidths();
 
-    connect(m_grid->horizontalHeader(),
-            &QHeaderView::sectionClicked,
-            this,
-            &DocumentRegister::headerClicked);
+    connect(m_header, &QHeaderView::sectionClicked, this, &DocumentRegister::headerClicked);
     connect(m_grid->selectionModel(),
             &QItemSelectionModel::currentRowChanged,
             this,
@@ -321,51 +324,83 @@ void DocumentRegister::buildGrid()
 void DocumentRegister::fitColumnWidths(int sortedSection)
 {
     // The widths of the form, as far as this platform's font lets every title read whole
-    // (the sorted one with its arrow beside it) and the kind and date read whole; what a
-    // column needs more is taken from columns with room to spare, so the grid keeps the
-    // form's width where the font allows.
-    // The state column takes its room from the name and the places.
+    // (the sorted one with its arrow beside it) and the kind, the date and every state
+    // read whole; what a column needs more is taken from columns with room to spare, so
+    // that the columns fit the grid beside a vertical scroll bar (the list may grow to
+    // need one) and no horizontal scroll bar hides a column. Where one line of titles is
+    // too wide for that, the long titles take two.
     const int widths[] = {53, 76, 160, 87, 100, 100, 121, 86};
     constexpr int count = int(std::size(widths));
-    QHeaderView *header = m_grid->horizontalHeader();
-    const bool indicatorShown = header->isSortIndicatorShown();
-    int needed[count];
-    header->setSortIndicatorShown(false);
-    for (int i = 0; i < count; ++i)
-        needed[i] = header->sectionSizeHint(i);
-    if (sortedSection >= 0 && sortedSection < count) {
-        header->setSortIndicatorShown(true);
-        needed[sortedSection] = header->sectionSizeHint(sortedSection);
-    }
-    header->setSortIndicatorShown(indicatorShown);
+    int formTotal = 0;
+    for (int w : widths)
+        formTotal += w;
+    // Laid out, the grid's own room; before, the form's total.
+    const int room =
+        m_grid->testAttribute(Qt::WA_Resized) || m_grid->isVisible() ? columnRoom() : formTotal;
     const QFontMetrics fm = m_grid->fontMetrics();
-    needed[1] = qMax(needed[1], fm.horizontalAdvance(QStringLiteral("Уведомление")) + 12);
-    needed[6] = qMax(needed[6], fm.horizontalAdvance(QStringLiteral("00.00.0000 г.")) + 12);
-    // An identifier reads whole: the other columns give their room first.
-    needed[3] = qMax(needed[3], fm.horizontalAdvance(QStringLiteral("0000000000")) + 12);
+    const auto reads = [&fm](const QString &text) { return fm.horizontalAdvance(text) + 12; };
+
+    int needed[count];
+    int neededTotal = 0;
+    for (int broken = 0; broken <= m_header->breakableCount(); ++broken) {
+        m_header->setBrokenCount(broken);
+        const bool indicatorShown = m_header->isSortIndicatorShown();
+        m_header->setSortIndicatorShown(false);
+        for (int i = 0; i < count; ++i)
+            needed[i] = m_header->sectionSizeHint(i);
+        if (sortedSection >= 0 && sortedSection < count) {
+            m_header->setSortIndicatorShown(true);
+            needed[sortedSection] = m_header->sectionSizeHint(sortedSection);
+        }
+        m_header->setSortIndicatorShown(indicatorShown);
+        needed[1] = qMax(needed[1], reads(QStringLiteral("Уведомление")));
+        needed[6] = qMax(needed[6], reads(QStringLiteral("00.00.0000 г.")));
+        // An identifier reads whole: the other columns give their room first.
+        needed[3] = qMax(needed[3], reads(QStringLiteral("0000000000")));
+        for (const QString &state : RegisterStates::texts())
+            needed[7] = qMax(needed[7], reads(state));
+        neededTotal = 0;
+        for (int n : needed)
+            neededTotal += n;
+        if (neededTotal <= room)
+            break;
+    }
 
     int result[count];
-    int missing = 0;
+    int total = 0;
     for (int i = 0; i < count; ++i) {
         result[i] = qMax(widths[i], needed[i]);
-        missing += result[i] - widths[i];
+        total += result[i];
     }
-    // The name column gives first, then the others, never below what they need.
+    int excess = total - room;
+    // The name column gives first, then the others, never below what they need; room
+    // left over goes to the name.
     for (int i : {2, 5, 4, 3, 0, 6, 1, 7}) {
-        if (result[i] != widths[i])
-            continue;
-        const int give = qMin(missing, result[i] - needed[i]);
+        const int give = qMin(excess, result[i] - needed[i]);
         if (give > 0) {
             result[i] -= give;
-            missing -= give;
+            excess -= give;
         }
     }
+    if (excess < 0)
+        result[2] -= excess;
     for (int i = 0; i < count; ++i)
         m_grid->setColumnWidth(i, result[i]);
 }
 
+int DocumentRegister::columnRoom() const
+{
+    const int scrollBar = m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_grid);
+    return m_grid->width() - 2 * m_grid->frameWidth() - m_grid->verticalHeader()->width() -
+           scrollBar;
+}
+
 bool DocumentRegister::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_grid && watched == m_grid && event->type() == QEvent::Resize) {
+        QHeaderView *header = m_header;
+        fitColumnWidths(header->isSortIndicatorShown() ? header->sortIndicatorSection() : -1);
+    }
     if (m_grid && watched == m_grid->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         gridDoubleClicked(static_cast<QMouseEvent *>(event)->position().toPoint());
         return true;
@@ -467,7 +502,7 @@ void DocumentRegister::documentChanged(int code, bool wasCurrent)
 void DocumentRegister::listOpened()
 {
     if (m_grid) {
-        m_grid->horizontalHeader()->setSortIndicatorShown(false);
+        m_header->setSortIndicatorShown(false);
         fitColumnWidths();
     }
     if (m_grid && m_gridData.rowCount() > 0)
@@ -565,8 +600,8 @@ void DocumentRegister::headerClicked(int section)
             : Qt::DescendingOrder;
     const QVariant selected = currentValue(QStringLiteral("DEKLARACIA_CODE"));
     m_gridData.sortByField(field, order);
-    m_grid->horizontalHeader()->setSortIndicatorShown(true);
-    m_grid->horizontalHeader()->setSortIndicator(section, order);
+    m_header->setSortIndicatorShown(true);
+    m_header->setSortIndicator(section, order);
     fitColumnWidths(section);
     if (!selected.isNull())
         selectCode(selected.toInt());

@@ -19,6 +19,7 @@ namespace kesp::app {
 
 class DateBox;
 class DocumentEditor;
+class RegisterHeader;
 class RegisterStates;
 
 // The register of documents in the main window: the list of every document with its
@@ -105,6 +106,8 @@ private:
     void buildGrid();
     // Column widths; the sorted column has room for its arrow.
     void fitColumnWidths(int sortedSection = -1);
+    // The width the columns may take in the grid, a vertical scroll bar beside them.
+    int columnRoom() const;
     void fillOblasti();
     void fillYears();
     void lcbOblastChange();
@@ -126,6 +129,7 @@ private:
     // The window owns the widgets; they may go before this object does.
     QPointer<QGroupBox> m_filterGroup;
     QPointer<QTableView> m_grid;
+    QPointer<RegisterHeader> m_header; // the grid's
     bool eventFilter(QObject *watched, QEvent *event) override;
 };
 

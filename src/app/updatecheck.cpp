@@ -2,10 +2,9 @@
 
 #include "application.h"
 #include "cp1251.h"
+#include "httpparts.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QIODevice>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -96,26 +95,7 @@ void UpdateCheck::start()
 {
     if (isRunning() || !m_url.isValid() || m_url.isEmpty())
         return;
-    if (!m_network)
-        m_network = new QNetworkAccessManager(this);
     m_body.clear();
-
-    QNetworkRequest request(m_url);
-    request.setRawHeader("Cache-Control", "no-cache");
-    request.setRawHeader("Accept", "text/html, */*");
-    request.setHeader(QNetworkRequest::UserAgentHeader,
-                      QByteArrayLiteral("Mozilla/3.0 (compatible; Indy Library)"));
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    // One request to one address: a redirect is an unusable answer, not a second request.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
-
-    m_reply = m_network->get(request);
-    connect(m_reply, &QNetworkReply::readyRead, this, &UpdateCheck::readSome);
-    connect(m_reply, &QNetworkReply::finished, this, &UpdateCheck::done);
-
     if (!m_timer) {
         m_timer = new QTimer(this);
         m_timer->setSingleShot(true);
@@ -124,6 +104,17 @@ void UpdateCheck::start()
             emit finished();
         });
     }
+    const HttpParts *http = httpParts();
+    if (!http) {
+        // Without its network module the program makes no check, as with no server.
+        QMetaObject::invokeMethod(this, &UpdateCheck::finished, Qt::QueuedConnection);
+        return;
+    }
+    QIODevice *reply = http->get(this, m_url);
+    m_reply = reply;
+    connect(reply, &QIODevice::readyRead, this, &UpdateCheck::readSome);
+    // The reply's own signal; the device has none of its kind.
+    connect(reply, SIGNAL(finished()), this, SLOT(done()));
     m_timer->start(m_timeLimitMs);
 }
 
@@ -132,8 +123,7 @@ void UpdateCheck::readSome()
     if (!m_reply)
         return;
     // A declared length over the limit is refused before its body is read.
-    const QVariant declared = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    if (declared.isValid() && declared.toLongLong() > kBodyLimit) {
+    if (httpParts()->declaredLength(m_reply) > kBodyLimit) {
         stop();
         emit finished();
         return;
@@ -152,8 +142,7 @@ void UpdateCheck::done()
     readSome();
     if (!m_reply)
         return;
-    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool ok = m_reply->error() == QNetworkReply::NoError && status == 200;
+    const bool ok = !httpParts()->failed(m_reply) && httpParts()->status(m_reply) == 200;
     const QByteArray body = m_body;
     stop();
     if (ok) {
@@ -168,10 +157,10 @@ void UpdateCheck::stop()
 {
     if (m_timer)
         m_timer->stop();
-    if (QNetworkReply *reply = m_reply) {
+    if (QIODevice *reply = m_reply) {
         m_reply = nullptr;
         reply->disconnect(this);
-        reply->abort();
+        httpParts()->abort(reply);
         reply->deleteLater();
     }
     m_body.clear();

@@ -5,15 +5,15 @@
 #include <QString>
 #include <QUrl>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class QIODevice;
 class QTimer;
 
 namespace kesp::app {
 
 // Asks the update server, once per start, for the number of the current release.
 // The request runs beside the user's work: nothing waits for it, it gives up after
-// a time limit, reads at most a small body, and every failure is silent.
+// a time limit, reads at most a small body, and every failure is silent. The network
+// library is loaded with the first request (see httpparts.h).
 class UpdateCheck : public QObject
 {
     Q_OBJECT
@@ -53,16 +53,18 @@ signals:
     // The check is over, whatever its outcome.
     void finished();
 
+private slots:
+    // The reply is over (its finished() signal).
+    void done();
+
 private:
     void readSome();
-    void done();
     void stop();
 
     QUrl m_url;
     QString m_ownVersion;
     int m_timeLimitMs = kTimeLimitMs;
-    QNetworkAccessManager *m_network = nullptr;
-    QPointer<QNetworkReply> m_reply;
+    QPointer<QIODevice> m_reply;
     QTimer *m_timer = nullptr;
     QByteArray m_body;
 };

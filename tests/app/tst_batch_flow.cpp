@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
@@ -57,6 +58,12 @@ QStringList validEiks(int count)
         if (CheckEIK(QString::number(n)))
             out << QString::number(n);
     return out;
+}
+
+bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 // For a person to look at: with KESP_SHOTS=folder set (under a real display), the whole
@@ -385,8 +392,11 @@ private slots:
         app::BatchCommands &batch = window()->batchCommands();
         int chosen = 0;
         QStringList printed;
-        batch.choosePrinter = [&chosen] { return ++chosen > 0; };
-        batch.printJob = [&](const print::PrintJob &job) {
+        batch.choosePrinter = [&chosen] {
+            ++chosen;
+            return std::make_shared<QPrinter>();
+        };
+        batch.printJob = [&](QPrinter &, const print::PrintJob &job) {
             // Painted for real, into a PDF, as the printer would get it.
             QPdfWriter pdf(m_fx.path(QStringLiteral("job.pdf")));
             pdf.setPageSize(QPageSize(QPageSize::A4));
@@ -415,6 +425,102 @@ private slots:
             }
         }
         QCOMPARE(done, 25);
+    }
+
+    // "Печат..." on all thirty with a printer that prints to a PDF file: each of the 25
+    // gets a file of its own named by its identifier, a file already there is kept and the
+    // document's file numbered instead.
+    void printOfThirtyToFiles()
+    {
+        reg().btnMyClear->click();
+        reg().btnMyApplyFilter->click();
+        chooseAll();
+        const QDir out(folder(QStringLiteral("printed")));
+        const QString firstEik = m_eiks.at(validCodes().first() - 1);
+        const QString taken = out.filePath(QStringLiteral("печат_%1.pdf").arg(firstEik));
+        QVERIFY(writeAll(taken, "someone else's file"));
+        app::BatchCommands &batch = window()->batchCommands();
+        batch.choosePrinter = [&out] {
+            auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(out.filePath(QStringLiteral("печат.pdf")));
+            return printer;
+        };
+        batch.printJob = &app::BatchCommands::printOnPrinter;
+        m_summary.arm();
+        QTest::mouseClick(window()->btnPrint, Qt::LeftButton);
+        QVERIFY(m_summary.shown);
+
+        QCOMPARE(readAll(taken), QByteArray("someone else's file"));
+        QVERIFY(!out.exists(QStringLiteral("печат.pdf")));
+        QStringList expected;
+        for (int code : validCodes()) {
+            const QString eik = m_eiks.at(code - 1);
+            expected << (eik == firstEik ? QStringLiteral("печат_%1_2.pdf").arg(eik)
+                                         : QStringLiteral("печат_%1.pdf").arg(eik));
+        }
+        for (const QString &name : expected) {
+            const QByteArray pdf = readAll(out.filePath(name));
+            QVERIFY2(pdf.startsWith("%PDF-"), qPrintable(name));
+        }
+        QCOMPARE(out.entryList(QDir::Files).size(), expected.size() + 1);
+        for (const BatchLine &line : m_summary.lines) {
+            const int code = int(m_eiks.indexOf(line.eik)) + 1;
+            if (breaksRules(code))
+                continue;
+            QVERIFY(line.done);
+            QCOMPARE(line.result,
+                     QStringLiteral("Създаден: ") + expected.at(validCodes().indexOf(code)));
+        }
+    }
+
+    // The file of one document of a run printed to a file.
+    void printFileName_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("identifier");
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QStringList>("used");
+        QTest::addColumn<QString>("expected");
+        const QStringList none;
+        QTest::newRow("identifier before the extension")
+            << "out.pdf"
+            << "131000001" << none << none << "out_131000001.pdf";
+        QTest::newRow("a name with dots keeps them")
+            << "my.report.pdf"
+            << "131000001" << none << none << "my.report_131000001.pdf";
+        QTest::newRow("no extension") << "out"
+                                      << "131000001" << none << none << "out_131000001";
+        QTest::newRow("a file there is not written over")
+            << "out.pdf"
+            << "7" << QStringList{"out_7.pdf"} << none << "out_7_2.pdf";
+        QTest::newRow("two documents of one identifier")
+            << "out.pdf"
+            << "7" << none << QStringList{"out_7.pdf"} << "out_7_2.pdf";
+        QTest::newRow("both, numbered on")
+            << "out.ps"
+            << "7" << QStringList{"out_7_2.ps"} << QStringList{"out_7.ps"} << "out_7_3.ps";
+        QTest::newRow("no folder from the identifier")
+            << "out.pdf"
+            << "../a/b" << none << none << "out____a_b.pdf";
+    }
+    void printFileName()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, identifier);
+        QFETCH(QStringList, existing);
+        QFETCH(QStringList, used);
+        QFETCH(QString, expected);
+        const QDir dir(folder(QStringLiteral("names-%1")
+                                  .arg(QTest::currentDataTag())
+                                  .replace(QLatin1Char(' '), QLatin1Char('-'))));
+        for (const QString &name : existing)
+            QVERIFY(writeAll(dir.filePath(name), "x"));
+        QSet<QString> usedPaths;
+        for (const QString &name : used)
+            usedPaths.insert(dir.filePath(name));
+        QCOMPARE(app::BatchCommands::printFileName(dir.filePath(chosen), identifier, usedPaths),
+                 dir.filePath(expected));
     }
 
     // Cancel in the middle of a signing run: what was signed is whole, nothing is half

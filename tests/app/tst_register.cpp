@@ -7,6 +7,7 @@
 #include "documentregister.h"
 #include "errors.h"
 #include "fmdeklaracii.h"
+#include "registerstates.h"
 #include "tdmmain.h"
 #include "testdb.h"
 
@@ -473,15 +474,23 @@ private slots:
 
     void everyTitleReadsWholeWithItsSortArrow()
     {
-        addDocument(1,
-                    2,
-                    2010,
-                    QStringLiteral("Алфа"),
-                    QStringLiteral("1"),
-                    QStringLiteral("2026-12-12 10:00:00"));
+        // More than a screenful: the grid has its vertical scroll bar.
+        for (int code = 1; code <= 40; ++code)
+            addDocument(code,
+                        code == 1 ? 2 : 1,
+                        2010,
+                        QStringLiteral("Алфа %1").arg(code),
+                        QString::number(code),
+                        QStringLiteral("2026-12-12 10:00:00"));
         show();
+        QTRY_VERIFY(reg().grid()->verticalScrollBar()->isVisible());
+        QCOMPARE(reg().grid()->horizontalScrollBar()->maximum(), 0);
         QHeaderView *header = reg().grid()->horizontalHeader();
-        for (int section = 0; section < 7; ++section) {
+        // Every state reads whole in its column.
+        const QFontMetrics fm = reg().grid()->fontMetrics();
+        for (const QString &state : app::RegisterStates::texts())
+            QVERIFY2(fm.horizontalAdvance(state) + 6 <= header->sectionSize(7), qPrintable(state));
+        for (int section = 0; section < 8; ++section) {
             QTest::mouseClick(
                 header->viewport(),
                 Qt::LeftButton,

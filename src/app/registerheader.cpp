@@ -1,0 +1,66 @@
+#include "registerheader.h"
+
+#include <QStyleOptionHeader>
+
+namespace kesp::app {
+
+RegisterHeader::RegisterHeader(const QList<int> &breakable, QWidget *parent)
+    : QHeaderView(Qt::Horizontal, parent)
+    , m_breakable(breakable)
+{
+}
+
+void RegisterHeader::setBrokenCount(int count)
+{
+    count = qBound(0, count, breakableCount());
+    if (count == m_broken)
+        return;
+    m_broken = count;
+    // The height follows the lines.
+    updateGeometry();
+    viewport()->update();
+}
+
+QString RegisterHeader::broken(const QString &title)
+{
+    const qsizetype middle = title.size() / 2;
+    qsizetype best = -1;
+    for (qsizetype i = 0; i < title.size(); ++i)
+        if (title.at(i) == QLatin1Char(' ') && (best < 0 || qAbs(i - middle) < qAbs(best - middle)))
+            best = i;
+    if (best < 0)
+        return title;
+    QString out = title;
+    out[best] = QLatin1Char('\n');
+    return out;
+}
+
+bool RegisterHeader::isBroken(int logicalIndex) const
+{
+    return m_breakable.indexOf(logicalIndex) >= 0 && m_breakable.indexOf(logicalIndex) < m_broken;
+}
+
+QSize RegisterHeader::sectionSizeFromContents(int logicalIndex) const
+{
+    const QSize whole = QHeaderView::sectionSizeFromContents(logicalIndex);
+    if (!isBroken(logicalIndex) || !model())
+        return whole;
+    // The base measures the title in bold; the broken title differs only in its lines.
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    const QString title = model()->headerData(logicalIndex, orientation()).toString();
+    const QSize one = fm.size(0, title);
+    const QSize two = fm.size(0, broken(title));
+    return QSize(whole.width() - one.width() + two.width(),
+                 whole.height() - one.height() + two.height());
+}
+
+void RegisterHeader::initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const
+{
+    QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+    if (isBroken(logicalIndex))
+        option->text = broken(option->text);
+}
+
+} // namespace kesp::app
