@@ -7,7 +7,10 @@
 # Makes a throw-away CA, a signer and TOKENS tokens (default 19) in a temporary folder:
 # every token holds an RSA key with its certificate, as a user's cards do, and the last
 # one holds the signer. The file signed is 1 MiB of declaration-like XML. Prints
-# farm-bench's paired figures (A: kesp-cli, B: openssl); quote the median ratio.
+# farm-bench's paired figures (A: kesp-cli, B: openssl); quote the median ratio. Then, when
+# the build has it (KESP_BUILD_BENCH), the same for pkcs11_init, which only starts and stops
+# the module: the part of the first ratio that is SoftHSM2's own start (it reads every
+# token's files), not the program's.
 set -eu
 
 build=${1:?usage: sign_tokens.sh BUILD_DIR [TOKENS] [RUNS]}
@@ -73,7 +76,12 @@ signer=k$tokens
 openssl cms -verify -binary -inform DER -in D123456789.XML.p7m -CAfile root.pem \
     -out /dev/null 2>/dev/null || { echo "the envelope does not verify" >&2; exit 1; }
 
+openssl="openssl cms -sign -cades -binary -nodetach -md sha256 -outform DER -in D123456789.XML -signer $signer.pem -inkey $signer.key -out ossl.p7m"
 echo "tokens: $tokens, file: $(stat -c %s D123456789.XML) bytes, $(uptime)"
-farm-bench -n "$runs" \
-    --vs "openssl cms -sign -cades -binary -nodetach -md sha256 -outform DER -in D123456789.XML -signer $signer.pem -inkey $signer.key -out ossl.p7m" \
+farm-bench -n "$runs" --vs "$openssl" \
     -- "$cli" sign D123456789.XML --token "Bench Signer" --module "$module" --pin-file pin.txt
+init=$(dirname "$cli")/pkcs11_init
+if [ -x "$init" ]; then
+    echo "the module started and stopped alone, against the same openssl run; $(uptime)"
+    farm-bench -n "$runs" --vs "$openssl" -- "$init" "$module"
+fi

@@ -3,9 +3,11 @@
 #include "outputfile.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +42,25 @@ private:
 
 } // namespace
 
+void resizeMapped(std::string &bytes, std::size_t size)
+{
+    bytes.clear();
+    bytes.reserve(size);
+#ifdef MADV_POPULATE_WRITE
+    // Small buffers come from pages already in use; where the system does not know the
+    // advice, the pages come one by one as before.
+    if (size >= 256 * 1024) {
+        const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+        const auto start = reinterpret_cast<std::uintptr_t>(bytes.data());
+        const std::uintptr_t from = (start + page - 1) & ~(page - 1);
+        const std::uintptr_t to = (start + size) & ~(page - 1);
+        if (to > from)
+            ::madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE);
+    }
+#endif
+    bytes.resize(size);
+}
+
 bool readWholeFile(const std::string &path, std::string &bytes, std::string &error)
 {
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -68,7 +89,7 @@ bool readWholeFile(const std::string &path, std::string &bytes, std::string &err
             error = systemError();
         return n;
     };
-    bytes.resize(S_ISREG(st.st_mode) ? std::size_t(st.st_size) : 0);
+    resizeMapped(bytes, S_ISREG(st.st_mode) ? std::size_t(st.st_size) : 0);
     std::size_t got = 0;
     ssize_t n = 1;
     while (got < bytes.size() && (n = readSome(bytes.data() + got, bytes.size() - got)) > 0)

@@ -200,7 +200,8 @@ std::string signWithDigest(const std::string &content, const SigningKey &key, st
     const int size = i2d_CMS_ContentInfo(cms.get(), nullptr);
     if (size <= 0)
         failed("i2d_CMS_ContentInfo");
-    std::string der(std::size_t(size), '\0');
+    std::string der;
+    resizeMapped(der, std::size_t(size));
     auto *p = reinterpret_cast<unsigned char *>(der.data());
     if (i2d_CMS_ContentInfo(cms.get(), &p) != size)
         failed("i2d_CMS_ContentInfo");
@@ -391,7 +392,8 @@ std::string checkedEnvelope(const std::string &content, const SigningKey &key, i
         throw SigningError(SigningError::Kind::Failed,
                            "Непознато кодиране " + std::to_string(encoding) + ".");
     std::string digest;
-    const std::string der = signWithDigest(content, key, digest);
+    // Not const, so that it leaves by move: a copy costs as much as the file.
+    std::string der = signWithDigest(content, key, digest);
 
     // Nothing leaves memory before the envelope has passed its own check.
     std::vector<X509 *> roots;

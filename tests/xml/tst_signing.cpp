@@ -289,10 +289,19 @@ void tst_Signing::anyBytesSurviveByteForByte_data()
 void tst_Signing::anyBytesSurviveByteForByte()
 {
     QFETCH(QByteArray, bytes);
-    const std::string der = signContent(u8(bytes), *key(QStringLiteral("token")));
+    const auto k = key(QStringLiteral("token"));
+    const std::string der = signContent(u8(bytes), *k);
     const EnvelopeCheck check = kesp::xml::verifyEnvelope(der);
     QVERIFY2(check.valid, check.problem.c_str());
     QCOMPARE(qb(check.content), bytes);
+
+    // The same from a file to its envelope, as the command signs.
+    const QString file = m_fx.path(QStringLiteral("bytes.bin"));
+    writeFile(file, bytes);
+    writeEnvelope(readFileToSign(u8(file)), u8(envelopePath(file)), *k);
+    const EnvelopeCheck written = verifyEnvelope(readAll(envelopePath(file)));
+    QVERIFY2(written.valid, written.problem.c_str());
+    QCOMPARE(qb(written.content), bytes);
 }
 
 // The command passes the binary encoding; the Base64 one is the same envelope.

@@ -76,7 +76,17 @@ int main(int argc, char **argv)
             return 2;
         }
         const int rc = run(argc, argv);
-        return rc == 2 && (signing || argc == 2) ? usage() : rc;
+        const int code = rc == 2 && (signing || argc == 2) ? usage() : rc;
+#ifdef __SANITIZE_ADDRESS__
+        return code; // the leak check runs at exit
+#else
+        // The command has closed all it opened, the token's session and module
+        // included; what exit() would still do is free memory the system takes
+        // back anyway, which costs a short signing run a noticeable share.
+        std::fflush(stdout);
+        std::fflush(stderr);
+        _exit(code);
+#endif
     }
     if (!std::strcmp(argv[1], "pdf")) {
         handOver("kesp-cli-pdf", argv);
