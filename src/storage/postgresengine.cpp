@@ -356,6 +356,16 @@ public:
         return std::make_unique<PostgresWrite>(db, sql);
     }
 
+    int
+    runPrepared(const QSqlDatabase &db, QSqlQuery &query, const QVariantList &values) const override
+    {
+        for (int i = 0; i < values.size(); ++i)
+            query.bindValue(i, values.at(i));
+        if (!query.exec())
+            throwEngineFailure(db, query.lastError());
+        return query.numRowsAffected();
+    }
+
     Reading readerOnOwnConnection(const QSqlDatabase &db) const override
     {
         if (!db.isOpen())
