@@ -72,32 +72,37 @@ BENCHMARK(BM_PdfOfCompleteDeclaration)
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", fastest);
 
-// The complete declaration with one memo of 1 MiB of words (item 56's other measures):
-// printing time grows with the text's length, about 170 sheets here.
-void BM_PdfOfOneMiBMemo(benchmark::State &state)
+// The complete declaration with one memo of words (item 56's other measures), from 128 KiB
+// to 2 MiB (about 170 sheets at 1 MiB): the time should grow with the text's length and
+// no faster, which the fit to N tells.
+void BM_PdfOfMemo(benchmark::State &state)
 {
+    const int kib = int(state.range(0));
     static const bool written = [] {
         test::insertCompleteDeclaration(database().database(), 3);
-        QString memo;
-        for (int n = 0; memo.size() < 1024 * 1024; ++n)
-            memo += QStringLiteral("мярка%1 ").arg(n);
-        storage::exec(database().database(),
-                      QStringLiteral("update DEKLARACIA2 set IV_8_DRUGI_TEKST = ? where "
-                                     "DEKLARACIA_CODE = 3"),
-                      {memo.left(1024 * 1024)});
         return true;
     }();
     (void)written;
+    QString memo;
+    for (int n = 0; memo.size() < kib * 1024; ++n)
+        memo += QStringLiteral("мярка%1 ").arg(n);
+    storage::exec(database().database(),
+                  QStringLiteral("update DEKLARACIA2 set IV_8_DRUGI_TEKST = ? where "
+                                 "DEKLARACIA_CODE = 3"),
+                  {memo.left(kib * 1024)});
     print::TdmReport report(database().database());
     const QString path = QDir(folder().path()).filePath(QStringLiteral("memo.pdf"));
     for (auto _ : state)
         print::writePdf(path, report.declarationJob(3, {}, false));
+    state.SetComplexityN(state.range(0));
+    state.counters["KiB"] = kib;
 }
-BENCHMARK(BM_PdfOfOneMiBMemo)
+BENCHMARK(BM_PdfOfMemo)
     ->Unit(benchmark::kMillisecond)
+    ->RangeMultiplier(2)
+    ->Range(128, 2048)
     ->Iterations(3)
-    ->Repetitions(3)
-    ->ComputeStatistics("min", fastest);
+    ->Complexity(benchmark::oN);
 
 void BM_PdfOfBlankDeclaration(benchmark::State &state)
 {

@@ -86,10 +86,16 @@ const ColumnDef *ColumnCatalogue::find(const QString &table, const QString &colu
 
 QString ColumnCatalogue::keyColumn(const QString &table)
 {
-    if (table == QLatin1String("POLETA_PRAVILA"))
-        return {};
-    const auto cols = columns(table);
-    return cols.empty() ? QString() : cols.front()->columnName();
+    // Asked at every write: an index, not a walk over the catalogue.
+    static const QHash<QString, QString> keys = [] {
+        QHash<QString, QString> h;
+        for (const auto &c : all())
+            if (!h.contains(c.tableName()))
+                h.insert(c.tableName(), c.columnName());
+        h.insert(QStringLiteral("POLETA_PRAVILA"), QString());
+        return h;
+    }();
+    return keys.value(table);
 }
 
 const ColumnDef *ColumnCatalogue::byFieldCode(int fieldCode)

@@ -407,14 +407,13 @@ int DeclarationDocument::newCode()
 void DeclarationDocument::postBoth(bool takeCode)
 {
     RowSource *rows[2] = {m_first, m_second};
-    QVariantMap pending[2];
+    ColumnValues pending[2];
     bool wasEditing[2];
     for (int i = 0; i < 2; ++i) {
         wasEditing[i] = rows[i]->state() == RowSource::State::Edit;
-        for (const QString &c : rows[i]->changedColumns())
-            pending[i].insert(c, rows[i]->value(c));
+        pending[i] = rows[i]->changedValues();
         // A text too long for its column stops the save before anything is written.
-        checkLengths(m_db, rows[i]->table(), pending[i]);
+        rows[i]->checkLengths();
     }
 
     WriteTransaction tx(m_db);
@@ -439,7 +438,10 @@ void DeclarationDocument::postBoth(bool takeCode)
                 if (!wasEditing[i] || storage::isEditing(rows[i]) || !rows[i]->isOpen())
                     continue;
                 rows[i]->edit();
-                for (auto it = pending[i].cbegin(); it != pending[i].cend(); ++it)
+                QVariantMap values;
+                for (qsizetype k = 0; k < pending[i].size(); ++k)
+                    values.insert(pending[i].name(k), pending[i].value(k));
+                for (auto it = values.cbegin(); it != values.cend(); ++it)
                     rows[i]->setValue(it.key(), it.value());
             }
             if (taken) {

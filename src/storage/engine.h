@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
 
@@ -123,6 +124,11 @@ public:
     select(const QSqlDatabase &db, const QString &sql, const QVariantList &params) const = 0;
     virtual std::unique_ptr<PreparedWrite> prepareWrite(const QSqlDatabase &db,
                                                         const QString &sql) const = 0;
+    // Runs a write statement the caller prepared on the connection (QSqlQuery::prepare) and
+    // keeps, with positional values; the number of rows it changed itself (not through
+    // triggers). Throws as throwEngineFailure does.
+    virtual int
+    runPrepared(const QSqlDatabase &db, QSqlQuery &query, const QVariantList &values) const = 0;
     // A reading of the same data on a connection of its own, to be run on another
     // thread: its statements run in one transaction, so they see the data in one state.
     // Empty when the engine offers none.

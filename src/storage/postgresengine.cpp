@@ -298,11 +298,10 @@ public:
         QSqlQuery q(db);
         q.setForwardOnly(true);
         const QString sql =
-            open
-                ? QStringLiteral("select pg_current_snapshot()::text, (select "
-                                 "coalesce(sum(n_tup_ins + n_tup_upd + n_tup_del), 0) from "
-                                 "pg_stat_xact_user_tables)")
-                : QStringLiteral("select pg_current_snapshot()::text, 0");
+            open ? QStringLiteral("select pg_current_snapshot()::text, (select "
+                                  "coalesce(sum(n_tup_ins + n_tup_upd + n_tup_del), 0) from "
+                                  "pg_stat_xact_user_tables)")
+                 : QStringLiteral("select pg_current_snapshot()::text, 0");
         if (!q.exec(sql) || !q.next())
             return s;
         const QVariant snapshot = q.value(0);
@@ -383,6 +382,16 @@ public:
                                                 const QString &sql) const override
     {
         return std::make_unique<PostgresWrite>(db, sql);
+    }
+
+    int
+    runPrepared(const QSqlDatabase &db, QSqlQuery &query, const QVariantList &values) const override
+    {
+        for (int i = 0; i < values.size(); ++i)
+            query.bindValue(i, values.at(i));
+        if (!query.exec())
+            throwEngineFailure(db, query.lastError());
+        return query.numRowsAffected();
     }
 
     Reading readerOnOwnConnection(const QSqlDatabase &db) const override

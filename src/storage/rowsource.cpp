@@ -68,16 +68,16 @@ void RowSource::open()
     const QSqlRecord rec = query.record();
     m_fields.clear();
     m_fieldIndex.clear();
-    std::vector<const ColumnDef *> columns(size_t(rec.count()));
+    m_columns.fill(nullptr, rec.count());
     for (int i = 0; i < rec.count(); ++i) {
         // Upper case as the program names columns, whatever case the engine keeps.
         addField(rec.fieldName(i).toUpper());
-        columns[size_t(i)] = ColumnCatalogue::find(m_table, rec.fieldName(i));
+        m_columns[i] = ColumnCatalogue::find(m_table, rec.fieldName(i));
     }
     while (query.next()) {
         QVector<QVariant> row(m_fields.size());
         for (int i = 0; i < rec.count(); ++i)
-            row[i] = fromStored(columns[size_t(i)], query.value(i));
+            row[i] = fromStored(m_columns.at(i), query.value(i));
         m_rows.append(row);
     }
     // Keeps the statement, lets go of the file.
@@ -93,6 +93,7 @@ void RowSource::close()
     m_rows.clear();
     m_buffer.clear();
     m_changed.clear();
+    m_lengthsCheckedIn = 0;
     m_current = 0;
     setState(State::Closed);
 }
@@ -167,6 +168,7 @@ void RowSource::append()
         post();
     m_buffer = QVector<QVariant>(m_fields.size());
     m_changed.clear();
+    m_lengthsCheckedIn = 0;
     setState(State::Insert);
 }
 
@@ -178,6 +180,7 @@ void RowSource::edit()
         throw DatabaseError(QStringLiteral("Няма текущ запис за редактиране."));
     m_buffer = m_rows.at(m_current);
     m_changed.clear();
+    m_lengthsCheckedIn = 0;
     setState(State::Edit);
 }
 
@@ -191,22 +194,44 @@ void RowSource::setValue(const QString &column, const QVariant &value)
     if (m_state != State::Edit && m_state != State::Insert)
         throw DatabaseError(QStringLiteral("Заявката не е отворена."));
     // Normalise to the column's kind so that readers see one type whatever was typed.
+    const ColumnDef *c = m_columns.at(col);
     const QVariant stored = value.isValid() && !value.isNull()
-                                ? fromStored(m_table, column, toStored(m_table, column, value))
+                                ? fromStored(c, toStored(m_table, c, column, value))
                                 : QVariant();
     const QVariant old = m_buffer.at(col);
     emit valueAboutToChange(column, old, stored);
     m_buffer[col] = stored;
     m_changed.insert(col);
+    // The form it is written in, taken now rather than at every save.
+    if (m_stored.size() != m_fields.size())
+        m_stored.resize(m_fields.size());
+    m_stored[col] = stored.isNull() ? QVariant() : toStored(m_table, c, column, stored);
+    if (c && c->type == ColumnType::Text)
+        m_lengthsCheckedIn = 0;
     emit valueChanged(column, old, stored);
 }
 
 QStringList RowSource::changedColumns() const
 {
     QStringList out;
-    for (int col : m_changed)
-        out << m_fields.at(col);
+    m_changed.forEach([&](int col) { out << m_fields.at(col); });
     out.sort();
+    return out;
+}
+
+void RowSource::checkLengths()
+{
+    m_lengthsCheckedIn = checkColumnLengths(m_db, m_table, changedValues());
+}
+
+ColumnValues RowSource::changedValues() const
+{
+    ColumnValues out;
+    out.names = m_fields;
+    out.columns = m_columns;
+    out.values = m_buffer;
+    out.which.reserve(size_t(m_changed.count()));
+    m_changed.forEach([&](int col) { out.which.push_back(col); });
     return out;
 }
 
@@ -215,21 +240,23 @@ void RowSource::post()
     if (m_state != State::Edit && m_state != State::Insert)
         return;
     emit aboutToPost();
-    QVariantMap values;
-    for (int col : std::as_const(m_changed))
-        values.insert(m_fields.at(col), m_buffer.at(col));
 
     WriteTransaction tx(m_db);
     const int keyCol = fieldIndex(m_key);
     if (m_state == State::Insert) {
+        QVariantMap values;
+        m_changed.forEach([&](int col) { values.insert(m_fields.at(col), m_buffer.at(col)); });
         if (keyCol >= 0 && !m_buffer.at(keyCol).isNull())
             values.insert(m_key, m_buffer.at(keyCol));
         const int key = insertRow(m_db, m_table, values);
         if (keyCol >= 0)
             m_buffer[keyCol] = key;
-    } else if (!values.isEmpty()) {
+    } else if (m_changed.count() > 0) {
         try {
-            updateRow(m_db, m_table, m_rows.at(m_current).at(keyCol), values);
+            ColumnValues values = changedValues();
+            values.stored = m_stored;
+            values.lengthsCheckedIn = m_lengthsCheckedIn;
+            updateColumns(m_db, m_table, m_rows.at(m_current).at(keyCol), values);
         } catch (const RowGoneError &) {
             // A list row may have gone with its whole document: say which.
             throw RowGoneError(rowGoneMessage(m_db, m_table, documentCode()));
@@ -244,6 +271,7 @@ void RowSource::post()
         m_rows[m_current] = m_buffer;
     }
     m_changed.clear();
+    m_lengthsCheckedIn = 0;
     m_buffer.clear();
     setState(State::Browse);
     emit posted();
@@ -254,6 +282,7 @@ void RowSource::cancel()
     if (m_state != State::Edit && m_state != State::Insert)
         return;
     m_changed.clear();
+    m_lengthsCheckedIn = 0;
     m_buffer.clear();
     setState(State::Browse);
     emit currentChanged(m_current);

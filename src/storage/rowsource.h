@@ -1,6 +1,7 @@
 #pragma once
 
 #include "namedsql.h"
+#include "tablewriter.h"
 
 #include <QObject>
 #include <QSet>
@@ -83,8 +84,14 @@ public:
     // The caller has written these columns of the current row, as they stand, in its own
     // transaction: they count as saved, so cancel() keeps them and post() leaves them be.
     void acceptStored(const QStringList &columns);
-    bool isModified() const { return !m_changed.isEmpty(); }
+    bool isModified() const { return m_changed.count() > 0; }
     QStringList changedColumns() const;
+    // The changed columns of the row being edited, in the order of the fields, with their
+    // values as they stand (shared with the row until either changes).
+    ColumnValues changedValues() const;
+    // Refuses a changed text longer than the file lets its column hold, before anything is
+    // written (ValueError); post() does not count the texts again unless one changes.
+    void checkLengths();
 
     // Deletes the current row from the table.
     void remove();
@@ -119,6 +126,7 @@ private:
     State m_state = State::Closed;
     QStringList m_fields;
     QHash<QString, int> m_fieldIndex;
+    QList<const ColumnDef *> m_columns; // the catalogue's entry of each field
     // Upper-case names the file's table has; read when first asked, once per open.
     mutable std::optional<QSet<QString>> m_tableColumns;
     // The statement prepared at the first open and used again by the next ones: a query
@@ -127,7 +135,51 @@ private:
     qint64 m_schemaVersion = -1; // of the file when the statement was prepared
     QVector<QVector<QVariant>> m_rows;
     QVector<QVariant> m_buffer;
-    QSet<int> m_changed;
+    // The changed values in their stored form, taken when they were set (by position).
+    QVector<QVariant> m_stored;
+    quint64 m_lengthsCheckedIn = 0; // see ColumnValues
+    // Which fields of the row being edited changed, by position: read in the fields'
+    // order without sorting or hashing, as every save reads them.
+    class ChangedFields
+    {
+    public:
+        void insert(int col)
+        {
+            if (col >= int(m_flags.size()))
+                m_flags.resize(size_t(col) + 1);
+            if (!m_flags[size_t(col)]) {
+                m_flags[size_t(col)] = 1;
+                ++m_count;
+            }
+        }
+        void remove(int col)
+        {
+            if (col < int(m_flags.size()) && m_flags[size_t(col)]) {
+                m_flags[size_t(col)] = 0;
+                --m_count;
+            }
+        }
+        void clear()
+        {
+            if (m_count > 0)
+                m_flags.assign(m_flags.size(), 0);
+            m_count = 0;
+        }
+        int count() const { return m_count; }
+        template<typename F> void forEach(F &&f) const
+        {
+            for (size_t col = 0, left = size_t(m_count); left > 0; ++col)
+                if (m_flags[col]) {
+                    f(int(col));
+                    --left;
+                }
+        }
+
+    private:
+        std::vector<char> m_flags;
+        int m_count = 0;
+    };
+    ChangedFields m_changed;
     int m_current = 0;
     QList<QPair<QString, QString>> m_required;
 };

@@ -8,9 +8,12 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 namespace kesp::storage {
 
@@ -110,12 +113,11 @@ void createSchema(const QSqlDatabase &db, bool firstRelease)
     tx.commit();
 }
 
-namespace {
-
-// What the file declares for its tables, kept with the connection's driver (so it goes
-// when the connection does) and read again once the file, the open handle or the file's
+// What the file declares for its tables and the statements prepared over them, kept with
+// the connection's driver (so it goes when the connection does; the driver ends the
+// statements when it closes) and dropped once the file, the open handle or the file's
 // schema version is another.
-class DeclaredColumns : public QObject
+class SchemaCache : public QObject
 {
 public:
     using QObject::QObject;
@@ -123,8 +125,17 @@ public:
     QString file;
     const void *handle = nullptr;
     qint64 version = -1;
+    quint64 generation = 0;
     QHash<QString, QHash<QString, int>> tables; // upper-case table → column → length
+    QHash<QString, std::shared_ptr<const std::vector<int>>> catalogueLengths; // by table
+    QHash<QByteArray, std::shared_ptr<QSqlQuery>> statements; // key of the text → prepared
 };
+
+namespace {
+
+// Enough for the writes a session repeats; a session that writes ever other sets of
+// columns starts over instead of growing.
+constexpr int kKeptStatements = 32;
 
 const void *nativeHandle(const QSqlDriver *driver)
 {
@@ -135,26 +146,85 @@ const void *nativeHandle(const QSqlDriver *driver)
 
 } // namespace
 
+KeptSchema::KeptSchema(const QSqlDatabase &db)
+    : m_db(db)
+{
+    const qint64 version = Engine::of(db).schemaVersion(db);
+    QSqlDriver *driver = db.driver();
+    static const QString name = QStringLiteral("kespSchemaCache");
+    m_cache =
+        static_cast<SchemaCache *>(driver->findChild<QObject *>(name, Qt::FindDirectChildrenOnly));
+    if (!m_cache) {
+        m_cache = new SchemaCache(driver);
+        m_cache->setObjectName(name);
+    }
+    const void *handle = nativeHandle(driver);
+    if (m_cache->version != version || m_cache->handle != handle ||
+        m_cache->file != db.databaseName()) {
+        m_cache->tables.clear();
+        m_cache->catalogueLengths.clear();
+        m_cache->statements.clear();
+        m_cache->version = version;
+        m_cache->handle = handle;
+        m_cache->file = db.databaseName();
+        static std::atomic<quint64> generations{0};
+        m_cache->generation = ++generations;
+    }
+}
+
+quint64 KeptSchema::generation() const
+{
+    return m_cache->generation;
+}
+
+const QHash<QString, int> &KeptSchema::columns(const QString &table)
+{
+    auto it = m_cache->tables.constFind(table);
+    if (it == m_cache->tables.cend()) {
+        const QString key = table.toUpper();
+        it = m_cache->tables.constFind(key);
+        if (it == m_cache->tables.cend())
+            it = m_cache->tables.insert(key, Engine::of(m_db).declaredColumns(m_db, table));
+    }
+    return *it;
+}
+
+const std::vector<int> &KeptSchema::lengthsByCatalogue(const QString &table)
+{
+    auto it = m_cache->catalogueLengths.constFind(table);
+    if (it == m_cache->catalogueLengths.cend()) {
+        const QHash<QString, int> &declared = columns(table);
+        const std::vector<ColumnDef> &all = ColumnCatalogue::all();
+        auto lengths = std::make_shared<std::vector<int>>(all.size(), 0);
+        for (const ColumnDef *c : ColumnCatalogue::columns(table.toUpper()))
+            (*lengths)[size_t(c - all.data())] = declared.value(c->columnName());
+        it = m_cache->catalogueLengths.insert(table, lengths);
+    }
+    return **it;
+}
+
+QSqlQuery &KeptSchema::statement(const QString &sql)
+{
+    return statement(QByteArrayLiteral("text:") + sql.toUtf8(), [&] { return sql; });
+}
+
+QSqlQuery &KeptSchema::statement(const QByteArray &key, const std::function<QString()> &sql)
+{
+    auto it = m_cache->statements.constFind(key);
+    if (it != m_cache->statements.cend())
+        return **it;
+    auto query = std::make_shared<QSqlQuery>(m_db);
+    if (!query->prepare(sql()))
+        throwEngineFailure(m_db, query->lastError());
+    if (m_cache->statements.size() >= kKeptStatements)
+        m_cache->statements.clear();
+    m_cache->statements.insert(key, query);
+    return *query;
+}
+
 QHash<QString, int> declaredColumns(const QSqlDatabase &db, const QString &table)
 {
-    const Engine &engine = Engine::of(db);
-    const qint64 version = engine.schemaVersion(db);
-    QSqlDriver *driver = db.driver();
-    auto *cache = driver->findChild<DeclaredColumns *>(QString(), Qt::FindDirectChildrenOnly);
-    if (!cache)
-        cache = new DeclaredColumns(driver);
-    const void *handle = nativeHandle(driver);
-    if (cache->version != version || cache->handle != handle || cache->file != db.databaseName()) {
-        cache->tables.clear();
-        cache->version = version;
-        cache->handle = handle;
-        cache->file = db.databaseName();
-    }
-    const QString key = table.toUpper();
-    auto it = cache->tables.constFind(key);
-    if (it == cache->tables.cend())
-        it = cache->tables.insert(key, engine.declaredColumns(db, table));
-    return *it;
+    return KeptSchema(db).columns(table);
 }
 
 int declaredLength(const QSqlDatabase &db, const QString &table, const QString &column)

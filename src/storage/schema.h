@@ -4,7 +4,11 @@
 
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
+
+#include <functional>
+#include <vector>
 
 namespace kesp::storage {
 
@@ -37,6 +41,38 @@ void alterColumnType(const QSqlDatabase &db,
 // The columns the file's table has (upper-case names) with the text length each declares
 // (0 for none). Read from the file once per connection and schema version, not per call.
 QHash<QString, int> declaredColumns(const QSqlDatabase &db, const QString &table);
+
+class SchemaCache;
+
+// What is kept with a connection while its file, open handle and schema version stay the
+// same: the columns each table declares and the write statements prepared on it. Taking
+// it asks the file's schema version once; keep it for one piece of work, no longer.
+class KeptSchema
+{
+public:
+    explicit KeptSchema(const QSqlDatabase &db);
+
+    // As declaredColumns().
+    const QHash<QString, int> &columns(const QString &table);
+    // The text length the file declares for each column of the table, by the column's
+    // position in ColumnCatalogue::all() (0 for none, and for other tables' columns): for
+    // checks that run over many values.
+    const std::vector<int> &lengthsByCatalogue(const QString &table);
+    // The statement of that text prepared on the connection, for a write that runs with
+    // the same text again and again: a wide table's statement costs more to prepare than
+    // to run. Throws DatabaseError when it cannot be prepared.
+    QSqlQuery &statement(const QString &sql);
+    // The same found by a key that stands for the text, which is written only when the
+    // statement is not kept yet.
+    QSqlQuery &statement(const QByteArray &key, const std::function<QString()> &sql);
+    // Tells one state of what is kept from another, also across connections: it changes
+    // whenever the schema is read again.
+    quint64 generation() const;
+
+private:
+    QSqlDatabase m_db;
+    SchemaCache *m_cache;
+};
 // The text length the file declares for a column, or 0 when it declares none.
 int declaredLength(const QSqlDatabase &db, const QString &table, const QString &column);
 

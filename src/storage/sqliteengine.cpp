@@ -9,9 +9,13 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlResult>
+#include <QStringEncoder>
 #include <QUrl>
+#include <QVarLengthArray>
 
 #include <sqlite3.h>
+
+#include <cstring>
 
 namespace kesp::storage {
 
@@ -87,8 +91,85 @@ private:
     sqlite3_stmt *m_st = nullptr;
 };
 
-// The driver owns the statement (and ends it when the connection closes); the values are
-// bound on it directly, which costs far less than the driver's binding.
+sqlite3_stmt *statementOf(const QSqlQuery &query)
+{
+    const QVariant handle = query.result() ? query.result()->handle() : QVariant();
+    return handle.isValid() && qstrcmp(handle.typeName(), "sqlite3_stmt*") == 0
+               ? *static_cast<sqlite3_stmt *const *>(handle.constData())
+               : nullptr;
+}
+
+// Runs a statement prepared by the driver with the values bound on it directly, which
+// costs far less than the driver's binding; the rows it changed.
+int runWrite(const QSqlDatabase &db, QSqlQuery &query, const QVariant *values, qsizetype count)
+{
+    sqlite3_stmt *st = statementOf(query);
+    if (!st && query.result() && query.result()->handle().isValid()) {
+        // Ended when the connection closed under it: prepared again on the open one.
+        if (!query.prepare(query.lastQuery()))
+            throwEngineFailure(db, query.lastError());
+        st = statementOf(query);
+    }
+    if (!st) {
+        // Not the engine's own statement: the driver's way.
+        for (qsizetype i = 0; i < count; ++i)
+            query.bindValue(int(i), values[i]);
+        if (!query.exec())
+            throwEngineFailure(db, query.lastError());
+        return query.numRowsAffected();
+    }
+    const auto fail = [&] {
+        const QSqlError error = errorOf(sqlite3_db_handle(st));
+        sqlite3_reset(st);
+        throwEngineFailure(db, error);
+    };
+    sqlite3_reset(st);
+    // The texts in the file's encoding, side by side in one buffer, each bound where it is
+    // until the run ends: no copy by the engine, and no conversion at the run.
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    qsizetype room = 0;
+    for (qsizetype i = 0; i < count; ++i)
+        if (values[i].typeId() == QMetaType::QString)
+            room +=
+                utf8.requiredSpace(static_cast<const QString *>(values[i].constData())->size()) + 1;
+    QVarLengthArray<char, 4096> texts(room);
+    char *out = texts.data();
+    for (int i = 0; i < int(count); ++i) {
+        const QVariant &v = values[i];
+        int rc;
+        if (v.isNull()) {
+            rc = sqlite3_bind_null(st, i + 1);
+        } else if (v.typeId() == QMetaType::QString) {
+            char *const text = out;
+            out = utf8.appendToBuffer(out, *static_cast<const QString *>(v.constData()));
+            *out++ = '\0';
+            // Told it ends in a zero (when none is inside), the engine takes it as it is
+            // even where it wants a terminated text (the columns' length checks).
+            const int bytes = int(out - text - 1);
+            rc = sqlite3_bind_text(
+                st, i + 1, text, std::memchr(text, 0, size_t(bytes)) ? bytes : -1, SQLITE_STATIC);
+        } else if (v.typeId() == QMetaType::Int) {
+            rc = sqlite3_bind_int(st, i + 1, *static_cast<const int *>(v.constData()));
+        } else if (v.typeId() == QMetaType::QByteArray) {
+            const auto *bytes = static_cast<const QByteArray *>(v.constData());
+            rc =
+                sqlite3_bind_blob(st, i + 1, bytes->constData(), int(bytes->size()), SQLITE_STATIC);
+        } else {
+            rc = bindSqliteValue(st, i + 1, v);
+        }
+        if (rc != SQLITE_OK)
+            fail();
+    }
+    if (sqlite3_step(st) != SQLITE_DONE)
+        fail();
+    const int changed = sqlite3_changes(sqlite3_db_handle(st));
+    // Holds no lock, and nothing of the values, between runs.
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    return changed;
+}
+
+// The driver owns the statement (and ends it when the connection closes).
 class SqliteWrite : public PreparedWrite
 {
 public:
@@ -102,35 +183,10 @@ public:
 
     void run(const QVariant *values, qsizetype count) override
     {
-        const QVariant handle = m_query.result() ? m_query.result()->handle() : QVariant();
-        sqlite3_stmt *st = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3_stmt*") == 0
-                               ? *static_cast<sqlite3_stmt *const *>(handle.constData())
-                               : nullptr;
-        if (!st) {
-            // The statement was ended: the driver's own way.
-            for (qsizetype i = 0; i < count; ++i)
-                m_query.bindValue(int(i), values[i]);
-            if (!m_query.exec())
-                throwEngineFailure(m_db, m_query.lastError());
-            return;
-        }
-        sqlite3_reset(st);
-        for (qsizetype i = 0; i < count; ++i)
-            if (bindSqliteValue(st, int(i) + 1, values[i]) != SQLITE_OK)
-                fail(st);
-        if (sqlite3_step(st) != SQLITE_DONE)
-            fail(st);
-        sqlite3_reset(st);
+        runWrite(m_db, m_query, values, count);
     }
 
 private:
-    [[noreturn]] void fail(sqlite3_stmt *st)
-    {
-        const QSqlError error = errorOf(sqlite3_db_handle(st));
-        sqlite3_reset(st);
-        throwEngineFailure(m_db, error);
-    }
-
     QSqlDatabase m_db;
     QSqlQuery m_query;
 };
@@ -380,6 +436,12 @@ public:
                                                 const QString &sql) const override
     {
         return std::make_unique<SqliteWrite>(db, sql);
+    }
+
+    int
+    runPrepared(const QSqlDatabase &db, QSqlQuery &query, const QVariantList &values) const override
+    {
+        return runWrite(db, query, values.constData(), values.size());
     }
 
     Reading readerOnOwnConnection(const QSqlDatabase &db) const override

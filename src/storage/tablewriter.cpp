@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -28,16 +29,51 @@ QString userColumnName(const ColumnDef *c, const QString &column)
     return caption.isEmpty() ? column : QStringLiteral("„%1“ (%2)").arg(caption, column);
 }
 
-// A document's text in its stored form: what the file cannot carry goes (half a character
-// cannot be stored as UTF-8 either), every line break is one LF, as the file reads back.
-// Reference data keeps its own breaks.
-QString storedText(const QString &table, const QString &text)
+bool isDocumentTable(const QString &table)
+{
+    return table == QLatin1String("DEKLARACIA") || table == QLatin1String("DEKLARACIA2") ||
+           ColumnCatalogue::detailTables().contains(table);
+}
+
+// A text in its stored form: what the file cannot carry goes (half a character cannot be
+// stored as UTF-8 either), and in a document every line break is one LF, as the file
+// reads back. Reference data keeps its own breaks.
+QString storedText(bool document, const QString &text)
 {
     const QString kept = withoutBrokenCharacters(text);
-    const bool document = table == QLatin1String("DEKLARACIA") ||
-                          table == QLatin1String("DEKLARACIA2") ||
-                          ColumnCatalogue::detailTables().contains(table);
     return document ? withStoredLineBreaks(kept) : kept;
+}
+
+QVariant
+storedValue(bool document, const ColumnDef *c, const QString &column, const QVariant &value)
+{
+    if (!c || value.isNull() || !value.isValid())
+        return value.isValid() ? value : QVariant();
+    switch (c->type) {
+    case ColumnType::YesNo:
+        return value.toBool() ? 1 : 0;
+    case ColumnType::DateTime:
+        if (value.canConvert<QDateTime>() && value.toDateTime().isValid())
+            return value.toDateTime().toString(kDateFormat);
+        return value.toString();
+    case ColumnType::Integer: {
+        bool ok = false;
+        const qlonglong v = value.toLongLong(&ok);
+        if (!ok || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+            throw ColumnValueError(
+                QStringLiteral("Стойността на поле %1 не е цяло число в допустимите граници.")
+                    .arg(userColumnName(c, column)),
+                column);
+        return int(v);
+    }
+    case ColumnType::Double:
+        return value.toDouble();
+    case ColumnType::Blob:
+        return value.toByteArray();
+    default:
+        // What cannot be stored goes, never the whole text.
+        return storedText(document, value.toString());
+    }
 }
 } // namespace
 
@@ -70,57 +106,99 @@ QVariant fromStored(const ColumnDef *c, const QVariant &stored)
 
 QVariant toStored(const QString &table, const QString &column, const QVariant &value)
 {
-    const ColumnDef *c = ColumnCatalogue::find(table, column);
-    if (!c || value.isNull() || !value.isValid())
-        return value.isValid() ? value : QVariant();
-    switch (c->type) {
-    case ColumnType::YesNo:
-        return value.toBool() ? 1 : 0;
-    case ColumnType::DateTime:
-        if (value.canConvert<QDateTime>() && value.toDateTime().isValid())
-            return value.toDateTime().toString(kDateFormat);
-        return value.toString();
-    case ColumnType::Integer: {
-        bool ok = false;
-        const qlonglong v = value.toLongLong(&ok);
-        if (!ok || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-            throw ColumnValueError(
-                QStringLiteral("Стойността на поле %1 не е цяло число в допустимите граници.")
-                    .arg(userColumnName(c, column)),
-                column);
-        return int(v);
-    }
-    case ColumnType::Double:
-        return value.toDouble();
-    case ColumnType::Blob:
-        return value.toByteArray();
-    default:
-        // What cannot be stored goes, never the whole text.
-        return storedText(table, value.toString());
-    }
+    return toStored(table, ColumnCatalogue::find(table, column), column, value);
 }
+
+QVariant
+toStored(const QString &table, const ColumnDef *c, const QString &column, const QVariant &value)
+{
+    return storedValue(isDocumentTable(table), c, column, value);
+}
+
+namespace {
+
+// Refuses the value of one column when it is a text longer than the file declares;
+// `lengths` are taken from `kept` (made at the first text) when first needed.
+void checkLength(const QSqlDatabase &db,
+                 std::optional<KeptSchema> &kept,
+                 const std::vector<int> *&lengths,
+                 const QString &table,
+                 const ColumnDef *c,
+                 const QString &column,
+                 const QVariant &value)
+{
+    if (!c || c->type != ColumnType::Text)
+        return;
+    const bool isString = value.typeId() == QMetaType::QString;
+    // The stored form never has more characters than the text has UTF-16 units: only a
+    // text longer than the limit in those is counted. (A null value has none.)
+    const qsizetype units = isString ? static_cast<const QString *>(value.constData())->size()
+                                     : value.toString().size();
+    if (units == 0)
+        return;
+    if (!lengths) {
+        if (!kept)
+            kept.emplace(db);
+        lengths = &kept->lengthsByCatalogue(table);
+    }
+    static const ColumnDef *const catalogue = ColumnCatalogue::all().data();
+    const int limit = (*lengths)[size_t(c - catalogue)];
+    if (limit <= 0 || units <= limit || value.isNull())
+        return;
+    const QString text = value.toString();
+    // Characters, as the file's own check counts them, not UTF-16 units.
+    const int len = characterCount(storedText(isDocumentTable(table), text));
+    if (len > limit)
+        throw ColumnValueError(QStringLiteral("Текстът в поле %1 е твърде дълъг: %2 знака при "
+                                              "допустими най-много %3. Нищо не е записано.")
+                                   .arg(userColumnName(c, column))
+                                   .arg(len)
+                                   .arg(limit),
+                               column);
+}
+
+void checkLengths(const QSqlDatabase &db,
+                  std::optional<KeptSchema> &kept,
+                  const QString &table,
+                  const ColumnValues &values)
+{
+    const std::vector<int> *lengths = nullptr;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        checkLength(db, kept, lengths, table, values.column(i), values.name(i), values.value(i));
+}
+
+ColumnValues lookedUp(const QString &table, const QVariantMap &values)
+{
+    ColumnValues out;
+    out.names.reserve(values.size());
+    out.columns.reserve(values.size());
+    out.values.reserve(values.size());
+    out.which.reserve(size_t(values.size()));
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        out.which.push_back(int(out.names.size()));
+        out.names << it.key();
+        out.columns << ColumnCatalogue::find(table, it.key());
+        out.values << it.value();
+    }
+    return out;
+}
+
+} // namespace
 
 void checkLengths(const QSqlDatabase &db, const QString &table, const QVariantMap &values)
 {
-    // The file's lengths, fetched at the first text only and kept with the connection.
-    std::optional<QHash<QString, int>> lengths;
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        const ColumnDef *c = ColumnCatalogue::find(table, it.key());
-        if (!c || c->type != ColumnType::Text || it.value().isNull())
-            continue;
-        if (!lengths)
-            lengths = declaredColumns(db, table);
-        const int limit = lengths->value(it.key().toUpper());
-        // Characters, as the file's own check counts them, not UTF-16 units.
-        const int len = characterCount(storedText(table, it.value().toString()));
-        if (limit > 0 && len > limit)
-            throw ColumnValueError(QStringLiteral("Текстът в поле %1 е твърде дълъг: %2 знака при "
-                                                  "допустими най-много %3. Нищо не е записано.")
-                                       .arg(userColumnName(c, it.key()))
-                                       .arg(len)
-                                       .arg(limit),
-                                   it.key());
-    }
+    std::optional<KeptSchema> kept;
+    const std::vector<int> *lengths = nullptr;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        checkLength(
+            db, kept, lengths, table, ColumnCatalogue::find(table, it.key()), it.key(), it.value());
+}
+
+quint64 checkColumnLengths(const QSqlDatabase &db, const QString &table, const ColumnValues &values)
+{
+    std::optional<KeptSchema> kept;
+    checkLengths(db, kept, table, values);
+    return kept ? kept->generation() : 0;
 }
 
 int nextKey(const QSqlDatabase &db, const QString &table)
@@ -159,25 +237,63 @@ void updateRow(const QSqlDatabase &db,
                const QVariant &key,
                const QVariantMap &values)
 {
-    if (values.isEmpty())
+    updateColumns(db, table, key, lookedUp(table, values));
+}
+
+void updateColumns(const QSqlDatabase &db,
+                   const QString &table,
+                   const QVariant &key,
+                   const ColumnValues &values)
+{
+    if (values.size() == 0)
         return;
-    checkLengths(db, table, values);
-    QStringList sets;
+    std::optional<KeptSchema> kept(db);
+    if (values.lengthsCheckedIn == 0 || values.lengthsCheckedIn != kept->generation())
+        checkLengths(db, kept, table, values);
     QVariantList params;
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        sets << it.key() + QStringLiteral(" = ?");
-        params << toStored(table, it.key(), it.value());
+    params.reserve(values.size() + 1);
+    const bool document = isDocumentTable(table);
+    // The statement of the same columns is the one prepared before; it is found by their
+    // catalogue entries, and its text written only the first time.
+    const QByteArray name = table.toLatin1();
+    QByteArray entries(name.size() + 1 + values.size() * qsizetype(sizeof(ColumnDef *)),
+                       Qt::Uninitialized);
+    std::memcpy(entries.data(), name.constData(), size_t(name.size()) + 1);
+    char *entry = entries.data() + name.size() + 1;
+    bool catalogued = true;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const ColumnDef *c = values.column(i);
+        catalogued = catalogued && c;
+        std::memcpy(entry, &c, sizeof(c));
+        entry += sizeof(c);
+        params << (values.stored.isEmpty()
+                       ? storedValue(document, c, values.name(i), values.value(i))
+                       : values.stored.at(values.which[size_t(i)]));
     }
     params << key;
+    const auto text = [&] {
+        const QString keyColumn = ColumnCatalogue::keyColumn(table);
+        qsizetype size = table.size() + keyColumn.size() + 24;
+        for (qsizetype i = 0; i < values.size(); ++i)
+            size += values.name(i).size() + 6;
+        QString sql;
+        sql.reserve(size);
+        sql.append(u"update ").append(table).append(u" set ");
+        for (qsizetype i = 0; i < values.size(); ++i)
+            sql.append(values.name(i)).append(u" = ?, ");
+        sql.chop(2);
+        sql.append(u" where ").append(keyColumn).append(u" = ?");
+        return sql;
+    };
+    QSqlQuery &statement = catalogued ? kept->statement(entries, text) : kept->statement(text());
     WriteTransaction tx(db);
-    const QSqlQuery q =
-        exec(db,
-             QStringLiteral("update %1 set %2 where %3 = ?")
-                 .arg(table, sets.join(QStringLiteral(", ")), ColumnCatalogue::keyColumn(table)),
-             params);
-    if (q.numRowsAffected() < 1)
-        throw RowGoneError(
-            rowGoneMessage(db, table, values.value(QStringLiteral("DEKLARACIA_CODE"))));
+    if (Engine::of(db).runPrepared(db, statement, params) < 1) {
+        QVariant code;
+        for (qsizetype i = 0; i < values.size(); ++i)
+            if (values.name(i) == QLatin1String("DEKLARACIA_CODE"))
+                code = values.value(i);
+        throw RowGoneError(rowGoneMessage(db, table, code));
+    }
     tx.commit();
 }
 

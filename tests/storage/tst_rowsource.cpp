@@ -4,6 +4,7 @@
 #include "errors.h"
 #include "listmodel.h"
 #include "rowsource.h"
+#include "schema.h"
 #include "tdmmain.h"
 #include "testdb.h"
 
@@ -131,6 +132,67 @@ private slots:
         QCOMPARE(rows->state(), RowSource::State::Edit);
         QCOMPARE(rows->value(QStringLiteral("GODINA")), QVariant(2010));
         QVERIFY(scalar(db(), QStringLiteral("select GODINA from DEKLARACIA")).isNull());
+    }
+
+    // A save of the same columns runs the statement prepared for them before and skips
+    // lengths already counted: neither may outlive a change of the file, nor a text typed
+    // after the count.
+    void aRepeatedSaveOfTheSameColumnsSeesWhatChanged_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<int>("limit"); // 0: stored
+        QTest::newRow("connection opened again") << "connection"
+                                                 << "Техник" << 0;
+        QTest::newRow("column narrowed") << "narrowed"
+                                         << "Техник" << 5;
+        QTest::newRow("text typed after the count") << "typed" << QString(101, u'я') << 100;
+    }
+    void aRepeatedSaveOfTheSameColumnsSeesWhatChanged()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, second);
+        QFETCH(int, limit);
+        const QString table = QStringLiteral("DEKLARACIA2");
+        const QString column = QStringLiteral("IV_6_DRUGI_TEKST");
+        exec(db(), QStringLiteral("insert into DEKLARACIA (DEKLARACIA_CODE) values (1)"));
+        exec(db(), QStringLiteral("insert into DEKLARACIA2 (DEKLARACIA_CODE) values (1)"));
+        RowSource rows(db(), table);
+        rows.setSql(QStringLiteral("select * from DEKLARACIA2 where DEKLARACIA_CODE = 1"));
+        rows.open();
+        rows.setValue(column, QStringLiteral("Инж"));
+        rows.post();
+
+        if (change == QLatin1String("connection")) {
+            QSqlDatabase connection = db();
+            connection.close();
+            QVERIFY(connection.open());
+        } else if (change == QLatin1String("narrowed")) {
+            WriteTransaction tx(db());
+            alterColumnType(db(), table, column, QStringLiteral("text(5)"));
+            tx.commit();
+        }
+        rows.setValue(column, QStringLiteral("Инж"));
+        if (change == QLatin1String("typed"))
+            rows.checkLengths();
+        rows.setValue(column, second);
+        if (limit == 0) {
+            rows.post();
+        } else {
+            // Refused by the program's own check, which names the column and its length.
+            try {
+                rows.post();
+                QFAIL("the text was stored");
+            } catch (const ValueError &e) {
+                QVERIFY2(e.message().contains(column), qPrintable(e.message()));
+                QVERIFY2(e.message().contains(QStringLiteral("най-много %1.").arg(limit)),
+                         qPrintable(e.message()));
+            }
+            QCOMPARE(rows.state(), RowSource::State::Edit);
+        }
+        QCOMPARE(
+            scalar(db(), QStringLiteral("select IV_6_DRUGI_TEKST from DEKLARACIA2")).toString(),
+            limit == 0 ? second : QStringLiteral("Инж"));
     }
 
     void computedColumnsAreReadOnly()
