@@ -127,6 +127,10 @@ public:
     // Runs a write statement the caller prepared on the connection (QSqlQuery::prepare) and
     // keeps, with positional values; the number of rows it changed itself (not through
     // triggers). Throws as throwEngineFailure does.
+    // Whether a statement prepared for a write may be kept for the next ones on the same
+    // connection: only where a connection opened again can never run a statement kept
+    // from before it.
+    virtual bool keepsStatements() const { return true; }
     virtual int
     runPrepared(const QSqlDatabase &db, QSqlQuery &query, const QVariantList &values) const = 0;
     // A reading of the same data on a connection of its own, to be run on another

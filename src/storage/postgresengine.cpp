@@ -384,6 +384,11 @@ public:
         return std::make_unique<PostgresWrite>(db, sql);
     }
 
+    // The driver keeps a statement's server-side name after its connection was closed
+    // and opened again; running or ending it there would fail inside the save's
+    // transaction. A save prepares its statements anew (one round trip each).
+    bool keepsStatements() const override { return false; }
+
     int
     runPrepared(const QSqlDatabase &db, QSqlQuery &query, const QVariantList &values) const override
     {

@@ -210,6 +210,12 @@ QSqlQuery &KeptSchema::statement(const QString &sql)
 
 QSqlQuery &KeptSchema::statement(const QByteArray &key, const std::function<QString()> &sql)
 {
+    if (!Engine::of(m_db).keepsStatements()) {
+        auto &query = m_own.emplace_back(std::make_unique<QSqlQuery>(m_db));
+        if (!query->prepare(sql()))
+            throwEngineFailure(m_db, query->lastError());
+        return *query;
+    }
     auto it = m_cache->statements.constFind(key);
     if (it != m_cache->statements.cend())
         return **it;

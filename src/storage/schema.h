@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace kesp::storage {
@@ -72,6 +73,8 @@ public:
 private:
     QSqlDatabase m_db;
     SchemaCache *m_cache;
+    // Statements of an engine that keeps none across writes, ended with this object.
+    std::vector<std::unique_ptr<QSqlQuery>> m_own;
 };
 // The text length the file declares for a column, or 0 when it declares none.
 int declaredLength(const QSqlDatabase &db, const QString &table, const QString &column);
