@@ -9,7 +9,6 @@
 #include <QLocale>
 #include <QPointer>
 #include <QProxyStyle>
-#include <QScreen>
 #include <QStyleFactory>
 #include <QTranslator>
 #include <QWidget>
@@ -185,16 +184,6 @@ bool Application::notify(QObject *receiver, QEvent *event)
 void Application::showError(const QString &message)
 {
     dialogs().error(message);
-}
-
-void centreOnScreen(QWidget *window)
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    QRect r(QPoint(), window->size());
-    r.moveCenter(screen->availableGeometry().center());
-    window->move(r.topLeft());
 }
 
 } // namespace kesp::app

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "screenplace.h"
+
 #include <QApplication>
 
 #include <memory>
@@ -35,8 +37,5 @@ QString appVersion();
 // Loads the Bulgarian translation of Qt's standard texts into the application,
 // so message boxes and file dialogs speak Bulgarian. True when it was found.
 bool installBulgarianTranslation(QCoreApplication *app);
-
-// Places a window in the middle of the desktop's free area.
-void centreOnScreen(QWidget *window);
 
 } // namespace kesp::app

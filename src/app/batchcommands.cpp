@@ -2,12 +2,12 @@
 
 #include "batchprogress.h"
 #include "batchruns.h"
-#include "certificatedialog.h"
 #include "declarationdocument.h"
 #include "declarationform.h"
 #include "dialogs.h"
 #include "documentregister.h"
 #include "errors.h"
+#include "fileio.h"
 #include "filingdialog.h"
 #include "filingstate.h"
 #include "filingyear.h"
@@ -15,8 +15,7 @@
 #include "notificationform.h"
 #include "printoutput.h"
 #include "reportdata.h"
-#include "signing.h"
-#include "signingkey.h"
+#include "signingparts.h"
 #include "tdmmain.h"
 
 #include <QDir>
@@ -363,7 +362,7 @@ bool BatchCommands::signSelection()
         }
     }
     // One choice of certificate and one PIN for the whole run.
-    const xml::KeyUnlocker unlock = [this] { return CertificateDialog::choose(m_window); };
+    const xml::KeyUnlocker unlock = [this] { return chooseSigningKey(m_window); };
     run(QStringLiteral("Подписване с УЕП"),
         int(jobs.size()),
         lines,

@@ -1,8 +1,7 @@
 #include "certificatedialog.h"
 
-#include "application.h"
 #include "certificatestore.h"
-#include "dialogs.h"
+#include "screenplace.h"
 #include "signingerror.h"
 
 #include <QDateTime>
@@ -62,9 +61,10 @@ QString stateText(const xml::StoreEntry &entry)
 
 } // namespace
 
-CertificateDialog::CertificateDialog(xml::CertificateStore &store, QWidget *parent)
+CertificateDialog::CertificateDialog(xml::CertificateStore &store, QWidget *parent, Dialogs &boxes)
     : QDialog(parent)
     , m_store(store)
+    , m_boxes(boxes)
 {
     setObjectName(QStringLiteral("fmCertificates"));
     setWindowTitle(QStringLiteral("Избор на сертификат за подписване с УЕП"));
@@ -180,11 +180,11 @@ CertificateDialog::CertificateDialog(xml::CertificateStore &store, QWidget *pare
 
 CertificateDialog::~CertificateDialog() = default;
 
-std::unique_ptr<xml::SigningKey> CertificateDialog::choose(QWidget *parent)
+std::unique_ptr<xml::SigningKey> CertificateDialog::choose(QWidget *parent, Dialogs &boxes)
 {
     xml::CertificateStore store;
     store.refresh();
-    CertificateDialog dialog(store, parent);
+    CertificateDialog dialog(store, parent, boxes);
     centreOnScreen(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return nullptr;
@@ -318,16 +318,16 @@ void CertificateDialog::accept()
         return;
     }
     if (edtPin->text().isEmpty() && !entry.emptyPinAllowed()) {
-        dialogs().warning(QStringLiteral("Въведете ПИН кода."));
+        m_boxes.warning(QStringLiteral("Въведете ПИН кода."));
         return;
     }
     // One try left: the user says so once more before it is spent.
     bool finalTry = false;
     if (m_store.pinState(entry) == xml::PinState::FinalTry) {
-        if (dialogs().message(Dialogs::Icon::Warning,
-                              finalTryQuestion(entry.container),
-                              Dialogs::Yes | Dialogs::No,
-                              Dialogs::No) != Dialogs::Yes)
+        if (m_boxes.message(Dialogs::Icon::Warning,
+                            finalTryQuestion(entry.container),
+                            Dialogs::Yes | Dialogs::No,
+                            Dialogs::No) != Dialogs::Yes)
             return;
         finalTry = true;
     }
@@ -346,7 +346,7 @@ void CertificateDialog::accept()
                     : QStringLiteral("Грешен ПИН код на „%1“. Внимание: след няколко грешни "
                                      "опита картата се блокира.")
                           .arg(text(entry.container));
-        dialogs().warning(message);
+        m_boxes.warning(message);
         m_stateOf = -1; // the token may count the try: read its state again
         updateButtons();
         edtPin->setFocus();
@@ -360,15 +360,15 @@ void CertificateDialog::accept()
 void CertificateDialog::addModuleClick()
 {
     const QString path =
-        dialogs().openFileName(QStringLiteral("Добавяне на PKCS#11 модул"),
-                               QString(),
-                               QStringLiteral("PKCS#11 модул (*.so *.so.*);;Всички файлове (*)"));
+        m_boxes.openFileName(QStringLiteral("Добавяне на PKCS#11 модул"),
+                             QString(),
+                             QStringLiteral("PKCS#11 модул (*.so *.so.*);;Всички файлове (*)"));
     if (path.isEmpty())
         return;
     try {
         m_store.addModule(path.toStdString());
     } catch (const SigningError &e) {
-        dialogs().warning(text(e.message()));
+        m_boxes.warning(text(e.message()));
         return;
     }
     m_store.refresh();
@@ -378,9 +378,9 @@ void CertificateDialog::addModuleClick()
 void CertificateDialog::importP12Click()
 {
     const QString path =
-        dialogs().openFileName(QStringLiteral("Импортиране на PKCS#12 файл"),
-                               QString(),
-                               QStringLiteral("PKCS#12 файл (*.p12 *.pfx *.P12 *.PFX)"));
+        m_boxes.openFileName(QStringLiteral("Импортиране на PKCS#12 файл"),
+                             QString(),
+                             QStringLiteral("PKCS#12 файл (*.p12 *.pfx *.P12 *.PFX)"));
     if (path.isEmpty())
         return;
     const std::optional<QString> password = askPassword(path);
@@ -390,9 +390,9 @@ void CertificateDialog::importP12Click()
         m_importedKey = m_store.importPkcs12(path.toStdString(), password->toStdString());
         m_importedPath = std::filesystem::absolute(path.toStdString()).lexically_normal().string();
     } catch (const SigningError &e) {
-        dialogs().warning(e.kind() == SigningError::Kind::WrongPin
-                              ? QStringLiteral("Грешна парола на файла „%1“.").arg(path)
-                              : text(e.message()));
+        m_boxes.warning(e.kind() == SigningError::Kind::WrongPin
+                            ? QStringLiteral("Грешна парола на файла „%1“.").arg(path)
+                            : text(e.message()));
         return;
     }
     m_store.refresh();
@@ -415,7 +415,7 @@ void CertificateDialog::removeClick()
              : QStringLiteral("Да бъде ли премахнат PKCS#11 модулът „%1“ от списъка? "
                               "Сертификатите от неговите токени няма да се показват.")
                    .arg(text(source));
-    if (!dialogs().confirm(question))
+    if (!m_boxes.confirm(question))
         return;
     try {
         if (file)
@@ -423,7 +423,7 @@ void CertificateDialog::removeClick()
         else
             m_store.removeModule(source);
     } catch (const SigningError &e) {
-        dialogs().warning(text(e.message()));
+        m_boxes.warning(text(e.message()));
         return;
     }
     if (source == m_importedPath)

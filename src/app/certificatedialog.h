@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialogs.h"
 #include "pkcs11module.h"
 
 #include <QDialog>
@@ -27,15 +28,20 @@ namespace kesp::app {
 // The personal certificate store as the user sees it: the certificates with a key
 // on the tokens and in imported PKCS#12 files, the PIN or password, and the way to
 // add a token's module or import a file. OK unlocks the chosen key.
+// It lives in the signing library (kesp-signing.so) with the crypto, which the program
+// loads with its first signing; its message boxes are those of the caller's process, so
+// `boxes` defaults to the caller's dialogs().
 class CertificateDialog : public QDialog
 {
     Q_OBJECT
 public:
-    CertificateDialog(xml::CertificateStore &store, QWidget *parent = nullptr);
+    CertificateDialog(xml::CertificateStore &store,
+                      QWidget *parent = nullptr,
+                      Dialogs &boxes = dialogs());
     ~CertificateDialog() override;
 
     // Shows the dialog over the user's own store; null when the user cancelled.
-    static std::unique_ptr<xml::SigningKey> choose(QWidget *parent);
+    static std::unique_ptr<xml::SigningKey> choose(QWidget *parent, Dialogs &boxes = dialogs());
     // Asked before the last PIN try of the token is spent.
     static QString finalTryQuestion(const std::string &tokenLabel);
 
@@ -74,6 +80,7 @@ private:
     std::string removableSource(const xml::StoreEntry &entry) const;
 
     xml::CertificateStore &m_store;
+    Dialogs &m_boxes;
     std::unique_ptr<xml::SigningKey> m_key;
     // The PIN state of the chosen entry, read when the choice changes or a try
     // failed, not at every key typed.

@@ -4,11 +4,12 @@
 
 #include "application.h"
 #include "batchcommands.h"
-#include "certificatedialog.h"
 #include "comparecommands.h"
 #include "dialogs.h"
 #include "documentregister.h"
+#include "envelopewriter.h"
 #include "errors.h"
+#include "fileio.h"
 #include "fmcas.h"
 #include "fmgradove.h"
 #include "fmkid.h"
@@ -18,8 +19,7 @@
 #include "icons.h"
 #include "printcommands.h"
 #include "registerstates.h"
-#include "signing.h"
-#include "signingkey.h"
+#include "signingparts.h"
 #include "tdmmain.h"
 #include "tdmvalidacii.h"
 #include "updatecheck.h"
@@ -497,11 +497,11 @@ void TfmDeklaracii::N2Click()
     try {
         const std::string file = path.toStdString();
         const std::string content = xml::readFileToSign(file);
-        const std::unique_ptr<xml::SigningKey> key = CertificateDialog::choose(this);
+        const std::unique_ptr<xml::EnvelopeWriter> signer = chooseSigningKey(this);
         // The user cancelled the choice: nothing failed, nothing to say.
-        if (!key)
+        if (!signer)
             return;
-        xml::writeEnvelope(content, xml::envelopePath(file), *key);
+        signer->write(content, xml::envelopePath(file));
     } catch (const std::exception &) {
         dialogs().error(notSignedText());
         return;

@@ -24,12 +24,9 @@ struct HttpParts
     void (*abort)(QIODevice *reply);
 };
 
-// The parts, loaded on first use from beside the program, its libexec folder or the
-// build's output folder; null when the module cannot be loaded.
+// The parts, loaded on first use from one of moduleFolders(); null when the module
+// cannot be loaded.
 const HttpParts *httpParts();
-
-// Where a module of the program is looked for, in order.
-QStringList moduleFolders();
 
 } // namespace kesp::app
 

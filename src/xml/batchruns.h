@@ -4,7 +4,7 @@
 // files with one PIN. The windows and kesp-cli call these and show the results; every
 // step that succeeds is recorded in the document's filing state.
 
-#include "signingkey.h"
+#include "envelopewriter.h"
 
 #include <QHash>
 #include <QList>
@@ -120,9 +120,10 @@ struct SignJob
 QList<SignJob>
 signJobsForDocuments(const QSqlDatabase &db, const QList<int> &codes, QList<BatchResult> *refused);
 
-// Gives the key for the whole run, unlocked once with the PIN the user gave: nullptr when
-// the user cancelled the PIN; throws SigningError when the token refuses it.
-using KeyUnlocker = std::function<std::unique_ptr<SigningKey>()>;
+// Gives what signs with the key of the whole run, unlocked once with the PIN the user gave
+// (envelopeWriter): nullptr when the user cancelled the PIN; throws SigningError when the
+// token refuses it.
+using KeyUnlocker = std::function<std::unique_ptr<EnvelopeWriter>()>;
 
 // Signs each file into FILE.p7m with one key (one login on the token for the run). A
 // cancelled or refused PIN stops the run before the first file, and every file says so.

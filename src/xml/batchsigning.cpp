@@ -1,15 +1,17 @@
 #include "batcheach.h"
 #include "batchruns.h"
+#include "envelopewriter.h"
 #include "exportcheck.h"
+#include "fileio.h"
 #include "filewriting.h"
 #include "filingstate.h"
-#include "signing.h"
 #include "signingerror.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-// Apart from the other batch runs: a program that only checks or exports links no crypto.
+// Apart from the other batch runs. The signing itself is the writer's, which comes from
+// where the crypto is: driving a run links none.
 namespace kesp::xml {
 
 using Outcome = BatchResult::Outcome;
@@ -61,13 +63,13 @@ QList<BatchResult> signMany(const QList<SignJob> &jobs,
     };
 
     // One login for the whole run, before the first file.
-    std::unique_ptr<SigningKey> key;
+    std::unique_ptr<EnvelopeWriter> writer;
     Outcome keyFailure = Outcome::Done;
     QString keyReason;
     if (!jobs.isEmpty()) {
         try {
-            key = unlock ? unlock() : nullptr;
-            if (!key) {
+            writer = unlock ? unlock() : nullptr;
+            if (!writer) {
                 keyFailure = Outcome::PinCancelled;
                 keyReason = QStringLiteral("не е подписан: въвеждането на ПИН беше отказано");
             }
@@ -105,7 +107,7 @@ QList<BatchResult> signMany(const QList<SignJob> &jobs,
                                .arg(QDir::toNativeSeparators(job.file));
                 return;
             }
-            writeEnvelope(content, target, *key);
+            writer->write(content, target);
         } catch (const SigningError &e) {
             const bool file = e.kind() == SigningError::Kind::Unreadable ||
                               e.kind() == SigningError::Kind::Unwritable;

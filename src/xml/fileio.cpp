@@ -1,6 +1,7 @@
 #include "fileio.h"
 
 #include "outputfile.h"
+#include "signingerror.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -110,6 +111,38 @@ bool replaceFile(const std::string &path, const std::string &bytes, std::string 
         return true;
     error = file.error();
     return false;
+}
+
+std::string envelopePath(const std::string &file)
+{
+    return file + ".p7m";
+}
+
+std::string readFileToSign(const std::string &path)
+{
+    const auto refuse = [&](const std::string &why) {
+        throw SigningError(SigningError::Kind::Unreadable,
+                           "Файлът „" + path + "“ не може да бъде прочетен: " + why);
+    };
+    // Never opened unless it is a regular file: opening a pipe waits for a writer.
+    struct stat st
+    {
+    };
+    if (::stat(path.c_str(), &st) != 0)
+        refuse(std::strerror(errno));
+    if (S_ISDIR(st.st_mode))
+        refuse("това е папка.");
+    if (!S_ISREG(st.st_mode))
+        refuse("не е обикновен файл.");
+    if (std::size_t(st.st_size) > kMaxSignedSize)
+        refuse("файлът е твърде голям за подписване.");
+    std::string bytes;
+    std::string why;
+    if (!readWholeFile(path, bytes, why))
+        refuse(why);
+    if (bytes.size() > kMaxSignedSize)
+        refuse("файлът е твърде голям за подписване.");
+    return bytes;
 }
 
 } // namespace kesp::xml

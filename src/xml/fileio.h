@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <string>
 
 namespace kesp::xml {
@@ -16,5 +17,16 @@ void resizeMapped(std::string &bytes, std::size_t size);
 // Writes the bytes whole or not at all (OutputFile): the target holds either its old
 // bytes or all the new ones. The error is one Bulgarian sentence.
 bool replaceFile(const std::string &path, const std::string &bytes, std::string &error);
+
+// The envelope of a signed file: the file's name with ".p7m" appended.
+std::string envelopePath(const std::string &file);
+
+// The largest file that can be signed (OpenSSL counts lengths in an int).
+inline constexpr std::size_t kMaxSignedSize = std::size_t(std::numeric_limits<int>::max() / 2);
+
+// The bytes of the file to sign: only a regular file is read (a pipe, a device or a
+// folder is refused at once), and its size is checked before reading. Throws
+// SigningError (Unreadable).
+std::string readFileToSign(const std::string &path);
 
 } // namespace kesp::xml

@@ -124,11 +124,6 @@ EnvelopeCheck verifyKnownContent(const std::string &der,
 
 } // namespace
 
-std::string envelopePath(const std::string &file)
-{
-    return file + ".p7m";
-}
-
 std::string signContent(const std::string &content, const SigningKey &key)
 {
     std::string digest;
@@ -432,33 +427,6 @@ void SignStreamToP7M(std::istream &input, std::ostream &output, int encoding, co
                            "Подписаният файл не може да бъде записан.");
 }
 
-std::string readFileToSign(const std::string &path)
-{
-    const auto refuse = [&](const std::string &why) {
-        throw SigningError(SigningError::Kind::Unreadable,
-                           "Файлът „" + path + "“ не може да бъде прочетен: " + why);
-    };
-    // Never opened unless it is a regular file: opening a pipe waits for a writer.
-    struct stat st
-    {
-    };
-    if (::stat(path.c_str(), &st) != 0)
-        refuse(std::strerror(errno));
-    if (S_ISDIR(st.st_mode))
-        refuse("това е папка.");
-    if (!S_ISREG(st.st_mode))
-        refuse("не е обикновен файл.");
-    if (std::size_t(st.st_size) > kMaxSignedSize)
-        refuse("файлът е твърде голям за подписване.");
-    std::string bytes;
-    std::string why;
-    if (!readWholeFile(path, bytes, why))
-        refuse(why);
-    if (bytes.size() > kMaxSignedSize)
-        refuse("файлът е твърде голям за подписване.");
-    return bytes;
-}
-
 std::string envelopeDer(const std::string &bytes)
 {
     if (!bytes.empty() && bytes.front() == 0x30)
@@ -504,6 +472,28 @@ void writeEnvelope(const std::string &content,
     if (!replaceFile(target, envelope, why))
         throw SigningError(SigningError::Kind::Unwritable,
                            "Файлът „" + target + "“ не може да бъде записан: " + why);
+}
+
+std::unique_ptr<EnvelopeWriter> envelopeWriter(std::unique_ptr<SigningKey> key)
+{
+    class KeyWriter : public EnvelopeWriter
+    {
+    public:
+        explicit KeyWriter(std::unique_ptr<SigningKey> key)
+            : m_key(std::move(key))
+        {
+        }
+        void write(const std::string &content, const std::string &target) const override
+        {
+            writeEnvelope(content, target, *m_key);
+        }
+
+    private:
+        std::unique_ptr<SigningKey> m_key;
+    };
+    if (!key)
+        return nullptr;
+    return std::make_unique<KeyWriter>(std::move(key));
 }
 
 } // namespace kesp::xml

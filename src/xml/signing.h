@@ -1,11 +1,13 @@
 #pragma once
 
+#include "envelopewriter.h"
+#include "fileio.h"
 #include "signingkey.h"
 
 #include <cstddef>
 #include <ctime>
 #include <iosfwd>
-#include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,9 +18,6 @@ namespace kesp::xml {
 
 // How the envelope is written: binary DER, or its Base64 text.
 enum EnvelopeEncoding { EncodeBase64 = 0, EncodeBinary = 1 };
-
-// The envelope of a signed file: the file's name with ".p7m" appended.
-std::string envelopePath(const std::string &file);
 
 // A CAdES-BES CMS signed-data envelope of the content in DER: content attached,
 // SHA-256, signed attributes content type, signing time, message digest and
@@ -66,19 +65,15 @@ void SignStreamToP7M(std::istream &input,
 // bare Base64 decoded; empty when it is none of them.
 std::string envelopeDer(const std::string &bytes);
 
-// The largest file that can be signed (OpenSSL counts lengths in an int).
-inline constexpr std::size_t kMaxSignedSize = std::size_t(std::numeric_limits<int>::max() / 2);
-
-// The bytes of the file to sign: only a regular file is read (a pipe, a device or a
-// folder is refused at once), and its size is checked before reading. Throws
-// SigningError (Unreadable).
-std::string readFileToSign(const std::string &path);
-
 // Signs the content and writes the envelope through a temporary file renamed over
 // the target, so a failure leaves no file and an earlier envelope as it was.
 void writeEnvelope(const std::string &content,
                    const std::string &target,
                    const SigningKey &key,
                    int encoding = EncodeBinary);
+
+// Writes envelopes as writeEnvelope does, with the key given: what a run over many
+// files signs with after its one PIN.
+std::unique_ptr<EnvelopeWriter> envelopeWriter(std::unique_ptr<SigningKey> key);
 
 } // namespace kesp::xml

@@ -5,6 +5,7 @@
 #include "database.h"
 #include "documentbatch.h"
 #include "filingstate.h"
+#include "signing.h"
 #include "signingerror.h"
 #include "signingfixture.h"
 #include "tdmie.h"
@@ -94,7 +95,7 @@ class tst_BatchRuns : public QObject
     {
         return [this, pin, asked] {
             ++*asked;
-            return m_store->unlock(signer(), pin);
+            return envelopeWriter(m_store->unlock(signer(), pin));
         };
     }
 
@@ -310,7 +311,7 @@ private slots:
         int asked = 0;
         QList<BatchResult> results = signMany(
             jobs,
-            [&]() -> std::unique_ptr<SigningKey> {
+            [&]() -> std::unique_ptr<EnvelopeWriter> {
                 ++asked;
                 return nullptr;
             },

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QStringList>
+
+namespace kesp::app {
+
+// Where a library the program loads when first needed is looked for, in order: beside
+// the program, its libexec folder, and the build's output folder.
+QStringList moduleFolders();
+
+// The entry of the first such library of that file name that loads and has it; null
+// when none does. The library stays loaded.
+void *moduleEntry(const QString &fileName, const char *entry);
+
+} // namespace kesp::app

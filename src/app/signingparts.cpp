@@ -1,0 +1,31 @@
+#include "signingparts.h"
+
+#include "dialogs.h"
+#include "envelopewriter.h"
+#include "modules.h"
+#include "signingerror.h"
+
+namespace kesp::app {
+
+const SigningParts *signingParts()
+{
+    static const SigningParts *parts = [] {
+        using Entry = const SigningParts *(*)();
+        const auto entry = reinterpret_cast<Entry>(
+            moduleEntry(QStringLiteral("kesp-signing.so"), "kesp_signing_parts"));
+        return entry ? entry() : static_cast<const SigningParts *>(nullptr);
+    }();
+    return parts;
+}
+
+std::unique_ptr<xml::EnvelopeWriter> chooseSigningKey(QWidget *parent)
+{
+    const SigningParts *parts = signingParts();
+    if (!parts)
+        throw xml::SigningError(xml::SigningError::Kind::Failed,
+                                "Модулът за подписване kesp-signing.so липсва или не може да "
+                                "бъде зареден. Инсталирайте програмата отново.");
+    return parts->chooseKey(parent, dialogs());
+}
+
+} // namespace kesp::app
