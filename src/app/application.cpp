@@ -4,14 +4,18 @@
 #include "errors.h"
 #include "qtdialogs.h"
 
+#include <QGroupBox>
 #include <QIconEngine>
+#include <QImageReader>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QTranslator>
 #include <QWidget>
+#include <qdrawutil.h>
 
 #include <exception>
 
@@ -75,8 +79,47 @@ public:
             return QIcon(new DeferredIcon(baseStyle(), icon));
         return QProxyStyle::standardIcon(icon, option, widget);
     }
+    void drawPrimitive(PrimitiveElement element,
+                       const QStyleOption *option,
+                       QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        // Fusion frames a group box with a picture that it reads as any file, which
+        // starts every image plug-in at the first paint of the main window's filter;
+        // the same picture read as the PNG it is, and placed as Fusion places it.
+        if (element == PE_FrameGroupBox && option && !groupBoxFrame().isNull()) {
+            const auto *box = qobject_cast<const QGroupBox *>(widget);
+            constexpr int kFusionTopMargin = 3;
+            const int top = box && !box->isCheckable() && box->title().isEmpty()
+                                ? kFusionTopMargin
+                                : qMax(pixelMetric(PM_ExclusiveIndicatorHeight, option, widget),
+                                       option->fontMetrics.height()) +
+                                      kFusionTopMargin;
+            qDrawBorderPixmap(painter,
+                              option->rect.adjusted(0, top, 0, 0),
+                              QMargins(6, 6, 6, 6),
+                              groupBoxFrame());
+            return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
 
 private:
+    const QPixmap &groupBoxFrame() const
+    {
+        if (!m_groupBoxRead) {
+            m_groupBoxRead = true;
+            QImageReader reader(
+                QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png"),
+                "png");
+            reader.setAutoDetectImageFormat(false);
+            m_groupBox = QPixmap::fromImage(reader.read());
+        }
+        return m_groupBox;
+    }
+    mutable QPixmap m_groupBox;
+    mutable bool m_groupBoxRead = false;
+
     // A standard picture of the style, read when it is first drawn or measured.
     class DeferredIcon : public QIconEngine
     {

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QGroupBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -56,6 +57,45 @@ private slots:
     {
         m_startup.reset();
         setDialogs(nullptr);
+    }
+
+    // Painting the main window, its filter's frame and menu bar included, starts no image
+    // plug-in: each costs the start a library or two to load. First, before any test
+    // reads a picture.
+    void firstPaintStartsNoImagePlugIn()
+    {
+        window()->repaint();
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray loaded = maps.readAll();
+        QVERIFY(loaded.contains("libQt6Widgets"));
+        QVERIFY2(!loaded.contains("/imageformats/"), loaded.constData());
+    }
+
+    // A group box's frame looks as Fusion draws it, though its picture is read as PNG only.
+    void groupBoxFrameIsTheStyles_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("checkable");
+        QTest::newRow("titled") << QStringLiteral(" Филтър ") << false;
+        QTest::newRow("untitled") << QString() << false;
+        QTest::newRow("checkable") << QStringLiteral("Избор") << true;
+    }
+    void groupBoxFrameIsTheStyles()
+    {
+        QFETCH(QString, title);
+        QFETCH(bool, checkable);
+        const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+        QGroupBox box(title);
+        box.setCheckable(checkable);
+        box.resize(240, 90);
+        const QImage ours = box.grab().toImage();
+        box.setStyle(fusion.get());
+        const QImage theirs = box.grab().toImage();
+        // Not an empty picture on both sides: the frame's edge differs from its inside.
+        QVERIFY(ours.pixel(0, 60) != ours.pixel(120, 60) ||
+                ours.pixel(1, 60) != ours.pixel(120, 60));
+        QCOMPARE(ours, theirs);
     }
 
     void captionFixedSizeAndCaptionButtons()
