@@ -1,5 +1,6 @@
 #include "batchcommands.h"
 
+#include "batcheach.h"
 #include "batchprogress.h"
 #include "batchruns.h"
 #include "declarationdocument.h"
@@ -424,13 +425,20 @@ bool BatchCommands::printSelection()
                     file = printFileName(
                         chosenFile, h.eik.isEmpty() ? QString::number(code) : h.eik, usedFiles);
                     usedFiles.insert(file);
-                    printer->setOutputFileName(file);
                 }
+                // To a file, the PDF is written as every file of the program: whole or not
+                // at all, a failure told (Error) and the next document printed.
+                const auto out = [&](const print::PrintJob &job) {
+                    if (file.isEmpty())
+                        return printJob(*printer, job);
+                    print::writePdf(file, job);
+                    return true;
+                };
                 try {
                     if (h.documentType == 2) {
                         const print::ReportData data =
                             print::notificationData(database(), code, false);
-                        printed = printJob(*printer, print::notificationJob(data, false));
+                        printed = out(print::notificationJob(data, false));
                     } else {
                         storage::DeclarationDocument document(database());
                         document.open(code);
@@ -440,10 +448,10 @@ bool BatchCommands::printSelection()
                         job.form = &print::declarationForm();
                         job.data = &data;
                         job.title = QStringLiteral("Декларация ") + h.eik;
-                        printed = printJob(*printer, job);
+                        printed = out(job);
                     }
                 } catch (const Error &e) {
-                    r.reason = e.message();
+                    r.reason = xml::batch::oneLine(e.message());
                 }
                 if (printed) {
                     r.reason = QStringLiteral("отпечатан");

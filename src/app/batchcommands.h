@@ -50,7 +50,8 @@ public:
 
     // Chooses the printer once for a run (the print dialog); null when cancelled. Then
     // prints one document's job on it; false when it was not printed. A printer that
-    // prints to a file gets a file of its own for each document (see printFileName).
+    // prints to a file gets instead a PDF file of its own for each document (see
+    // printFileName), written whole or not at all as the program's every file.
     std::function<std::shared_ptr<QPrinter>()> choosePrinter;
     std::function<bool(QPrinter &, const print::PrintJob &)> printJob;
     // What printJob does unless replaced: the job's pages on the printer, no margins.

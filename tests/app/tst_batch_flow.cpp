@@ -17,6 +17,7 @@
 #include "fmdeklaraciaedit.h"
 #include "fmgreshki.h"
 #include "identifiers.h"
+#include "privatemounts.h"
 #include "satisfyingdeclaration.h"
 #include "signingfixture.h"
 #include "tdmmain.h"
@@ -31,6 +32,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTableView>
 #include <QTableWidget>
@@ -42,6 +44,9 @@ using app::BatchLine;
 using app::BatchSummary;
 
 namespace {
+
+// Before Qt starts a thread.
+const bool g_privateMounts = test::enterPrivateMounts();
 
 constexpr int kDocuments = 30;
 // Every sixth document breaks a rule: 5 of the 30.
@@ -471,6 +476,71 @@ private slots:
             QVERIFY(line.done);
             QCOMPARE(line.result,
                      QStringLiteral("Създаден: ") + expected.at(validCodes().indexOf(code)));
+        }
+    }
+
+    // "Печат..." to PDF files on a disk that fills up on the way: the files that fit are
+    // whole, the others are not there at all, not even in part, and the summary says of
+    // each why; the run goes on to its last document.
+    void printToFilesOnAFullDisk()
+    {
+        if (!g_privateMounts)
+            QSKIP("No mount namespace here: no small filesystem can be mounted.");
+        // Room for two files and a half, as large as those printed before.
+        qint64 largest = 0;
+        const QDir printed(m_fx.path(QStringLiteral("printed")));
+        for (const QFileInfo &f : printed.entryInfoList({QStringLiteral("*.pdf")}, QDir::Files))
+            largest = qMax(largest, f.size());
+        QVERIFY(largest > 0);
+        const QString small = folder(QStringLiteral("small disk"));
+        QVERIFY(test::mountSmallDisk(small, (largest * 5 / 2 + 1023) / 1024));
+        const auto unmount = qScopeGuard([&small] { test::unmountSmallDisk(small); });
+
+        reg().btnMyClear->click();
+        reg().btnMyApplyFilter->click();
+        chooseAll();
+        app::BatchCommands &batch = window()->batchCommands();
+        batch.choosePrinter = [&small] {
+            auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(QDir(small).filePath(QStringLiteral("печат.pdf")));
+            return printer;
+        };
+        m_summary.arm();
+        QTest::mouseClick(window()->btnPrint, Qt::LeftButton);
+        QVERIFY(m_summary.shown);
+
+        QCOMPARE(m_summary.lines.size(), kDocuments);
+        QStringList written;
+        int failed = 0;
+        for (const BatchLine &line : m_summary.lines) {
+            const int code = int(m_eiks.indexOf(line.eik)) + 1;
+            const QString name = QStringLiteral("печат_%1.pdf").arg(line.eik);
+            if (breaksRules(code)) {
+                QVERIFY(line.result.startsWith(
+                    QStringLiteral("Не отговаря на правилата за коректност (")));
+            } else if (line.done) {
+                QCOMPARE(line.result, QStringLiteral("Създаден: ") + name);
+                written << name;
+            } else {
+                ++failed;
+                QVERIFY2(line.result.contains(QStringLiteral("не може да бъде записан")) &&
+                             line.result.contains(QStringLiteral("свободно място")) &&
+                             line.result.contains(name),
+                         qPrintable(line.result));
+            }
+        }
+        QVERIFY(!written.isEmpty());
+        QVERIFY(failed > 0);
+        QCOMPARE(written.size() + failed, validCodes().size());
+        // On the disk: the whole files, nothing else.
+        QStringList there = QDir(small).entryList(QDir::Files | QDir::Hidden);
+        there.sort();
+        written.sort();
+        QCOMPARE(there, written);
+        for (const QString &name : written) {
+            const QByteArray pdf = readAll(QDir(small).filePath(name));
+            QVERIFY2(pdf.startsWith("%PDF-") && pdf.trimmed().endsWith("%%EOF"), qPrintable(name));
         }
     }
 

@@ -4,6 +4,7 @@
 #include "enginefixtures.h"
 #include "errors.h"
 #include "filleddocument.h"
+#include "privatemounts.h"
 #include "rtfwriter.h"
 #include "signingfixture.h"
 #include "testdb.h"
@@ -17,9 +18,6 @@
 #include <functional>
 
 #include <csignal>
-#include <fcntl.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -27,35 +25,8 @@ using namespace kesp;
 
 namespace {
 
-bool writeText(const char *path, const std::string &text)
-{
-    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
-    ::close(fd);
-    return ok;
-}
-
-// A mount namespace of the test's own, entered before Qt starts a thread, so that it may
-// mount a small filesystem, as an ordinary user too where the system lets it.
-bool enterPrivateMounts()
-{
-    if (::unshare(CLONE_NEWNS) != 0) {
-        const uid_t uid = ::getuid();
-        const gid_t gid = ::getgid();
-        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
-            return false;
-        writeText("/proc/self/setgroups", "deny");
-        if (!writeText("/proc/self/uid_map",
-                       std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
-            !writeText("/proc/self/gid_map",
-                       std::to_string(gid) + " " + std::to_string(gid) + " 1"))
-            return false;
-    }
-    return ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-}
-const bool g_privateMounts = enterPrivateMounts();
+// Before Qt starts a thread.
+const bool g_privateMounts = test::enterPrivateMounts();
 
 struct Run
 {
@@ -117,12 +88,7 @@ class tst_Outputs : public QObject
         m_full = m_files.path(QStringLiteral("full"));
         QVERIFY(QDir().mkpath(m_full));
         const qint64 kib = 512 + QFileInfo(database).size() / 1024;
-        const QByteArray options = QStringLiteral("size=%1k,mode=0700").arg(kib).toUtf8();
-        m_mounted = g_privateMounts && ::mount("kesp-test",
-                                               QFile::encodeName(m_full).constData(),
-                                               "tmpfs",
-                                               0,
-                                               options.constData()) == 0;
+        m_mounted = g_privateMounts && test::mountSmallDisk(m_full, kib);
         for (const QString &name : earlier) {
             QFile f(QDir(m_full).filePath(name));
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -147,7 +113,7 @@ class tst_Outputs : public QObject
     {
         m_limitWrites = false;
         if (m_mounted)
-            ::umount2(QFile::encodeName(m_full).constData(), MNT_DETACH);
+            test::unmountSmallDisk(m_full);
         m_mounted = false;
         QDir(m_full).removeRecursively();
     }
