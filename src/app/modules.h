@@ -12,4 +12,12 @@ QStringList moduleFolders();
 // when none does. The library stays loaded.
 void *moduleEntry(const QString &fileName, const char *entry);
 
+// What the entry of that library gives: its table of parts; null when none loads.
+template<typename Parts> const Parts *moduleParts(const QString &fileName, const char *entry)
+{
+    using Entry = const Parts *(*)();
+    const auto found = reinterpret_cast<Entry>(moduleEntry(fileName, entry));
+    return found ? found() : nullptr;
+}
+
 } // namespace kesp::app

@@ -9,12 +9,8 @@ namespace kesp::app {
 
 const SigningParts *signingParts()
 {
-    static const SigningParts *parts = [] {
-        using Entry = const SigningParts *(*)();
-        const auto entry = reinterpret_cast<Entry>(
-            moduleEntry(QStringLiteral("kesp-signing.so"), "kesp_signing_parts"));
-        return entry ? entry() : static_cast<const SigningParts *>(nullptr);
-    }();
+    static const SigningParts *parts =
+        moduleParts<SigningParts>(QStringLiteral("kesp-signing.so"), "kesp_signing_parts");
     return parts;
 }
 

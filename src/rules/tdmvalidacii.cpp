@@ -10,9 +10,6 @@
 #include "tdmmain.h"
 #include "textlist.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
-
 namespace kesp::rules {
 
 namespace {
@@ -72,19 +69,21 @@ QSqlDatabase TdmValidacii::database() const
 void TdmValidacii::UpdatePravila()
 {
     m_pravila.fill(TPravilo());
-    QSqlQuery q =
-        storage::exec(database(), QStringLiteral("select * from PRAVILA order by PRAVILO_CODE"));
-    // Columns found once: by name, every value would build the row's record again.
-    const QSqlRecord columns = q.record();
-    const int codeAt = columns.indexOf(QStringLiteral("PRAVILO_CODE"));
-    const int activeAt = columns.indexOf(QStringLiteral("ACTIVE"));
-    const int textAt = columns.indexOf(QStringLiteral("INFO_TEXT"));
-    while (q.next()) {
-        const int code = q.value(codeAt).toInt();
+    // Read straight on the engine, as the register reads its list: a value object per
+    // column costs the start more than the reading itself.
+    const auto rows =
+        storage::Engine::of(database())
+            .select(
+                database(),
+                QStringLiteral(
+                    "select PRAVILO_CODE, ACTIVE, INFO_TEXT from PRAVILA order by PRAVILO_CODE"),
+                {});
+    while (rows->next()) {
+        const int code = rows->intValue(0);
         if (!validRule(code))
             continue;
-        m_pravila[code].Active = q.value(activeAt).toBool();
-        m_pravila[code].InfoText = q.value(textAt).toString();
+        m_pravila[code].Active = !rows->isNull(1) && rows->intValue(1) != 0;
+        m_pravila[code].InfoText = rows->isNull(2) ? QString() : rows->textValue(2);
     }
 }
 
@@ -95,22 +94,21 @@ void TdmValidacii::UpdatePoletaPravila()
     m_ruleFields.fill(QList<int>());
 
     // Links of one field come in the order they were stored.
-    QSqlQuery q = storage::exec(
+    const storage::Engine &engine = storage::Engine::of(database());
+    const auto rows = engine.select(
         database(),
-        QStringLiteral("select POLETA_PRAVILA.*, POLETA.POLE_IME from POLETA_PRAVILA "
+        QStringLiteral("select POLETA_PRAVILA.POLE_CODE, POLETA_PRAVILA.PRAVILO_CODE, "
+                       "POLETA.POLE_IME from POLETA_PRAVILA "
                        "left outer join POLETA on POLETA.POLE_CODE = POLETA_PRAVILA.POLE_CODE "
                        "order by POLETA_PRAVILA.POLE_CODE, POLETA_PRAVILA.%1")
-            .arg(storage::Engine::of(database()).storedOrder()));
-    const QSqlRecord columns = q.record();
-    const int fieldAt = columns.indexOf(QStringLiteral("POLE_CODE"));
-    const int ruleAt = columns.indexOf(QStringLiteral("PRAVILO_CODE"));
-    const int nameAt = columns.indexOf(QStringLiteral("POLE_IME"));
-    while (q.next()) {
-        const int field = q.value(fieldAt).toInt();
-        const int rule = q.value(ruleAt).toInt();
+            .arg(engine.storedOrder()),
+        {});
+    while (rows->next()) {
+        const int field = rows->intValue(0);
+        const int rule = rows->intValue(1);
         if (!validField(field) || !validRule(rule))
             continue;
-        m_poleta[field] = q.value(nameAt).toString();
+        m_poleta[field] = rows->isNull(2) ? QString() : rows->textValue(2);
         if (m_polePravila[field].size() < MaxRulesPerField)
             m_polePravila[field].append(rule);
         // What a rule marks does not depend on how many rules its fields list.
