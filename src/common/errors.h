@@ -50,6 +50,14 @@ public:
     using DatabaseError::DatabaseError;
 };
 
+// A write found a column it changes changed meanwhile by another user, after the writer
+// read it. Nothing of the write was stored.
+class RowChangedError : public DatabaseError
+{
+public:
+    using DatabaseError::DatabaseError;
+};
+
 // A value does not fit its column (too long, wrong kind).
 class ValueError : public Error
 {

@@ -420,6 +420,11 @@ void PageAppendix2::storeSwitchOff(const QStringList &columns, const QStringList
                           {code});
         tx.commit();
     }
+    // Stored as off: the next save of these columns counts on it.
+    QVariantMap off;
+    for (const QString &column : columns)
+        off.insert(column, false);
+    rows->acceptWritten(off);
     for (const QString &name : lists)
         m_editor.refreshList(name);
 }

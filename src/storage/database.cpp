@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QUrl>
 #include <QUrlQuery>
@@ -114,10 +115,33 @@ QString missingFileReason(const QString &path)
 
 namespace {
 
+// A connection string as a message may show it: any password in it left out.
+QString withoutPassword(const QString &name)
+{
+    if (name.startsWith(QLatin1String("service="), Qt::CaseInsensitive)) {
+        // Values as libpq takes them: bare, or in quotes with backslash escapes.
+        static const QRegularExpression password(
+            QStringLiteral(R"(\s*\bpassword\s*=\s*('(?:[^'\\]|\\.)*'|\S*))"),
+            QRegularExpression::CaseInsensitiveOption);
+        return QString(name).remove(password);
+    }
+    QUrl url(name);
+    QUrlQuery query(url);
+    if (url.password().isEmpty() && !query.hasQueryItem(QStringLiteral("password")))
+        return name;
+    url.setPassword(QString());
+    query.removeAllQueryItems(QStringLiteral("password"));
+    if (query.isEmpty())
+        url.setQuery(QString());
+    else
+        url.setQuery(query);
+    return url.toString();
+}
+
 QString serverFailure(const QString &name, const QString &reason)
 {
     return QStringLiteral("Базата от данни не може да бъде отворена.\n\rСървър: %1\n\rПричина: %2")
-        .arg(name, reason);
+        .arg(withoutPassword(name), reason);
 }
 
 // A connection string as the driver takes it: host, port, user and database apart, every
@@ -271,10 +295,11 @@ QSqlDatabase createServerDatabase(const QString &name, const QString &connection
         db = connectServer(name, connectionName);
     }
     if (!Engine::of(db).tables(db).isEmpty()) {
+        const QString place = Engine::of(db).describeLocation(db).name;
         dropConnection(db, connectionName);
         throw DatabaseOpenError(
             QStringLiteral("Базата от данни %1 вече съдържа таблици и няма да бъде презаписана.")
-                .arg(name));
+                .arg(place));
     }
     Engine::of(db).setLockWait(db, kBusyTimeoutMs);
     return db;
@@ -387,61 +412,55 @@ QString databaseFile(const QSqlDatabase &db)
 
 QString documentGoneMessage(const QSqlDatabase &db)
 {
+    const Engine::Place place = Engine::of(db).describeLocation(db);
     return QStringLiteral(
                "Промените не са записани: документът е изтрит от друг потребител на тази база "
-               "от данни (например от друго копие на КЕСП+, отворено със същия файл).\n\r"
-               "Въведените данни остават в прозореца; документът вече не съществува във файла "
-               "%1.")
-        .arg(QDir::toNativeSeparators(databaseFile(db)));
+               "от данни (%1).\n\r"
+               "Въведените данни остават в прозореца; документът вече не съществува %2.")
+        .arg(place.otherCopy, place.in);
 }
 
 QString rowGoneMessage(const QSqlDatabase &db)
 {
+    const Engine::Place place = Engine::of(db).describeLocation(db);
     return QStringLiteral(
                "Промените не са записани: редът е изтрит от друг потребител на тази база от "
-               "данни (например от друго копие на КЕСП+, отворено със същия файл).\n\r"
-               "Редът вече не съществува във файла %1.")
-        .arg(QDir::toNativeSeparators(databaseFile(db)));
+               "данни (%1).\n\r"
+               "Редът вече не съществува %2.")
+        .arg(place.otherCopy, place.in);
+}
+
+QString documentChangedMessage(const QSqlDatabase &db)
+{
+    const Engine::Place place = Engine::of(db).describeLocation(db);
+    return QStringLiteral(
+               "Промените не са записани: документът е променен от друг потребител на тази база "
+               "от данни (%1), след като го отворихте: поле, което сте променили, вече има "
+               "друга стойност %2.\n\r"
+               "Въведените данни остават в прозореца. За да не се загуби нито тяхната, нито "
+               "другата промяна, отбележете си своите данни, затворете прозореца с „Отказ“, "
+               "отворете документа отново и ги въведете в него.")
+        .arg(place.otherCopy, place.in);
+}
+
+QString rowChangedMessage(const QSqlDatabase &db)
+{
+    const Engine::Place place = Engine::of(db).describeLocation(db);
+    return QStringLiteral(
+               "Промените не са записани: редът е променен от друг потребител на тази база от "
+               "данни (%1), след като го отворихте: поле, което сте променили, вече има друга "
+               "стойност %2.\n\r"
+               "Въведените данни остават в прозореца. За да не се загуби нито тяхната, нито "
+               "другата промяна, отбележете си своите данни, затворете прозореца с „Отказ“, "
+               "отворете реда отново и ги въведете в него.")
+        .arg(place.otherCopy, place.in);
 }
 
 QString engineFailureMessage(const QSqlDatabase &db, const QSqlError &error)
 {
-    const QString file = QDir::toNativeSeparators(databaseFile(db));
+    const Engine &engine = Engine::of(db);
     const QString raw = error.databaseText().trimmed();
-    QString message;
-    switch (Engine::of(db).classify(error)) {
-    case FailureKind::Busy:
-        message = QStringLiteral("Базата от данни %1 е заета от друга програма (например друго "
-                                 "копие на КЕСП+, което записва в момента). Затворете другата "
-                                 "програма или изчакайте малко и опитайте отново.")
-                      .arg(file);
-        break;
-    case FailureKind::DiskFull:
-        message = QStringLiteral("Няма достатъчно свободно място на диска за базата от данни %1. "
-                                 "Освободете място на диска и опитайте отново.")
-                      .arg(file);
-        break;
-    case FailureKind::Damaged:
-        message = QStringLiteral("Файлът на базата от данни %1 е повреден. Затворете програмата и "
-                                 "възстановете файла от резервно копие.")
-                      .arg(file);
-        break;
-    case FailureKind::MissingObject:
-        message = QStringLiteral("В базата от данни %1 липсва таблица или колона, която "
-                                 "програмата използва. Възстановете файла от резервно копие.")
-                      .arg(file);
-        break;
-    case FailureKind::Access:
-        message = QStringLiteral("Файлът на базата от данни %1 не може да бъде прочетен или "
-                                 "записан. Проверете дали файлът и папката му са достъпни за "
-                                 "запис и дали дискът е на място, и опитайте отново.")
-                      .arg(file);
-        break;
-    case FailureKind::RowGone:
-    case FailureKind::Other:
-        message = QStringLiteral("Грешка при работа с базата от данни %1.").arg(file);
-        break;
-    }
+    QString message = engine.failureMessage(db, engine.classify(error));
     if (!raw.isEmpty())
         message += QStringLiteral("\n\r(") + raw + QLatin1Char(')');
     return message;

@@ -53,6 +53,10 @@ QString engineFailureMessage(const QSqlDatabase &db, const QSqlError &error);
 // The messages of a write that found its row deleted meanwhile.
 QString documentGoneMessage(const QSqlDatabase &db);
 QString rowGoneMessage(const QSqlDatabase &db);
+// The messages of a write that found a column it changes changed meanwhile by another
+// user, after the writer read it.
+QString documentChangedMessage(const QSqlDatabase &db);
+QString rowChangedMessage(const QSqlDatabase &db);
 
 // Runs one statement with positional parameters; throws DatabaseError on failure.
 QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &params = {});

@@ -42,7 +42,7 @@ CopySummary copyDatabase(const QSqlDatabase &from, const QSqlDatabase &to, bool 
         throw Error(QStringLiteral("Базата от данни %1 вече съдържа документи (%2) и не е "
                                    "променена.\n\rЗа да добавите документите към тях, "
                                    "използвайте --append.")
-                        .arg(databaseFile(to))
+                        .arg(Engine::of(to).describeLocation(to).name)
                         .arg(held));
 
     QStringList tables;

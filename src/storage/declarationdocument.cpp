@@ -39,6 +39,15 @@ const char *const kPersonnelGroups[] = {
 const char *const kQuotedColumns[] = {
     "I_JILISHTEN_KOMPLEKS", "I_ULICA", "II_JILISHTEN_KOMPLEKS", "II_ULICA"};
 
+// The stored values of the row's columns, as the row read or last wrote them.
+QVariantMap storedValues(const RowSource *rows, const QVariantMap &columns)
+{
+    QVariantMap out;
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it)
+        out.insert(it.key(), rows->storedValue(it.key()));
+    return out;
+}
+
 QVariantMap rowValues(const RowSource *rows)
 {
     QVariantMap out;
@@ -408,10 +417,12 @@ void DeclarationDocument::postBoth(bool takeCode)
 {
     RowSource *rows[2] = {m_first, m_second};
     ColumnValues pending[2];
+    RowSource::Baseline read[2];
     bool wasEditing[2];
     for (int i = 0; i < 2; ++i) {
         wasEditing[i] = rows[i]->state() == RowSource::State::Edit;
         pending[i] = rows[i]->changedValues();
+        read[i] = rows[i]->baseline();
         // A text too long for its column stops the save before anything is written.
         rows[i]->checkLengths();
     }
@@ -437,6 +448,8 @@ void DeclarationDocument::postBoth(bool takeCode)
             for (int i = 0; i < 2; ++i) {
                 if (!wasEditing[i] || storage::isEditing(rows[i]) || !rows[i]->isOpen())
                     continue;
+                // The next save compares with what the database still holds.
+                rows[i]->restoreBaseline(read[i]);
                 rows[i]->edit();
                 QVariantMap values;
                 for (qsizetype k = 0; k < pending[i].size(); ++k)
@@ -497,7 +510,11 @@ void DeclarationDocument::deleteListStoring(DetailKind kind, const QStringList &
         WriteTransaction tx(m_db);
         for (int i = 0; i < 2; ++i)
             if (!values[i].isEmpty())
-                updateRow(m_db, i == 0 ? kFirstTable : kSecondTable, code, values[i]);
+                updateRow(m_db,
+                          i == 0 ? kFirstTable : kSecondTable,
+                          code,
+                          values[i],
+                          storedValues(rows[i], values[i]));
         exec(m_db,
              QStringLiteral("delete from %1 where DEKLARACIA_CODE = ?")
                  .arg(QLatin1String(def.table)),
@@ -533,10 +550,13 @@ void DeclarationDocument::saveSnapshot(const Snapshot &before)
 
     {
         WriteTransaction tx(m_db);
-        updateRow(m_db, kFirstTable, code, values[0]);
-        updateRow(m_db, kSecondTable, code, values[1]);
+        updateRow(m_db, kFirstTable, code, values[0], storedValues(m_first, values[0]));
+        updateRow(m_db, kSecondTable, code, values[1], storedValues(m_second, values[1]));
         tx.commit();
     }
+    // The next save compares with what is stored now.
+    m_first->acceptWritten(values[0]);
+    m_second->acceptWritten(values[1]);
     // The row shows what was stored where the pending action did not change it.
     m_first->setValue(QStringLiteral("DEKLARACIA_DATA"), now);
     for (auto it = stripped.cbegin(); it != stripped.cend(); ++it)

@@ -88,6 +88,9 @@ public:
 
     // An expression that orders a table's rows as they were stored.
     virtual QString storedOrder() const = 0;
+    // The comparison that holds where both sides are equal or both are null, spaces
+    // around it: "column" + nullSafeEquals() + "?".
+    virtual QString nullSafeEquals() const = 0;
 
     // --- Catalogue ---
     // The tables present, names in upper case.
@@ -118,6 +121,17 @@ public:
     virtual FailureKind classify(const QSqlError &error) const = 0;
     // Where the data lives, as the user knows it: the file, or the database on its server.
     virtual QString location(const QSqlDatabase &db) const = 0;
+    // The same in the words of a message. Never a password.
+    struct Place
+    {
+        QString in; // "във файла …", "в базата от данни … на сървъра …"
+        QString name; // what follows "базата от данни": the file, or "… на сървъра …"
+        QString otherCopy; // an example of the other user who writes there
+    };
+    virtual Place describeLocation(const QSqlDatabase &db) const = 0;
+    // What the user is told of a failure of that kind (the engine's own words follow
+    // apart): what happened, where, and what to do there.
+    virtual QString failureMessage(const QSqlDatabase &db, FailureKind kind) const = 0;
 
     // --- Fast paths ---
     virtual std::unique_ptr<RowCursor>

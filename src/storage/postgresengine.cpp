@@ -28,20 +28,61 @@ const char *const kStateSchema = "kespStateSchema";
 // libpq's own word on the connection's transaction, asked without a round trip. The
 // library is there whenever a connection is, loaded by Qt's driver; the program does not
 // link it, so that it runs without it where no server is used.
+void *libpqFunction(const char *name)
+{
+    void *lib = dlopen("libpq.so.5", RTLD_NOW | RTLD_NOLOAD);
+    return lib ? dlsym(lib, name) : nullptr;
+}
+
+// libpq's connection behind an open connection, or nullptr.
+const void *libpqConnection(const QSqlDatabase &db)
+{
+    const QVariant h = db.isOpen() && db.driver() ? db.driver()->handle() : QVariant();
+    // Qt names the handle's type by the struct behind libpq's typedef.
+    if (!h.isValid() ||
+        (qstrcmp(h.typeName(), "pg_conn*") != 0 && qstrcmp(h.typeName(), "PGconn*") != 0))
+        return nullptr;
+    return *static_cast<const void *const *>(h.constData());
+}
+
 int serverTransactionStatus(const QSqlDatabase &db)
 {
     using Status = int (*)(const void *);
-    static const Status status = [] {
-        void *lib = dlopen("libpq.so.5", RTLD_NOW | RTLD_NOLOAD);
-        return lib ? reinterpret_cast<Status>(dlsym(lib, "PQtransactionStatus")) : nullptr;
-    }();
-    const QVariant h = db.isOpen() && db.driver() ? db.driver()->handle() : QVariant();
-    // Qt names the handle's type by the struct behind libpq's typedef.
-    if (!status || !h.isValid() ||
-        (qstrcmp(h.typeName(), "pg_conn*") != 0 && qstrcmp(h.typeName(), "PGconn*") != 0))
-        return -1;
-    const void *connection = *static_cast<const void *const *>(h.constData());
-    return connection ? status(connection) : -1;
+    static const auto status = reinterpret_cast<Status>(libpqFunction("PQtransactionStatus"));
+    const void *connection = libpqConnection(db);
+    return status && connection ? status(connection) : -1;
+}
+
+// The database and the server a connection reached, as libpq tells them (a service's
+// too), else as the connection was given them.
+struct ServerNames
+{
+    QString database, host, port, service;
+};
+
+ServerNames serverNames(const QSqlDatabase &db)
+{
+    using Get = const char *(*)(const void *);
+    static const auto dbName = reinterpret_cast<Get>(libpqFunction("PQdb"));
+    static const auto hostName = reinterpret_cast<Get>(libpqFunction("PQhost"));
+    static const auto portName = reinterpret_cast<Get>(libpqFunction("PQport"));
+    ServerNames out{db.databaseName(),
+                    db.hostName(),
+                    db.port() > 0 ? QString::number(db.port()) : QString(),
+                    db.connectOptions()
+                        .split(QLatin1Char(';'))
+                        .filter(QStringLiteral("service="))
+                        .value(0)
+                        .section(QLatin1Char('='), 1)
+                        .trimmed()};
+    if (const void *connection = libpqConnection(db);
+        connection && dbName && hostName && portName) {
+        const auto text = [&](Get get) { return QString::fromUtf8(get(connection)); };
+        out.database = text(dbName);
+        out.host = text(hostName);
+        out.port = text(portName);
+    }
+    return out;
 }
 
 void setInTransaction(const QSqlDatabase &db, bool on)
@@ -169,6 +210,8 @@ public:
     }
 
     QString storedOrder() const override { return QStringLiteral("ctid"); }
+
+    QString nullSafeEquals() const override { return QStringLiteral(" is not distinct from "); }
 
     QStringList tables(const QSqlDatabase &db) const override
     {
@@ -370,6 +413,69 @@ public:
         if (!query.isEmpty())
             out += QLatin1Char('?') + query.join(QLatin1Char('&'));
         return out;
+    }
+
+    Place describeLocation(const QSqlDatabase &db) const override
+    {
+        const ServerNames names = serverNames(db);
+        QString server;
+        if (names.host.isEmpty() || names.host.startsWith(QLatin1Char('/')))
+            // A local socket: the server of this computer, told by its folder and port.
+            server = QStringLiteral("на сървъра на този компютър");
+        else
+            server = QStringLiteral("на сървъра ") + names.host;
+        QStringList where;
+        if (names.host.startsWith(QLatin1Char('/')))
+            where << names.host;
+        if (!names.port.isEmpty())
+            where << QStringLiteral("порт ") + names.port;
+        if (!where.isEmpty())
+            server += QStringLiteral(" (") + where.join(QStringLiteral(", ")) + QLatin1Char(')');
+        const QString database = !names.database.isEmpty() ? names.database
+                                 : !names.service.isEmpty()
+                                     ? QStringLiteral("на услугата „%1“").arg(names.service)
+                                     : QString();
+        const QString name = database.isEmpty() ? server : database + QLatin1Char(' ') + server;
+        return {QStringLiteral("в базата от данни ") + name,
+                name,
+                QStringLiteral("например от друго копие на КЕСП+, свързано със същата база от "
+                               "данни")};
+    }
+
+    QString failureMessage(const QSqlDatabase &db, FailureKind kind) const override
+    {
+        const QString name = describeLocation(db).name;
+        switch (kind) {
+        case FailureKind::Busy:
+            return QStringLiteral("Базата от данни %1 е заета от друга програма (например друго "
+                                  "копие на КЕСП+, което записва в момента). Изчакайте малко и "
+                                  "опитайте отново.")
+                .arg(name);
+        case FailureKind::DiskFull:
+            return QStringLiteral("Няма достатъчно свободно място на диска на сървъра за базата "
+                                  "от данни %1. Обърнете се към администратора на сървъра и "
+                                  "опитайте отново, когато бъде освободено място.")
+                .arg(name);
+        case FailureKind::Damaged:
+            return QStringLiteral("Сървърът съобщава за повреда в базата от данни %1. Затворете "
+                                  "програмата и се обърнете към администратора на сървъра, за да "
+                                  "възстанови базата от данни от резервно копие.")
+                .arg(name);
+        case FailureKind::MissingObject:
+            return QStringLiteral("В базата от данни %1 липсва таблица или колона, която "
+                                  "програмата използва. Обърнете се към администратора на "
+                                  "сървъра, за да възстанови базата от данни от резервно копие.")
+                .arg(name);
+        case FailureKind::Access:
+            return QStringLiteral("Базата от данни %1 не може да бъде прочетена или променена: "
+                                  "връзката със сървъра е прекъсната или потребителят няма права "
+                                  "за това. Проверете връзката със сървъра и опитайте отново.")
+                .arg(name);
+        case FailureKind::RowGone:
+        case FailureKind::Other:
+            break;
+        }
+        return QStringLiteral("Грешка при работа с базата от данни %1.").arg(name);
     }
 
     std::unique_ptr<RowCursor>

@@ -76,9 +76,13 @@ void RowSource::open()
     }
     while (query.next()) {
         QVector<QVariant> row(m_fields.size());
-        for (int i = 0; i < rec.count(); ++i)
-            row[i] = fromStored(m_columns.at(i), query.value(i));
+        QVector<QVariant> stored(m_fields.size());
+        for (int i = 0; i < rec.count(); ++i) {
+            stored[i] = query.value(i);
+            row[i] = fromStored(m_columns.at(i), stored.at(i));
+        }
         m_rows.append(row);
+        m_storedRows.append(stored);
     }
     // Keeps the statement, lets go of the file.
     query.finish();
@@ -91,6 +95,7 @@ void RowSource::open()
 void RowSource::close()
 {
     m_rows.clear();
+    m_storedRows.clear();
     m_buffer.clear();
     m_changed.clear();
     m_lengthsCheckedIn = 0;
@@ -256,6 +261,7 @@ void RowSource::post()
             ColumnValues values = changedValues();
             values.stored = m_stored;
             values.lengthsCheckedIn = m_lengthsCheckedIn;
+            values.expected = m_storedRows.at(m_current);
             updateColumns(m_db, m_table, m_rows.at(m_current).at(keyCol), values);
         } catch (const RowGoneError &) {
             // A list row may have gone with its whole document: say which.
@@ -267,8 +273,17 @@ void RowSource::post()
     if (m_state == State::Insert) {
         m_current = qBound(0, m_current, int(m_rows.size()));
         m_rows.insert(m_current, m_buffer);
+        // What was inserted, as stored (columns left out are null).
+        QVector<QVariant> stored(m_fields.size());
+        for (int col = 0; col < m_fields.size(); ++col)
+            if (!m_buffer.at(col).isNull())
+                stored[col] =
+                    toStored(m_table, m_columns.at(col), m_fields.at(col), m_buffer.at(col));
+        m_storedRows.insert(m_current, stored);
     } else {
         m_rows[m_current] = m_buffer;
+        QVector<QVariant> &stored = m_storedRows[m_current];
+        m_changed.forEach([&](int col) { stored[col] = m_stored.value(col); });
     }
     m_changed.clear();
     m_lengthsCheckedIn = 0;
@@ -297,8 +312,51 @@ void RowSource::acceptStored(const QStringList &columns)
         if (col < 0)
             continue;
         m_rows[m_current][col] = m_buffer.at(col);
+        m_storedRows[m_current][col] =
+            m_buffer.at(col).isNull()
+                ? QVariant()
+                : toStored(m_table, m_columns.at(col), m_fields.at(col), m_buffer.at(col));
         m_changed.remove(col);
     }
+}
+
+void RowSource::acceptWritten(const QVariantMap &values)
+{
+    if (m_current >= m_rows.size())
+        return;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const int col = fieldIndex(it.key());
+        if (col < 0)
+            continue;
+        const ColumnDef *c = m_columns.at(col);
+        const bool null = it.value().isNull() || !it.value().isValid();
+        const QVariant stored = null ? QVariant() : toStored(m_table, c, it.key(), it.value());
+        m_rows[m_current][col] = null ? QVariant() : fromStored(c, stored);
+        m_storedRows[m_current][col] = stored;
+    }
+}
+
+QVariant RowSource::storedValue(const QString &column) const
+{
+    const int col = fieldIndex(column);
+    if (col < 0 || m_current >= m_storedRows.size())
+        return {};
+    return m_storedRows.at(m_current).at(col);
+}
+
+RowSource::Baseline RowSource::baseline() const
+{
+    if (m_current >= m_rows.size())
+        return {};
+    return {m_current, m_rows.at(m_current), m_storedRows.at(m_current)};
+}
+
+void RowSource::restoreBaseline(const Baseline &baseline)
+{
+    if (baseline.row < 0 || baseline.row >= m_rows.size() || m_state == State::Insert)
+        return;
+    m_rows[baseline.row] = baseline.values;
+    m_storedRows[baseline.row] = baseline.stored;
 }
 
 void RowSource::remove()
@@ -318,6 +376,7 @@ void RowSource::remove()
         throw RowGoneError(rowGoneMessage(m_db, m_table, documentCode()));
     tx.commit();
     m_rows.removeAt(m_current);
+    m_storedRows.removeAt(m_current);
     m_current = qBound(0, m_current, qMax(0, int(m_rows.size()) - 1));
     emit currentChanged(m_current);
 }

@@ -76,14 +76,32 @@ public:
     // Stores a value into the current row (starting an edit when browsing). Announces the
     // change before and after storing it; throws ValueError for an unknown or read-only column.
     void setValue(const QString &column, const QVariant &value);
-    // Writes the changed columns in one transaction, after the length checks. On failure
-    // throws and the row stays in edit with its values; a row deleted meanwhile by another
-    // program is a RowGoneError, never a silent success.
+    // Writes the changed columns in one transaction, after the length checks, each only
+    // while the row holds the value read there. On failure throws and the row stays in
+    // edit with its values; a row deleted meanwhile by another program is a RowGoneError,
+    // a column it changes changed meanwhile by another user a RowChangedError, never a
+    // silent success.
     void post();
     void cancel();
     // The caller has written these columns of the current row, as they stand, in its own
     // transaction: they count as saved, so cancel() keeps them and post() leaves them be.
     void acceptStored(const QStringList &columns);
+    // The caller has written these values into the current row, in its own transaction:
+    // the next write of those columns counts on them being stored (their changes pending
+    // in the row being edited stay pending).
+    void acceptWritten(const QVariantMap &values);
+    // The value of a column of the current row as the database held it when the row was
+    // read or last written (as stored: what a write compares the stored value with).
+    QVariant storedValue(const QString &column) const;
+    // The current row as read or last written, to be put back after a write that the
+    // caller's transaction undid.
+    struct Baseline
+    {
+        int row = -1;
+        QVector<QVariant> values, stored;
+    };
+    Baseline baseline() const;
+    void restoreBaseline(const Baseline &baseline);
     bool isModified() const { return m_changed.count() > 0; }
     QStringList changedColumns() const;
     // The changed columns of the row being edited, in the order of the fields, with their
@@ -134,6 +152,8 @@ private:
     std::unique_ptr<QSqlQuery> m_statement;
     qint64 m_schemaVersion = -1; // of the file when the statement was prepared
     QVector<QVector<QVariant>> m_rows;
+    // The same rows as the database holds them, which a write compares with.
+    QVector<QVector<QVariant>> m_storedRows;
     QVector<QVariant> m_buffer;
     // The changed values in their stored form, taken when they were set (by position).
     QVector<QVariant> m_stored;

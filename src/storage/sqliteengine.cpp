@@ -5,6 +5,7 @@
 #include "errors.h"
 #include "sqlitebind.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -298,6 +299,8 @@ public:
 
     QString storedOrder() const override { return QStringLiteral("rowid"); }
 
+    QString nullSafeEquals() const override { return QStringLiteral(" is "); }
+
     QStringList tables(const QSqlDatabase &db) const override
     {
         QStringList out;
@@ -421,6 +424,47 @@ public:
         if (name.startsWith(QLatin1String("file:")))
             return QUrl(name).toLocalFile();
         return name;
+    }
+
+    Place describeLocation(const QSqlDatabase &db) const override
+    {
+        const QString file = QDir::toNativeSeparators(location(db));
+        return {QStringLiteral("във файла ") + file,
+                file,
+                QStringLiteral("например от друго копие на КЕСП+, отворено със същия файл")};
+    }
+
+    QString failureMessage(const QSqlDatabase &db, FailureKind kind) const override
+    {
+        const QString file = QDir::toNativeSeparators(location(db));
+        switch (kind) {
+        case FailureKind::Busy:
+            return QStringLiteral("Базата от данни %1 е заета от друга програма (например друго "
+                                  "копие на КЕСП+, което записва в момента). Затворете другата "
+                                  "програма или изчакайте малко и опитайте отново.")
+                .arg(file);
+        case FailureKind::DiskFull:
+            return QStringLiteral("Няма достатъчно свободно място на диска за базата от данни "
+                                  "%1. Освободете място на диска и опитайте отново.")
+                .arg(file);
+        case FailureKind::Damaged:
+            return QStringLiteral("Файлът на базата от данни %1 е повреден. Затворете програмата "
+                                  "и възстановете файла от резервно копие.")
+                .arg(file);
+        case FailureKind::MissingObject:
+            return QStringLiteral("В базата от данни %1 липсва таблица или колона, която "
+                                  "програмата използва. Възстановете файла от резервно копие.")
+                .arg(file);
+        case FailureKind::Access:
+            return QStringLiteral("Файлът на базата от данни %1 не може да бъде прочетен или "
+                                  "записан. Проверете дали файлът и папката му са достъпни за "
+                                  "запис и дали дискът е на място, и опитайте отново.")
+                .arg(file);
+        case FailureKind::RowGone:
+        case FailureKind::Other:
+            break;
+        }
+        return QStringLiteral("Грешка при работа с базата от данни %1.").arg(file);
     }
 
     std::unique_ptr<RowCursor>

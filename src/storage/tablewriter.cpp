@@ -240,6 +240,19 @@ void updateRow(const QSqlDatabase &db,
     updateColumns(db, table, key, lookedUp(table, values));
 }
 
+void updateRow(const QSqlDatabase &db,
+               const QString &table,
+               const QVariant &key,
+               const QVariantMap &values,
+               const QVariantMap &expected)
+{
+    ColumnValues looked = lookedUp(table, values);
+    looked.expected.reserve(looked.names.size());
+    for (const QString &name : std::as_const(looked.names))
+        looked.expected << expected.value(name);
+    updateColumns(db, table, key, looked);
+}
+
 void updateColumns(const QSqlDatabase &db,
                    const QString &table,
                    const QVariant &key,
@@ -250,16 +263,18 @@ void updateColumns(const QSqlDatabase &db,
     std::optional<KeptSchema> kept(db);
     if (values.lengthsCheckedIn == 0 || values.lengthsCheckedIn != kept->generation())
         checkLengths(db, kept, table, values);
+    const bool guarded = !values.expected.isEmpty();
     QVariantList params;
-    params.reserve(values.size() + 1);
+    params.reserve(values.size() * (guarded ? 2 : 1) + 1);
     const bool document = isDocumentTable(table);
     // The statement of the same columns is the one prepared before; it is found by their
     // catalogue entries, and its text written only the first time.
     const QByteArray name = table.toLatin1();
-    QByteArray entries(name.size() + 1 + values.size() * qsizetype(sizeof(ColumnDef *)),
+    QByteArray entries(name.size() + 2 + values.size() * qsizetype(sizeof(ColumnDef *)),
                        Qt::Uninitialized);
     std::memcpy(entries.data(), name.constData(), size_t(name.size()) + 1);
-    char *entry = entries.data() + name.size() + 1;
+    entries[name.size() + 1] = guarded ? 'g' : 'u';
+    char *entry = entries.data() + name.size() + 2;
     bool catalogued = true;
     for (qsizetype i = 0; i < values.size(); ++i) {
         const ColumnDef *c = values.column(i);
@@ -271,11 +286,25 @@ void updateColumns(const QSqlDatabase &db,
                        : values.stored.at(values.which[size_t(i)]));
     }
     params << key;
+    // Every save sets the time of saving: two users saving one document never differ on it.
+    static const ColumnDef *const saveTime =
+        ColumnCatalogue::find(QStringLiteral("DEKLARACIA"), QStringLiteral("DEKLARACIA_DATA"));
+    const auto isGuarded = [&](qsizetype i) {
+        const ColumnDef *c = values.column(i);
+        return c ? c != saveTime
+                 : values.name(i).compare(u"DEKLARACIA_DATA", Qt::CaseInsensitive) != 0;
+    };
+    if (guarded)
+        for (qsizetype i = 0; i < values.size(); ++i)
+            if (isGuarded(i))
+                params << values.expected.at(values.which[size_t(i)]);
+    const Engine &engine = Engine::of(db);
     const auto text = [&] {
         const QString keyColumn = ColumnCatalogue::keyColumn(table);
+        const QString equals = engine.nullSafeEquals();
         qsizetype size = table.size() + keyColumn.size() + 24;
         for (qsizetype i = 0; i < values.size(); ++i)
-            size += values.name(i).size() + 6;
+            size += (values.name(i).size() + 6) * (guarded ? 2 : 1) + (guarded ? equals.size() : 0);
         QString sql;
         sql.reserve(size);
         sql.append(u"update ").append(table).append(u" set ");
@@ -283,11 +312,22 @@ void updateColumns(const QSqlDatabase &db,
             sql.append(values.name(i)).append(u" = ?, ");
         sql.chop(2);
         sql.append(u" where ").append(keyColumn).append(u" = ?");
+        if (guarded)
+            for (qsizetype i = 0; i < values.size(); ++i)
+                if (isGuarded(i))
+                    sql.append(u" and ").append(values.name(i)).append(equals).append(u'?');
         return sql;
     };
     QSqlQuery &statement = catalogued ? kept->statement(entries, text) : kept->statement(text());
     WriteTransaction tx(db);
-    if (Engine::of(db).runPrepared(db, statement, params) < 1) {
+    if (engine.runPrepared(db, statement, params) < 1) {
+        // The row is there, with another value where this writer read one.
+        if (guarded && scalar(db,
+                              QStringLiteral("select 1 from %1 where %2 = ?")
+                                  .arg(table, ColumnCatalogue::keyColumn(table)),
+                              {key})
+                           .isValid())
+            throw RowChangedError(rowChangedMessage(db, table));
         QVariant code;
         for (qsizetype i = 0; i < values.size(); ++i)
             if (values.name(i) == QLatin1String("DEKLARACIA_CODE"))
@@ -295,6 +335,13 @@ void updateColumns(const QSqlDatabase &db,
         throw RowGoneError(rowGoneMessage(db, table, code));
     }
     tx.commit();
+}
+
+QString rowChangedMessage(const QSqlDatabase &db, const QString &table)
+{
+    return table == QLatin1String("DEKLARACIA") || table == QLatin1String("DEKLARACIA2")
+               ? documentChangedMessage(db)
+               : rowChangedMessage(db);
 }
 
 QString rowGoneMessage(const QSqlDatabase &db, const QString &table, const QVariant &documentCode)

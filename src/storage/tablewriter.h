@@ -36,6 +36,11 @@ struct ColumnValues
     // The schema generation (KeptSchema::generation()) whose lengths these texts passed,
     // or 0: a write in the same generation does not count them again.
     quint64 lengthsCheckedIn = 0;
+    // The values the writer read, as stored, in step with `values`: a column is written
+    // only while the row still holds the value read there, so that a change another user
+    // saved meanwhile is never overwritten (the save time excepted: every save sets it).
+    // Empty: written whatever the row holds.
+    QVariantList expected;
 
     qsizetype size() const { return qsizetype(which.size()); }
     const QString &name(qsizetype i) const { return names.at(which[size_t(i)]); }
@@ -64,6 +69,14 @@ void updateRow(const QSqlDatabase &db,
                const QString &table,
                const QVariant &key,
                const QVariantMap &values);
+// The same, each column written only while the row still holds the value given for it
+// in `expected` (as stored; see ColumnValues::expected). A row that holds another is a
+// RowChangedError, and nothing is written.
+void updateRow(const QSqlDatabase &db,
+               const QString &table,
+               const QVariant &key,
+               const QVariantMap &values,
+               const QVariantMap &expected);
 // The same for columns already looked up. The same columns in the same order run the
 // statement prepared the time before.
 void updateColumns(const QSqlDatabase &db,
@@ -78,6 +91,8 @@ QVariantMap readRow(const QSqlDatabase &db, const QString &table, const QVariant
 // The message of a write that found its row gone: the document's when the row is one of
 // the document's own two, or its document (when known) is gone too.
 QString rowGoneMessage(const QSqlDatabase &db, const QString &table, const QVariant &documentCode);
+// The message of a write that found a column it changes changed by another user.
+QString rowChangedMessage(const QSqlDatabase &db, const QString &table);
 
 // Deletes a document: its DEKLARACIA row, its DEKLARACIA2 row, all its list rows and its
 // filing state, in one transaction. A document that is not there is a RowGoneError.

@@ -247,6 +247,14 @@ private slots:
         QCOMPARE(m_boxes.texts.size(), 1);
     }
 
+    // Another user saved the fields this editor changed: the longer of the two messages.
+    void documentChangedByAnotherUser()
+    {
+        dialogs().message(Dialogs::Icon::Error, storage::documentChangedMessage(db()), Dialogs::Ok);
+        dialogs().message(Dialogs::Icon::Error, storage::rowChangedMessage(db()), Dialogs::Ok);
+        QCOMPARE(m_boxes.texts.size(), 2);
+    }
+
     // What signing says, with a token label as long as cards carry.
     void signingTexts_data()
     {
