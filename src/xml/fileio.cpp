@@ -105,18 +105,8 @@ bool readWholeFile(const std::string &path, std::string &bytes, std::string &err
 
 bool replaceFile(const std::string &path, const std::string &bytes, std::string &error)
 {
-    return replaceFile(path, {std::string_view(bytes)}, error);
-}
-
-bool replaceFile(const std::string &path,
-                 std::initializer_list<std::string_view> parts,
-                 std::string &error)
-{
     OutputFile file(path);
-    bool ok = file.open();
-    for (const std::string_view part : parts)
-        ok = ok && file.write(part.data(), part.size());
-    if (ok && file.commit())
+    if (file.open() && file.write(bytes) && file.commit())
         return true;
     error = file.error();
     return false;

@@ -1,9 +1,7 @@
 #pragma once
 
 #include <cstddef>
-#include <initializer_list>
 #include <string>
-#include <string_view>
 
 namespace kesp::xml {
 
@@ -18,9 +16,5 @@ void resizeMapped(std::string &bytes, std::size_t size);
 // Writes the bytes whole or not at all (OutputFile): the target holds either its old
 // bytes or all the new ones. The error is one Bulgarian sentence.
 bool replaceFile(const std::string &path, const std::string &bytes, std::string &error);
-// The same for bytes in several parts, written one after the other.
-bool replaceFile(const std::string &path,
-                 std::initializer_list<std::string_view> parts,
-                 std::string &error);
 
 } // namespace kesp::xml

@@ -5,6 +5,7 @@
 #include "envelopeframe.h"
 #include "fileio.h"
 #include "opensslptr.h"
+#include "outputfile.h"
 #include "signingerror.h"
 
 #include <openssl/cms.h>
@@ -510,20 +511,47 @@ void writeEnvelope(const std::string &content,
                    const SigningKey &key,
                    int encoding)
 {
-    // Signed in memory first: a failed signing must not even create the file.
-    std::string why;
+    PreparedEnvelope(content, target, key, encoding).commit();
+}
+
+PreparedEnvelope::PreparedEnvelope(const std::string &content,
+                                   const std::string &target,
+                                   const SigningKey &key,
+                                   int encoding)
+    : m_target(target)
+{
+    // Signed and checked in memory first: a failed signing must not even create the
+    // file.
     bool written;
     if (encoding == EncodeBinary) {
         // Written around the content as it is: an envelope as large as the file is
         // never put together in memory.
         const EnvelopeFrame frame = checkedFrame(content, key);
-        written = replaceFile(target, {frame.head, content, frame.tail}, why);
+        m_file = std::make_unique<OutputFile>(target);
+        written = m_file->open() && m_file->write(frame.head) && m_file->write(content) &&
+                  m_file->write(frame.tail);
     } else {
-        written = replaceFile(target, checkedEnvelope(content, key, encoding), why);
+        const std::string envelope = checkedEnvelope(content, key, encoding);
+        m_file = std::make_unique<OutputFile>(target);
+        written = m_file->open() && m_file->write(envelope);
     }
     if (!written)
-        throw SigningError(SigningError::Kind::Unwritable,
-                           "Файлът „" + target + "“ не може да бъде записан: " + why);
+        unwritable();
+    m_file->startFlush();
+}
+
+PreparedEnvelope::~PreparedEnvelope() = default;
+
+void PreparedEnvelope::commit()
+{
+    if (!m_file->commit())
+        unwritable();
+}
+
+void PreparedEnvelope::unwritable() const
+{
+    throw SigningError(SigningError::Kind::Unwritable,
+                       "Файлът „" + m_target + "“ не може да бъде записан: " + m_file->error());
 }
 
 } // namespace kesp::xml

@@ -405,8 +405,11 @@ int sign(const std::vector<std::string> &args)
     const std::string &file = a.files.front();
     try {
         const std::string content = readFileToSign(file);
-        const std::unique_ptr<SigningKey> key = signingKey(a);
-        writeEnvelope(content, envelopePath(file), *key);
+        std::unique_ptr<SigningKey> key = signingKey(a);
+        PreparedEnvelope envelope(content, envelopePath(file), *key);
+        // The token is let go while the envelope reaches the disk.
+        key.reset();
+        envelope.commit();
         out(envelopePath(file));
         return 0;
     } catch (const SigningError &e) {
