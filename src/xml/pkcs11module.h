@@ -50,6 +50,9 @@ struct TokenCertificate
 // The CKA_ID as the command line shows and takes it: lower-case hex.
 std::string hexId(const std::string &id);
 
+// A PKCS#11 return value as it is shown after our own words.
+std::string pkcs11ErrorText(unsigned long rv);
+
 // One PKCS#11 module, loaded and initialised through p11-kit, which lets several
 // users of the same module in one process share it safely; or, for a process that
 // is its only user, straight from its file.
