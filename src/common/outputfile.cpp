@@ -384,6 +384,15 @@ bool OutputFile::write(const void *data, std::size_t size)
     return true;
 }
 
+void OutputFile::startFlush()
+{
+#ifdef SYNC_FILE_RANGE_WRITE
+    // Only a hint: commit() syncs the file whatever this did.
+    if (m_fd >= 0 && !m_errno)
+        ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
 bool OutputFile::commit(FolderSync folderSync)
 {
     if (m_fd < 0)

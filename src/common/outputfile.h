@@ -44,6 +44,9 @@ public:
 
     bool write(const void *data, std::size_t size);
     bool write(const std::string &bytes) { return write(bytes.data(), bytes.size()); }
+    // Starts putting what was written on the disk without waiting for it, so that
+    // commit() waits less; the caller may do other work in between.
+    void startFlush();
     // A writer that writes by name reports its own failure here (errno value).
     void fail(int errorNumber);
 

@@ -256,7 +256,9 @@ void CertificateStore::refresh()
             continue;
         loaded.push_back(canonical);
         try {
-            m_modules.push_back(Pkcs11Module::loadFile(path));
+            m_modules.push_back(Pkcs11Module::loadFile(
+                path,
+                m_modulesAlone ? Pkcs11Module::Loading::Alone : Pkcs11Module::Loading::Shared));
         } catch (const SigningError &e) {
             m_problems.push_back(e.message());
         }

@@ -60,6 +60,9 @@ public:
 
     // Only the token with this label is read (for the command line).
     void onlyToken(const std::string &label) { m_onlyToken = label; }
+    // Module files are loaded straight, without p11-kit, when nothing else in the
+    // process uses them (the command line with its own module files).
+    void loadModulesAlone() { m_modulesAlone = true; }
 
     // Reads every token and file again. The entries come in a stable order: by
     // holder, then subject, then serial number.
@@ -90,6 +93,7 @@ private:
     bool m_registeredModules;
     std::vector<std::string> m_transientModules;
     std::optional<std::string> m_onlyToken;
+    bool m_modulesAlone = false;
     std::vector<std::unique_ptr<Pkcs11Module>> m_modules;
     std::vector<StoreEntry> m_entries;
     std::vector<TokenCertificate> m_tokenCertificates; // all of them, the issuers' too

@@ -12,14 +12,11 @@
 #include <openssl/ecdsa.h>
 #include <openssl/rsa.h>
 
-#include <p11-kit/p11-kit.h>
 #include <p11-kit/pkcs11.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 namespace kesp::xml {
 
@@ -40,16 +37,9 @@ std::string padded(const unsigned char *text, size_t size)
     return s.substr(from);
 }
 
-std::string rvText(CK_RV rv)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "PKCS#11 0x%08lx", static_cast<unsigned long>(rv));
-    return text;
-}
-
 [[noreturn]] void fail(const std::string &what, CK_RV rv)
 {
-    throw SigningError(SigningError::Kind::Failed, what + ": " + rvText(rv));
+    throw SigningError(SigningError::Kind::Failed, what + ": " + pkcs11ErrorText(rv));
 }
 
 // An open session, closed when it goes.
@@ -446,85 +436,11 @@ private:
 
 } // namespace
 
-// Keeps p11-kit's modules loaded and initialised while anything uses them.
-struct Pkcs11Module::Owner
+std::string pkcs11ErrorText(unsigned long rv)
 {
-    CK_FUNCTION_LIST **registered = nullptr;  // every module p11-kit knows
-    std::vector<CK_FUNCTION_LIST *> searched; // those initialised, null-terminated
-    CK_FUNCTION_LIST *single = nullptr;
-    ~Owner()
-    {
-        if (registered) {
-            p11_kit_modules_finalize(searched.data());
-            p11_kit_modules_release(registered);
-        }
-        if (single) {
-            p11_kit_module_finalize(single);
-            p11_kit_module_release(single);
-        }
-    }
-};
-
-Pkcs11Module::Pkcs11Module(std::shared_ptr<Owner> owner,
-                           _CK_FUNCTION_LIST *functions,
-                           std::string fileName)
-    : m_owner(std::move(owner))
-    , m_functions(functions)
-    , m_fileName(std::move(fileName))
-{
-}
-
-Pkcs11Module::~Pkcs11Module() = default;
-
-std::vector<std::unique_ptr<Pkcs11Module>> Pkcs11Module::loadRegistered()
-{
-    std::vector<std::unique_ptr<Pkcs11Module>> out;
-    auto owner = std::make_shared<Owner>();
-    owner->registered = p11_kit_modules_load(nullptr, 0);
-    if (!owner->registered)
-        return out;
-    // The system's trust anchors hold no user keys, and reading them costs more
-    // than everything else here.
-    for (CK_FUNCTION_LIST **m = owner->registered; *m; ++m)
-        if (!(p11_kit_module_get_flags(*m) & P11_KIT_MODULE_TRUSTED))
-            owner->searched.push_back(*m);
-    owner->searched.push_back(nullptr);
-    // A module that fails to start is taken out of the list by p11-kit itself.
-    p11_kit_modules_initialize(owner->searched.data(), nullptr);
-    for (CK_FUNCTION_LIST **m = owner->searched.data(); *m; ++m) {
-        char *file = p11_kit_module_get_filename(*m);
-        std::string name = file ? std::string(file) : std::string();
-        std::free(file);
-        out.emplace_back(new Pkcs11Module(owner, *m, name));
-    }
-    return out;
-}
-
-std::unique_ptr<Pkcs11Module> Pkcs11Module::loadFile(const std::string &given)
-{
-    // p11-kit looks for a relative name in its own module folder, not here.
-    std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(given, ec);
-    const std::string path = ec ? given : absolute.lexically_normal().string();
-    if (!std::filesystem::exists(path, ec))
-        throw SigningError(SigningError::Kind::Failed,
-                           "Файлът на PKCS#11 модула „" + given + "“ не съществува.");
-    if (!std::filesystem::is_regular_file(path, ec))
-        throw SigningError(SigningError::Kind::Failed, "„" + given + "“ не е файл.");
-    auto owner = std::make_shared<Owner>();
-    owner->single = p11_kit_module_load(path.c_str(), 0);
-    if (!owner->single)
-        throw SigningError(SigningError::Kind::Failed,
-                           "Файлът „" + given + "“ не е PKCS#11 модул.");
-    const CK_RV rv = p11_kit_module_initialize(owner->single);
-    if (rv != CKR_OK) {
-        p11_kit_module_release(owner->single);
-        owner->single = nullptr;
-        throw SigningError(SigningError::Kind::Failed,
-                           "PKCS#11 модулът „" + given + "“ не може да бъде стартиран (" +
-                               rvText(rv) + ").");
-    }
-    return std::unique_ptr<Pkcs11Module>(new Pkcs11Module(owner, owner->single, path));
+    char text[32];
+    std::snprintf(text, sizeof text, "PKCS#11 0x%08lx", rv);
+    return text;
 }
 
 PinState pinStateOf(unsigned long flags)

@@ -50,11 +50,20 @@ struct TokenCertificate
 // The CKA_ID as the command line shows and takes it: lower-case hex.
 std::string hexId(const std::string &id);
 
+// A PKCS#11 return value as it is shown after our own words.
+std::string pkcs11ErrorText(unsigned long rv);
+
 // One PKCS#11 module, loaded and initialised through p11-kit, which lets several
-// users of the same module in one process share it safely.
+// users of the same module in one process share it safely; or, for a process that
+// is its only user, straight from its file.
 class Pkcs11Module
 {
 public:
+    enum class Loading {
+        Shared, // through p11-kit
+        Alone,  // this process has no other user of the module
+    };
+
     ~Pkcs11Module();
     Pkcs11Module(const Pkcs11Module &) = delete;
     Pkcs11Module &operator=(const Pkcs11Module &) = delete;
@@ -62,7 +71,8 @@ public:
     // The modules registered with p11-kit; one that fails to start is left out.
     static std::vector<std::unique_ptr<Pkcs11Module>> loadRegistered();
     // A module file the user chose; throws SigningError when it is none.
-    static std::unique_ptr<Pkcs11Module> loadFile(const std::string &path);
+    static std::unique_ptr<Pkcs11Module> loadFile(const std::string &path,
+                                                  Loading loading = Loading::Shared);
 
     std::string fileName() const { return m_fileName; }
 

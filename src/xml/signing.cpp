@@ -2,8 +2,10 @@
 
 #include "base64.h"
 #include "certificateinfo.h"
+#include "envelopeframe.h"
 #include "fileio.h"
 #include "opensslptr.h"
+#include "outputfile.h"
 #include "signingerror.h"
 
 #include <openssl/cms.h>
@@ -113,26 +115,42 @@ std::string sha256(const std::string &content)
     return std::string(reinterpret_cast<const char *>(md), length);
 }
 
-// The envelope, and in digest the SHA-256 of the content it holds.
-std::string signWithDigest(const std::string &content, const SigningKey &key, std::string &digest);
+// The envelope without its content, and in digest the SHA-256 of the content.
+std::string signDetached(const std::string &content, const SigningKey &key, std::string &digest);
+
+// The envelope of the content, in its frame (see EnvelopeFrame).
+EnvelopeFrame framed(const std::string &content, const std::string &detached);
 
 // verifyEnvelope, with the content's SHA-256 known: the content is not hashed again.
+// With contentBeside, der is the envelope without its content and expectedContent is
+// the content it is checked with.
 EnvelopeCheck verifyKnownContent(const std::string &der,
                                  const std::vector<X509 *> &trusted,
                                  const std::string *expectedContent,
-                                 const std::string *expectedDigest);
+                                 const std::string *expectedDigest,
+                                 bool contentBeside = false);
 
 } // namespace
 
 std::string signContent(const std::string &content, const SigningKey &key)
 {
     std::string digest;
-    return signWithDigest(content, key, digest);
+    return joinedEnvelope(framed(content, signDetached(content, key, digest)), content);
 }
 
 namespace {
 
-std::string signWithDigest(const std::string &content, const SigningKey &key, std::string &digest)
+EnvelopeFrame framed(const std::string &content, const std::string &detached)
+{
+    EnvelopeFrame frame;
+    if (!frameContent(detached, content.size(), frame))
+        throw SigningError(SigningError::Kind::NotVerified,
+                           "Създаденият подпис не премина проверката: съдържанието не може да "
+                           "бъде поставено в него.");
+    return frame;
+}
+
+std::string signDetached(const std::string &content, const SigningKey &key, std::string &digest)
 {
     const CertificateInfo info = CertificateInfo::of(key.certificate());
     if (!info.usable())
@@ -142,8 +160,9 @@ std::string signWithDigest(const std::string &content, const SigningKey &key, st
         throw SigningError(SigningError::Kind::Unreadable, "Файлът е твърде голям за подписване.");
 
     const unsigned flags = CMS_BINARY | CMS_NOSMIMECAP | CMS_CADES;
-    // Signed as detached and the content attached afterwards: the signature is the
-    // same, and OpenSSL does not grow a copy of a large file chunk by chunk.
+    // Signed and encoded as detached: the signature is the same, and the content is
+    // put in its place when the envelope is written (EnvelopeFrame), never copied
+    // into OpenSSL's structures.
     CmsPtr cms(CMS_sign(nullptr, nullptr, nullptr, nullptr, flags | CMS_PARTIAL | CMS_DETACHED));
     if (!cms)
         failed("CMS_sign");
@@ -170,33 +189,10 @@ std::string signWithDigest(const std::string &content, const SigningKey &key, st
     // Adds the signing time and signs, on the token for a token key.
     if (!CMS_SignerInfo_sign(si))
         failed("Подписването не е успешно");
-    // The content is lent to the envelope only while it is encoded: copying a large
-    // file costs more than signing it. The loan ends before the envelope is freed.
-    struct Loan
-    {
-        ASN1_OCTET_STRING *string = nullptr;
-        ~Loan()
-        {
-            if (string) {
-                string->data = nullptr;
-                string->length = 0;
-            }
-        }
-    } loan;
-    ASN1_OCTET_STRING **attached = nullptr;
-    if (!CMS_set_detached(cms.get(), 0) || !(attached = CMS_get0_content(cms.get())) || !*attached)
-        failed("CMS_set_detached");
-    ASN1_STRING_set0(*attached,
-                     reinterpret_cast<unsigned char *>(const_cast<char *>(content.data())),
-                     int(content.size()));
-    loan.string = *attached;
-
-    // Encoded straight into its buffer: the envelope is as large as the file.
     const int size = i2d_CMS_ContentInfo(cms.get(), nullptr);
     if (size <= 0)
         failed("i2d_CMS_ContentInfo");
-    std::string der;
-    resizeMapped(der, std::size_t(size));
+    std::string der(std::size_t(size), '\0');
     auto *p = reinterpret_cast<unsigned char *>(der.data());
     if (i2d_CMS_ContentInfo(cms.get(), &p) != size)
         failed("i2d_CMS_ContentInfo");
@@ -250,7 +246,8 @@ bool signingCertificateHolds(CMS_SignerInfo *si, X509 *signer, bool &present)
 EnvelopeCheck verifyKnownContent(const std::string &der,
                                  const std::vector<X509 *> &trusted,
                                  const std::string *expectedContent,
-                                 const std::string *expectedDigest)
+                                 const std::string *expectedDigest,
+                                 bool contentBeside)
 {
     EnvelopeCheck check;
     ERR_clear_error();
@@ -287,7 +284,12 @@ EnvelopeCheck verifyKnownContent(const std::string &der,
             check.signingTime = asn1Time(t->value.utctime);
     }
     ASN1_OCTET_STRING **content = CMS_get0_content(cms.get());
-    if (!content || !*content) {
+    const bool inside = content && *content;
+    if (contentBeside && (inside || !expectedContent || !expectedDigest)) {
+        check.problem = "Подписът трябваше да бъде без съдържание.";
+        return check;
+    }
+    if (!inside && !contentBeside) {
         check.detached = true;
         check.problem = "съдържанието не е включено в подписания файл, затова подписът не "
                         "може да бъде проверен.";
@@ -321,16 +323,18 @@ EnvelopeCheck verifyKnownContent(const std::string &der,
         check.problem = invalidSignature();
         return check;
     }
-    const auto *bytes = reinterpret_cast<const char *>(ASN1_STRING_get0_data(*content));
-    const std::size_t length = std::size_t(ASN1_STRING_length(*content));
-    if (expectedContent) {
+    if (contentBeside) {
+        // The content is the one hashed above: nothing to compare.
+    } else if (const auto *bytes = reinterpret_cast<const char *>(ASN1_STRING_get0_data(*content));
+               expectedContent) {
+        const std::size_t length = std::size_t(ASN1_STRING_length(*content));
         if (length != expectedContent->size() ||
             (length && std::memcmp(bytes, expectedContent->data(), length))) {
             check.problem = "Подписаното съдържание не съвпада с файла.";
             return check;
         }
     } else if (bytes) {
-        check.content.assign(bytes, length);
+        check.content.assign(bytes, std::size_t(ASN1_STRING_length(*content)));
     }
 
     bool essPresent = false;
@@ -380,26 +384,35 @@ EnvelopeCheck verifyKnownContent(const std::string &der,
     return check;
 }
 
-// The envelope, made and checked in memory, in the encoding asked for.
+// The envelope, made and checked in memory, in its frame.
+EnvelopeFrame checkedFrame(const std::string &content, const SigningKey &key)
+{
+    std::string digest;
+    const std::string detached = signDetached(content, key, digest);
+    EnvelopeFrame frame = framed(content, detached);
+
+    // Nothing leaves memory before the envelope has passed its own check. What is
+    // checked is the envelope around the content, with the content as hashed: the
+    // frame reads back to exactly that envelope with the content in its place.
+    std::vector<X509 *> roots;
+    for (X509 *c : key.otherCertificates())
+        if (selfSigned(c))
+            roots.push_back(c);
+    const EnvelopeCheck check = verifyKnownContent(detached, roots, &content, &digest, true);
+    if (!check.valid || check.signerCertificate != x509ToDer(key.certificate()) ||
+        check.digest != "SHA256")
+        throw SigningError(SigningError::Kind::NotVerified,
+                           "Създаденият подпис не премина проверката: " + check.problem);
+    return frame;
+}
+
+// The checked envelope whole, in the encoding asked for.
 std::string checkedEnvelope(const std::string &content, const SigningKey &key, int encoding)
 {
     if (encoding != EncodeBinary && encoding != EncodeBase64)
         throw SigningError(SigningError::Kind::Failed,
                            "Непознато кодиране " + std::to_string(encoding) + ".");
-    std::string digest;
-    // Not const, so that it leaves by move: a copy costs as much as the file.
-    std::string der = signWithDigest(content, key, digest);
-
-    // Nothing leaves memory before the envelope has passed its own check.
-    std::vector<X509 *> roots;
-    for (X509 *c : key.otherCertificates())
-        if (selfSigned(c))
-            roots.push_back(c);
-    const EnvelopeCheck check = verifyKnownContent(der, roots, &content, &digest);
-    if (!check.valid || check.signerCertificate != x509ToDer(key.certificate()) ||
-        check.digest != "SHA256")
-        throw SigningError(SigningError::Kind::NotVerified,
-                           "Създаденият подпис не премина проверката: " + check.problem);
+    const std::string der = joinedEnvelope(checkedFrame(content, key), content);
     if (encoding == EncodeBinary)
         return der;
     const std::string text = toBase64(der);
@@ -466,12 +479,47 @@ void writeEnvelope(const std::string &content,
                    const SigningKey &key,
                    int encoding)
 {
-    // Signed in memory first: a failed signing must not even create the file.
-    const std::string envelope = checkedEnvelope(content, key, encoding);
-    std::string why;
-    if (!replaceFile(target, envelope, why))
-        throw SigningError(SigningError::Kind::Unwritable,
-                           "Файлът „" + target + "“ не може да бъде записан: " + why);
+    PreparedEnvelope(content, target, key, encoding).commit();
+}
+
+PreparedEnvelope::PreparedEnvelope(const std::string &content,
+                                   const std::string &target,
+                                   const SigningKey &key,
+                                   int encoding)
+    : m_target(target)
+{
+    // Signed and checked in memory first: a failed signing must not even create the
+    // file.
+    bool written;
+    if (encoding == EncodeBinary) {
+        // Written around the content as it is: an envelope as large as the file is
+        // never put together in memory.
+        const EnvelopeFrame frame = checkedFrame(content, key);
+        m_file = std::make_unique<OutputFile>(target);
+        written = m_file->open() && m_file->write(frame.head) && m_file->write(content) &&
+                  m_file->write(frame.tail);
+    } else {
+        const std::string envelope = checkedEnvelope(content, key, encoding);
+        m_file = std::make_unique<OutputFile>(target);
+        written = m_file->open() && m_file->write(envelope);
+    }
+    if (!written)
+        unwritable();
+    m_file->startFlush();
+}
+
+PreparedEnvelope::~PreparedEnvelope() = default;
+
+void PreparedEnvelope::commit()
+{
+    if (!m_file->commit())
+        unwritable();
+}
+
+void PreparedEnvelope::unwritable() const
+{
+    throw SigningError(SigningError::Kind::Unwritable,
+                       "Файлът „" + m_target + "“ не може да бъде записан: " + m_file->error());
 }
 
 std::unique_ptr<EnvelopeWriter> envelopeWriter(std::unique_ptr<SigningKey> key)

@@ -7,10 +7,15 @@
 #include <cstddef>
 #include <ctime>
 #include <iosfwd>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace kesp {
+class OutputFile;
+}
 
 namespace kesp::xml {
 
@@ -75,5 +80,30 @@ void writeEnvelope(const std::string &content,
 // Writes envelopes as writeEnvelope does, with the key given: what a run over many
 // files signs with after its one PIN.
 std::unique_ptr<EnvelopeWriter> envelopeWriter(std::unique_ptr<SigningKey> key);
+
+// writeEnvelope in two steps. The envelope is signed, checked and written to its
+// temporary file, which starts on its way to the disk; commit() waits for it and puts
+// it in place. In between the key is no longer needed: a token can be let go while the
+// disk works. Gone without commit(), it leaves no file and the earlier envelope as it
+// was. Both throw SigningError.
+class PreparedEnvelope
+{
+public:
+    PreparedEnvelope(const std::string &content,
+                     const std::string &target,
+                     const SigningKey &key,
+                     int encoding = EncodeBinary);
+    ~PreparedEnvelope();
+    PreparedEnvelope(const PreparedEnvelope &) = delete;
+    PreparedEnvelope &operator=(const PreparedEnvelope &) = delete;
+
+    void commit();
+
+private:
+    [[noreturn]] void unwritable() const;
+
+    std::string m_target;
+    std::unique_ptr<OutputFile> m_file;
+};
 
 } // namespace kesp::xml

@@ -83,6 +83,8 @@ private slots:
     void failureLeavesEarlierEnvelope_data();
     void failureLeavesEarlierEnvelope();
     void signingAgainReplacesEnvelope();
+    void preparedEnvelopeTakesThePlaceOnlyOnCommit();
+    void moduleLoadedAloneBesideASharedUser();
     void fileThatSaysNoSizeIsReadToItsEnd();
     void importedPkcs12IsRemembered();
     void unreadableSettingsAreNotReplaced();
@@ -515,6 +517,54 @@ void tst_Signing::signingAgainReplacesEnvelope()
     const EnvelopeCheck check = verifyEnvelope(readAll(envelopePath(file)));
     QVERIFY(check.valid);
     QCOMPARE(qb(check.content), QByteArray("<second/>"));
+}
+
+// Signed and written, the envelope is not in place before commit(); gone without it,
+// it leaves the earlier envelope and nothing beside it. The key may go before commit().
+void tst_Signing::preparedEnvelopeTakesThePlaceOnlyOnCommit()
+{
+    QTemporaryDir dir(m_fx.path(QStringLiteral("prepared-XXXXXX")));
+    const QString file = dir.filePath(QStringLiteral("P123456789.XML"));
+    writeFile(file, "<prepared/>");
+    const QByteArray before = "an earlier envelope";
+    writeFile(envelopePath(file), before);
+    const QStringList both{QStringLiteral("P123456789.XML"), QStringLiteral("P123456789.XML.p7m")};
+
+    {
+        const auto k = key(QStringLiteral("token"));
+        PreparedEnvelope prepared(readFileToSign(u8(file)), u8(envelopePath(file)), *k);
+        QCOMPARE(readAll(envelopePath(file)), before);
+    }
+    QCOMPARE(readAll(envelopePath(file)), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), both);
+
+    auto k = key(QStringLiteral("token"));
+    PreparedEnvelope prepared(readFileToSign(u8(file)), u8(envelopePath(file)), *k);
+    k.reset();
+    prepared.commit();
+    const EnvelopeCheck check = verifyEnvelope(readAll(envelopePath(file)));
+    QVERIFY2(check.valid, check.problem.c_str());
+    QCOMPARE(qb(check.content), QByteArray("<prepared/>"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), both);
+}
+
+// A module file loaded straight, while p11-kit's copy of the same module is in use in
+// the process (the shared store of this test): it is used as it is, and going away it
+// does not stop the module under the other user.
+void tst_Signing::moduleLoadedAloneBesideASharedUser()
+{
+    const QString signer = QString::fromUtf8(SigningFixture::kSignerName);
+    {
+        CertificateStore alone(std::string(), false);
+        alone.loadModulesAlone();
+        alone.addTransientModule(u8(m_fx.softhsmModule()));
+        alone.refresh();
+        QCOMPARE(qsl(alone.problems()), QStringList());
+        const auto k = alone.unlock(tokenEntry(alone, signer), SigningFixture::kPin);
+        QVERIFY(verifyEnvelope(qb(signContent("alone", *k))).valid);
+    }
+    const auto k = key(QStringLiteral("token"));
+    QVERIFY(verifyEnvelope(qb(signContent("shared", *k))).valid);
 }
 
 // A file whose size is not known beforehand (a pipe) is read on to its end by the

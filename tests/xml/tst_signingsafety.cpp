@@ -560,6 +560,12 @@ void tst_SigningSafety::commandLineArguments_data()
                        "--pin-file",
                        "@PIN"}
         << 1 << "Файлът на PKCS#11 модула „no-such-module.so“ не съществува.";
+    QTest::newRow("a text file as the module")
+        << QStringList{"@FILE", "--token", token, "--module", "@PIN", "--pin-file", "@PIN"} << 1
+        << "не е PKCS#11 модул";
+    QTest::newRow("a library that is no module")
+        << QStringList{"@FILE", "--token", token, "--module", "@LIBRARY", "--pin-file", "@PIN"} << 1
+        << "не е PKCS#11 модул";
     QTest::newRow("a pipe as the file")
         << QStringList{"@FIFO", "--p12", "@P12", "--pin-file", "@PIN"} << 1
         << "не е обикновен файл";
@@ -599,6 +605,7 @@ void tst_SigningSafety::commandLineArguments()
         {QStringLiteral("@FIFO"), fifo},
         {QStringLiteral("@DIR"), m_fx.dir()},
         {QStringLiteral("@LARGE"), large},
+        {QStringLiteral("@LIBRARY"), QFileInfo(cli()).dir().filePath("kesp-cli-sign.so")},
     };
     for (QString &a : args)
         a = names.value(a, a);

@@ -63,8 +63,11 @@ int main(int argc, char **argv)
     const bool signing = !std::strcmp(argv[1], "sign");
     if (signing || !std::strcmp(argv[1], "verify")) {
         char module[PATH_MAX];
+        // Bound as called, not all at once: a signing run calls few of the functions
+        // the module and the C++ library refer to, and binding them all costs it more
+        // than its own work.
         void *handle = findPart("kesp-cli-sign.so", argv[0], module)
-                           ? dlopen(module, RTLD_NOW | RTLD_LOCAL)
+                           ? dlopen(module, RTLD_LAZY | RTLD_LOCAL)
                            : nullptr;
         using Command = int (*)(int, char **);
         const auto run =

@@ -253,6 +253,8 @@ int list(const Arguments &a)
         modules.empty() ? CertificateStore::defaultSettingsFile() : std::string(), modules.empty());
     for (const std::string &m : modules)
         store.addTransientModule(m);
+    if (!modules.empty())
+        store.loadModulesAlone();
     if (a.has("--token"))
         store.onlyToken(a.value("--token"));
     store.refresh();
@@ -292,9 +294,12 @@ std::unique_ptr<SigningKey> signingKey(const Arguments &a)
     // without them, the modules p11-kit knows and those added in the program.
     const bool given = a.has("--module");
     CertificateStore store(given ? std::string() : CertificateStore::defaultSettingsFile(), !given);
-    if (given)
+    if (given) {
+        // This process has no other user of them: loaded without p11-kit.
+        store.loadModulesAlone();
         for (const std::string &m : a.values.at("--module"))
             store.addTransientModule(m);
+    }
     return tokenKey(store,
                     a.value("--token"),
                     a.value("--cert"),
@@ -400,8 +405,11 @@ int sign(const std::vector<std::string> &args)
     const std::string &file = a.files.front();
     try {
         const std::string content = readFileToSign(file);
-        const std::unique_ptr<SigningKey> key = signingKey(a);
-        writeEnvelope(content, envelopePath(file), *key);
+        std::unique_ptr<SigningKey> key = signingKey(a);
+        PreparedEnvelope envelope(content, envelopePath(file), *key);
+        // The token is let go while the envelope reaches the disk.
+        key.reset();
+        envelope.commit();
         out(envelopePath(file));
         return 0;
     } catch (const SigningError &e) {
