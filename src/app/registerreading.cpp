@@ -220,12 +220,12 @@ std::unique_ptr<RegisterList::Prefetch> RegisterList::takePrefetch(const FileSta
     if (!p || p->connection != m_db.connectionName())
         return nullptr;
     std::unique_ptr<Prefetch> mine = std::move(p);
-    // Its connection serves the later readings, whether or not its rows do.
-    if (!m_reader)
-        m_reader = mine->read;
     // Only a reading without bounds over an unchanged file gives the same rows.
     if (!m_from.isNull() || !m_to.isNull() || !(mine->state == now))
         return nullptr;
+    // Its connection serves the later readings.
+    if (!m_reader)
+        m_reader = mine->read;
     return mine;
 }
 

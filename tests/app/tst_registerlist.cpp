@@ -117,13 +117,15 @@ QStringList shown(const QAbstractItemModel &m,
 }
 
 // Holds the reading ahead back until opened; opens at the latest when the test ends,
-// so that a failed check does not leave the reading waiting.
+// so that a failed check does not leave the reading waiting, or after half a minute: a
+// reading ahead the list did not take over is waited for when dropped, and the test then
+// fails on what it shows instead of hanging.
 class Gate
 {
 public:
     std::function<void()> wait() const
     {
-        return [f = m_opened] { f.wait(); };
+        return [f = m_opened] { f.wait_for(std::chrono::seconds(30)); };
     }
     void open()
     {
