@@ -56,20 +56,32 @@ QString documentsFile(int n)
     return path;
 }
 
-// One file open at a time, as the program has.
+// One file open at a time, as the program has. Closed before the application ends:
+// Qt's list of connections is gone by the time function statics go.
+struct OpenDatabase
+{
+    int openFor = -1;
+    std::unique_ptr<storage::TdmMain> dm;
+};
+
+OpenDatabase &openDatabase()
+{
+    static OpenDatabase open;
+    return open;
+}
+
 storage::TdmMain &database(int n)
 {
     static RecordingDialogs quiet;
-    static int openFor = -1;
-    static std::unique_ptr<storage::TdmMain> dm;
     setDialogs(&quiet);
-    if (openFor != n) {
-        dm.reset();
-        dm = std::make_unique<storage::TdmMain>(
+    OpenDatabase &open = openDatabase();
+    if (open.openFor != n) {
+        open.dm.reset();
+        open.dm = std::make_unique<storage::TdmMain>(
             bench::copiedToServer(documentsFile(n), QStringLiteral("kesp_bench_%1").arg(n)));
-        openFor = n;
+        open.openFor = n;
     }
-    return *dm;
+    return *open.dm;
 }
 
 // Saves the first row's document as the editor does: a new time, so it moves.
@@ -398,5 +410,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    app::RegisterList::dropPrefetch();
+    openDatabase().dm.reset();
     return 0;
 }

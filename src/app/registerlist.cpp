@@ -55,9 +55,12 @@ void RegisterList::setDatabase(const QSqlDatabase &db)
     m_restPoll.stop();
     m_rest.reset();
     m_db = db;
+    m_reader = nullptr;
     m_indexChecked = false;
-    for (QSqlQuery &q : m_placeQueries)
-        q = QSqlQuery();
+    m_oblastNames.clear();
+    m_gradNames.clear();
+    m_allPlaceNames = false;
+    m_namesState = FileState();
 }
 
 void RegisterList::setDateBounds(const QVariant &from, const QVariant &to)
@@ -72,6 +75,13 @@ QStringList RegisterList::fieldNames()
     for (const char *name : kFieldNames)
         out << QLatin1String(name);
     return out;
+}
+
+const storage::Engine::Reading &RegisterList::reader()
+{
+    if (!m_reader)
+        m_reader = storage::Engine::of(m_db).readerOnOwnConnection(m_db);
+    return m_reader;
 }
 
 bool RegisterList::isCurrent() const
@@ -185,7 +195,6 @@ void RegisterList::open()
     std::unique_ptr<Prefetch> ahead = takePrefetch(state);
     m_readAhead = ahead != nullptr;
     std::optional<Reading> read;
-    const storage::Engine &engine = storage::Engine::of(m_db);
     if (ahead && m_filter.isEmpty() &&
         ahead->rows.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
         // The screen needs only the first rows; the rest follow when read, so the
@@ -201,7 +210,7 @@ void RegisterList::open()
         // is read again here, and reported as any reading's). Its rows are made and freed
         // off this thread, so this thread's heap never holds a long list to tidy up.
         // Within dates, the years of every document come with it.
-        if (const storage::Engine::Reading own = engine.readerOnOwnConnection(m_db)) {
+        if (const storage::Engine::Reading &own = reader()) {
             Prefetch other;
             other.rows = std::async(std::launch::async, [own, from = m_from, to = m_to] {
                 Reading reading;
@@ -255,9 +264,12 @@ void RegisterList::open()
     std::erase(m_sortIndexes, nullptr);
     if (namesRead)
         m_sortIndexes.push_back(std::move(read->names));
-    m_oblastNames.clear();
-    m_gradNames.clear();
-    m_allPlaceNames = false;
+    if (!state.isKnown() || !(state == m_namesState)) {
+        m_oblastNames.clear();
+        m_gradNames.clear();
+        m_allPlaceNames = false;
+        m_namesState = state;
+    }
     m_otherSlot = -1;
     // Every reading returns to the statement's order; the filter stays.
     m_sortField.clear();
@@ -379,9 +391,9 @@ QVariant RegisterList::fieldValue(int slot, int field) const
     case fEik:
         return r.isNull(kEikNull) ? QVariant() : QVariant(r.eik);
     case fOblast:
-        return placeName(false, fieldValue(slot, fIOblast));
+        return placeName(false, fieldValue(slot, fIOblast), slot);
     case fGrad:
-        return placeName(true, fieldValue(slot, fIGrad));
+        return placeName(true, fieldValue(slot, fIGrad), slot);
     case fComputed:
         return m_computed && r.live ? m_computed(r.code) : QVariant();
     default:
@@ -566,7 +578,10 @@ QVariant RegisterList::value(int row, const QString &field) const
     const int f = fieldIndex(field);
     if (row < 0 || row >= m_view.size() || f < 0)
         return {};
-    return fieldValue(m_view.at(row), f);
+    m_askedRow = row;
+    const QVariant v = fieldValue(m_view.at(row), f);
+    m_askedRow = -1;
+    return v;
 }
 
 int RegisterList::rowOfCode(int code)

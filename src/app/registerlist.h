@@ -163,7 +163,8 @@ private:
     void readAll();
     bool readOne(int code, Row *row) const;
     QVariant fieldValue(int slot, int field) const;
-    QVariant placeName(bool settlement, const QVariant &code) const;
+    QVariant placeName(bool settlement, const QVariant &code, int slot) const;
+    void loadPlaceNamesNear(int slot) const;
     void loadAllPlaceNames() const;
     QVariant otherColumn(int slot, int field) const;
     int fieldIndex(const QString &name) const;
@@ -182,7 +183,11 @@ private:
     void prepareNameSort();
     void updateSortIndexes(int slot);
 
+    // The readings on another thread, on a connection kept while the database stays.
+    const storage::Engine::Reading &reader();
+
     QSqlDatabase m_db;
+    storage::Engine::Reading m_reader;
     bool m_indexChecked = false;
     bool m_open = false;
     bool m_readAhead = false;
@@ -202,10 +207,12 @@ private:
     // over all rows wait for it.
     std::unique_ptr<Prefetch> m_rest;
     QTimer m_restPoll;
-    // Looked up when first needed, until the next reading.
+    // Looked up when first needed, and kept while nothing is written to the database.
     mutable QHash<int, QVariant> m_oblastNames, m_gradNames;
     mutable bool m_allPlaceNames = false;
-    mutable QSqlQuery m_placeQueries[2]; // a region's name, a settlement's
+    FileState m_namesState;
+    // The shown row whose value is asked for, or -1.
+    mutable int m_askedRow = -1;
     std::optional<QList<int>> m_years;
     std::unique_ptr<Leftovers> m_leftovers;
     std::vector<std::future<void>> m_freeing;

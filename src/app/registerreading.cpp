@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -151,6 +152,7 @@ void RegisterList::prefetch(const QSqlDatabase &db,
     ensureIndex(db);
     auto p = std::make_unique<Prefetch>();
     p->connection = db.connectionName();
+    p->read = read;
     p->state = fileStateOf(db);
     if (!p->state.isKnown())
         return;
@@ -221,6 +223,9 @@ std::unique_ptr<RegisterList::Prefetch> RegisterList::takePrefetch(const FileSta
     // Only a reading without bounds over an unchanged file gives the same rows.
     if (!m_from.isNull() || !m_to.isNull() || !(mine->state == now))
         return nullptr;
+    // Its connection serves the later readings.
+    if (!m_reader)
+        m_reader = mine->read;
     return mine;
 }
 
@@ -258,39 +263,76 @@ bool RegisterList::readOne(int code, Row *row) const
     return true;
 }
 
-QVariant RegisterList::placeName(bool settlement, const QVariant &code) const
+QVariant RegisterList::placeName(bool settlement, const QVariant &code, int slot) const
 {
     if (code.isNull())
         return {};
     auto &cache = settlement ? m_gradNames : m_oblastNames;
     const int key = code.toInt();
-    const auto it = cache.constFind(key);
+    auto it = cache.constFind(key);
     if (it != cache.cend())
         return *it;
     if (m_allPlaceNames)
         return {};
-    // Prepared once: a screen of rows asks for dozens of names at its first paint.
-    QSqlQuery &q = m_placeQueries[settlement ? 1 : 0];
-    if (q.lastQuery().isEmpty()) {
-        const QString sql = settlement ? QStringLiteral("select NAIMENOVANIE from GRADOVE where "
-                                                        "GRAD_CODE = ?")
-                                       : QStringLiteral("select NAIMENOVANIE from OBLASTI where "
-                                                        "OBLAST_CODE = ?");
-        QSqlQuery prepared(m_db);
-        prepared.setForwardOnly(true);
-        if (!prepared.prepare(sql))
-            throw DatabaseError(prepared.lastError().text() + QStringLiteral("\n") + sql);
-        q = std::move(prepared);
+    loadPlaceNamesNear(slot);
+    it = cache.constFind(key);
+    return it != cache.cend() ? *it : QVariant();
+}
+
+void RegisterList::loadPlaceNamesNear(int slot) const
+{
+    // A screen of rows asks for dozens of names at its first paint: those of the rows
+    // shown from the one asked for on (or those read after it) come in one statement.
+    constexpr int kRowsAtOnce = 200;
+    QVector<int> nearby;
+    const int row = m_askedRow;
+    if (row >= 0 && row < m_view.size() && m_view.at(row) == slot) {
+        for (int r = row; r < m_view.size() && nearby.size() < kRowsAtOnce; ++r)
+            nearby.append(m_view.at(r));
+    } else {
+        for (int s = slot; s < int(m_rows.size()) && nearby.size() < kRowsAtOnce; ++s)
+            nearby.append(s);
     }
-    q.bindValue(0, key);
-    if (!q.exec())
-        throw DatabaseError(q.lastError().text() + QStringLiteral("\n") + q.lastQuery());
-    QVariant name;
-    if (q.next())
-        name = q.value(0);
-    q.finish();
-    cache.insert(key, name);
-    return name;
+    QSet<int> codes[2];
+    const int place[2] = {intSlot(fIOblast), intSlot(fIGrad)};
+    for (const int s : std::as_const(nearby)) {
+        const Row &r = m_rows[size_t(s)];
+        if (!r.live)
+            continue;
+        for (int kind = 0; kind < 2; ++kind) {
+            const auto &cache = kind ? m_gradNames : m_oblastNames;
+            if (!r.isNull(place[kind]) && !cache.contains(r.ints[place[kind]]))
+                codes[kind].insert(r.ints[place[kind]]);
+        }
+    }
+    // Whole numbers of the rows held, written into the statement as they are.
+    const auto list = [](const QSet<int> &set) {
+        QStringList out;
+        for (const int c : set)
+            out << QString::number(c);
+        return out.join(QLatin1Char(','));
+    };
+    QStringList parts;
+    if (!codes[0].isEmpty())
+        parts << QStringLiteral("select 0, OBLAST_CODE, NAIMENOVANIE from OBLASTI where "
+                                "OBLAST_CODE in (%1)")
+                     .arg(list(codes[0]));
+    if (!codes[1].isEmpty())
+        parts << QStringLiteral("select 1, GRAD_CODE, NAIMENOVANIE from GRADOVE where "
+                                "GRAD_CODE in (%1)")
+                     .arg(list(codes[1]));
+    if (parts.isEmpty())
+        return;
+    QSqlQuery q = run(m_db, parts.join(QStringLiteral(" union all ")), {});
+    while (q.next())
+        (q.value(0).toInt() ? m_gradNames : m_oblastNames).insert(q.value(1).toInt(), q.value(2));
+    // A code without a name is asked for no more.
+    for (int kind = 0; kind < 2; ++kind) {
+        auto &cache = kind ? m_gradNames : m_oblastNames;
+        for (const int c : std::as_const(codes[kind]))
+            if (!cache.contains(c))
+                cache.insert(c, QVariant());
+    }
 }
 
 void RegisterList::loadAllPlaceNames() const

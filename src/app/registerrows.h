@@ -190,6 +190,8 @@ struct RegisterList::Hold
 struct RegisterList::Prefetch
 {
     QString connection;
+    // Its connection, which the list that takes the reading over keeps.
+    storage::Engine::Reading read;
     FileState state;
     std::shared_ptr<Hold> hold;
     std::future<Reading> rows;

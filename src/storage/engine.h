@@ -149,7 +149,8 @@ public:
     runPrepared(const QSqlDatabase &db, QSqlQuery &query, const QVariantList &values) const = 0;
     // A reading of the same data on a connection of its own, to be run on another
     // thread: its statements run in one transaction, so they see the data in one state.
-    // Empty when the engine offers none.
+    // The reading and its copies may keep their connection until the last copy goes,
+    // each run still seeing what was written before it. Empty when the engine offers none.
     using Reading = std::function<void(const std::function<void(OwnReader &)> &)>;
     virtual Reading readerOnOwnConnection(const QSqlDatabase &db) const = 0;
 };

@@ -11,6 +11,14 @@
 
 #include <dlfcn.h>
 
+#include <condition_variable>
+#include <cstdlib>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
 namespace kesp::storage {
 
 namespace {
@@ -114,6 +122,161 @@ private:
     QSqlQuery m_query;
 };
 
+// libpq's own reading of a whole result, for the readings of many rows on a connection of
+// their own: Qt's driver makes a value object of every value.
+struct LibPq
+{
+    using Result = void *;
+    Result (*execParams)(const void *,
+                         const char *,
+                         int,
+                         const unsigned *,
+                         const char *const *,
+                         const int *,
+                         const int *,
+                         int) = nullptr;
+    int (*resultStatus)(const void *) = nullptr;
+    int (*ntuples)(const void *) = nullptr;
+    char *(*getvalue)(const void *, int, int) = nullptr;
+    int (*getlength)(const void *, int, int) = nullptr;
+    int (*getisnull)(const void *, int, int) = nullptr;
+    char *(*errorField)(const void *, int) = nullptr;
+    char *(*errorMessage)(const void *) = nullptr;
+    void (*clear)(void *) = nullptr;
+
+    static const LibPq *get()
+    {
+        static const LibPq pq = [] {
+            LibPq p;
+            void *lib = dlopen("libpq.so.5", RTLD_NOW | RTLD_NOLOAD);
+            if (!lib)
+                return p;
+            const auto take = [lib](auto &f, const char *name) {
+                f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(dlsym(lib, name));
+                return f != nullptr;
+            };
+            if (!(take(p.execParams, "PQexecParams") && take(p.resultStatus, "PQresultStatus") &&
+                  take(p.ntuples, "PQntuples") && take(p.getvalue, "PQgetvalue") &&
+                  take(p.getlength, "PQgetlength") && take(p.getisnull, "PQgetisnull") &&
+                  take(p.errorField, "PQresultErrorField") &&
+                  take(p.errorMessage, "PQresultErrorMessage") && take(p.clear, "PQclear")))
+                p.execParams = nullptr;
+            return p;
+        }();
+        return pq.execParams ? &pq : nullptr;
+    }
+};
+
+const void *connectionHandle(const QSqlDatabase &db)
+{
+    const QVariant h = db.isOpen() && db.driver() ? db.driver()->handle() : QVariant();
+    // Qt names the handle's type by the struct behind libpq's typedef.
+    if (!h.isValid() ||
+        (qstrcmp(h.typeName(), "pg_conn*") != 0 && qstrcmp(h.typeName(), "PGconn*") != 0))
+        return nullptr;
+    return *static_cast<const void *const *>(h.constData());
+}
+
+// The statement with its positional marks numbered as the server takes them.
+QByteArray numberedParameters(const QString &sql)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    bool quoted = false;
+    int n = 0;
+    for (const QChar c : sql) {
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        if (c == QLatin1Char('?') && !quoted)
+            out += QLatin1Char('$') + QString::number(++n);
+        else
+            out += c;
+    }
+    return out.toUtf8();
+}
+
+class LibPqCursor : public RowCursor
+{
+public:
+    LibPqCursor(const LibPq &pq,
+                const QSqlDatabase &db,
+                const QString &sql,
+                const QVariantList &params)
+        : m_pq(pq)
+    {
+        std::vector<QByteArray> texts(size_t(params.size()));
+        std::vector<const char *> values(size_t(params.size()), nullptr);
+        for (int i = 0; i < params.size(); ++i) {
+            const QVariant &v = params.at(i);
+            if (v.isNull())
+                continue;
+            if (v.typeId() == QMetaType::Bool)
+                texts[size_t(i)] = v.toBool() ? "1" : "0";
+            else if (v.typeId() == QMetaType::QDateTime)
+                texts[size_t(i)] =
+                    v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+            else
+                texts[size_t(i)] = v.toString().toUtf8();
+            values[size_t(i)] = texts[size_t(i)].constData();
+        }
+        m_result = pq.execParams(connectionHandle(db),
+                                 numberedParameters(sql).constData(),
+                                 int(values.size()),
+                                 nullptr,
+                                 values.data(),
+                                 nullptr,
+                                 nullptr,
+                                 0);
+        constexpr int kTuplesOk = 2;
+        if (!m_result || pq.resultStatus(m_result) != kTuplesOk) {
+            const QString state =
+                m_result ? QString::fromUtf8(pq.errorField(m_result, 'C')) : QString();
+            const QString text = m_result ? QString::fromUtf8(pq.errorMessage(m_result)).trimmed()
+                                          : QStringLiteral("no result");
+            if (m_result)
+                pq.clear(m_result);
+            m_result = nullptr;
+            throwEngineFailure(db, QSqlError(QString(), text, QSqlError::StatementError, state));
+        }
+        m_rows = pq.ntuples(m_result);
+    }
+    ~LibPqCursor() override
+    {
+        if (m_result)
+            m_pq.clear(m_result);
+    }
+    bool next() override { return ++m_row < m_rows; }
+    bool isNull(int column) const override { return m_pq.getisnull(m_result, m_row, column); }
+    int intValue(int column) const override
+    {
+        return int(std::strtol(m_pq.getvalue(m_result, m_row, column), nullptr, 10));
+    }
+    QString textValue(int column) const override
+    {
+        return QString::fromUtf8(m_pq.getvalue(m_result, m_row, column),
+                                 m_pq.getlength(m_result, m_row, column));
+    }
+
+private:
+    const LibPq &m_pq;
+    LibPq::Result m_result = nullptr;
+    int m_rows = 0;
+    int m_row = -1;
+};
+
+// On a reading's own connection, which nothing else uses: libpq's reading when the
+// connection is idle, Qt's otherwise.
+std::unique_ptr<RowCursor>
+ownReading(const QSqlDatabase &db, const QString &sql, const QVariantList &params)
+{
+    constexpr int kIdle = 0, kInTransaction = 2;
+    const LibPq *pq = LibPq::get();
+    const int status = serverTransactionStatus(db);
+    if (pq && connectionHandle(db) && (status == kIdle || status == kInTransaction))
+        return std::make_unique<LibPqCursor>(*pq, db, sql, params);
+    return std::make_unique<PostgresCursor>(db, sql, params);
+}
+
 class PostgresWrite : public PreparedWrite
 {
 public:
@@ -149,6 +312,126 @@ QVariant one(const QSqlDatabase &db, const QString &sql, const QVariantList &par
         return {};
     return q.value(0);
 }
+
+// The connection of readings on another thread, opened at the first and kept until the
+// last copy of its reading goes: a QSqlDatabase serves only the thread that opened it,
+// so every reading runs on this one thread, one at a time, the caller waiting for it.
+// Each reading is a transaction of its own, so it sees what others wrote before it.
+class ReaderThread
+{
+public:
+    explicit ReaderThread(const QString &from)
+        : m_from(from)
+    {
+        static QAtomicInt counter;
+        m_name = QStringLiteral("%1-reader-%2").arg(from).arg(counter.fetchAndAddRelaxed(1));
+        m_thread = std::thread([this] { loop(); });
+    }
+    ~ReaderThread()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    ReaderThread(const ReaderThread &) = delete;
+    ReaderThread &operator=(const ReaderThread &) = delete;
+
+    // Runs `use` there and waits for it; what it throws is thrown here.
+    void run(const std::function<void(OwnReader &)> &use)
+    {
+        // Readings from several threads take turns.
+        const std::lock_guard turn(m_turn);
+        std::packaged_task<void()> task([this, &use] { read(use); });
+        std::future<void> done = task.get_future();
+        {
+            const std::lock_guard lock(m_mutex);
+            m_task = std::move(task);
+        }
+        m_wake.notify_all();
+        done.get();
+    }
+
+private:
+    void loop()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stop || m_task.valid(); });
+            if (m_task.valid()) {
+                std::packaged_task<void()> task = std::move(m_task);
+                lock.unlock();
+                task();
+                lock.lock();
+                continue;
+            }
+            break;
+        }
+        lock.unlock();
+        forget();
+    }
+
+    void forget()
+    {
+        if (!m_db.isValid())
+            return;
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+
+    void read(const std::function<void(OwnReader &)> &use)
+    {
+        if (!m_db.isOpen()) {
+            forget();
+            // The copy is made from the name, which may be done from any thread.
+            m_db = QSqlDatabase::cloneDatabase(m_from, m_name);
+            if (!m_db.open()) {
+                const QString reason = m_db.lastError().text();
+                forget();
+                throw DatabaseError(reason);
+            }
+        }
+        struct Reader : OwnReader
+        {
+            QSqlDatabase db;
+            std::unique_ptr<RowCursor> select(const QString &sql,
+                                              const QVariantList &params) override
+            {
+                return ownReading(db, sql, params);
+            }
+        } reader;
+        reader.db = m_db;
+        try {
+            // One snapshot for every statement of the reading.
+            QSqlQuery begin(m_db);
+            if (!begin.exec(
+                    QStringLiteral("begin transaction isolation level repeatable read, read only")))
+                throwEngineFailure(m_db, begin.lastError());
+            use(reader);
+            QSqlQuery end(m_db);
+            if (!end.exec(QStringLiteral("commit")))
+                throwEngineFailure(m_db, end.lastError());
+        } catch (...) {
+            // A connection in doubt is opened anew by the next reading.
+            reader.db = QSqlDatabase();
+            forget();
+            throw;
+        }
+    }
+
+    QString m_from;
+    QString m_name;
+    QSqlDatabase m_db;
+    std::mutex m_turn;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::packaged_task<void()> m_task;
+    bool m_stop = false;
+    std::thread m_thread;
+};
 
 class PostgresEngine final : public Engine
 {
@@ -509,51 +792,10 @@ public:
     {
         if (!db.isOpen())
             return {};
-        return [from = db.connectionName()](const std::function<void(OwnReader &)> &use) {
-            static QAtomicInt counter;
-            const QString name =
-                QStringLiteral("%1-reader-%2").arg(from).arg(counter.fetchAndAddRelaxed(1));
-            {
-                // The copy is made from the name, which may be done from any thread.
-                QSqlDatabase own = QSqlDatabase::cloneDatabase(from, name);
-                const auto forget = [&] {
-                    own.close();
-                    own = QSqlDatabase();
-                    QSqlDatabase::removeDatabase(name);
-                };
-                if (!own.open()) {
-                    const QString reason = own.lastError().text();
-                    forget();
-                    throw DatabaseError(reason);
-                }
-                struct Reader : OwnReader
-                {
-                    QSqlDatabase db;
-                    std::unique_ptr<RowCursor> select(const QString &sql,
-                                                      const QVariantList &params) override
-                    {
-                        return std::make_unique<PostgresCursor>(db, sql, params);
-                    }
-                } reader;
-                reader.db = own;
-                try {
-                    // One snapshot for every statement of the reading.
-                    QSqlQuery begin(own);
-                    if (!begin.exec(QStringLiteral(
-                            "begin transaction isolation level repeatable read, read only")))
-                        throwEngineFailure(own, begin.lastError());
-                    use(reader);
-                    QSqlQuery end(own);
-                    end.exec(QStringLiteral("commit"));
-                } catch (...) {
-                    reader.db = QSqlDatabase();
-                    forget();
-                    throw;
-                }
-                reader.db = QSqlDatabase();
-                forget();
-            }
-        };
+        // Every copy of the reading shares one thread and its connection: opening a
+        // connection to the server costs more than a reading of thousands of rows.
+        auto thread = std::make_shared<ReaderThread>(db.connectionName());
+        return [thread](const std::function<void(OwnReader &)> &use) { thread->run(use); };
     }
 };
 

@@ -11,6 +11,7 @@
 #include "documenteditor.h"
 #include "documentgenerator.h"
 #include "documentregister.h"
+#include "engine.h"
 #include "filingyear.h"
 #include "fmdeklaracii.h"
 #include "listmodel.h"
@@ -116,13 +117,15 @@ QStringList shown(const QAbstractItemModel &m,
 }
 
 // Holds the reading ahead back until opened; opens at the latest when the test ends,
-// so that a failed check does not leave the reading waiting.
+// so that a failed check does not leave the reading waiting, or after half a minute: a
+// reading ahead the list did not take over is waited for when dropped, and the test then
+// fails on what it shows instead of hanging.
 class Gate
 {
 public:
     std::function<void()> wait() const
     {
-        return [f = m_opened] { f.wait(); };
+        return [f = m_opened] { f.wait_for(std::chrono::seconds(30)); };
     }
     void open()
     {
@@ -365,17 +368,49 @@ private slots:
     void aSearchSeesWhatOthersWroteMeanwhile()
     {
         QFETCH(bool, sameConnection);
-        const QString sql = QStringLiteral(
-            "update DEKLARACIA set I_NAIMENOVANIE_UL = 'Отвън ЕООД', DEKLARACIA_DATA = "
-            "'2013-01-01 00:00:00' where DEKLARACIA_CODE = 10");
-        if (sameConnection)
-            storage::exec(db(), sql);
-        else
-            test::execOn(m_path, sql);
+        // The settlement's name too, which the register keeps while nothing is written.
+        const QString oldPlace = reg()
+                                     .gridData()
+                                     .value(reg().gridData().rowOfCode(10), QStringLiteral("_GRAD"))
+                                     .toString();
+        QVERIFY(!oldPlace.isEmpty());
+        const QStringList sql{
+            QStringLiteral("update DEKLARACIA set I_NAIMENOVANIE_UL = 'Отвън ЕООД', "
+                           "DEKLARACIA_DATA = '2013-01-01 00:00:00' where DEKLARACIA_CODE = 10"),
+            QStringLiteral("update GRADOVE set NAIMENOVANIE = 'Преименувано' where GRAD_CODE = "
+                           "(select I_GRAD_CODE from DEKLARACIA where DEKLARACIA_CODE = 10)")};
+        for (const QString &statement : sql) {
+            if (sameConnection)
+                storage::exec(db(), statement);
+            else
+                test::execOn(m_path, statement);
+        }
         reg().edtIme->setText(QStringLiteral("отвън"));
         search();
         QCOMPARE(reg().gridData().rowCount(), 1);
         QCOMPARE(reg().currentValue(QStringLiteral("DEKLARACIA_CODE")).toInt(), 10);
+        QCOMPARE(reg().currentValue(QStringLiteral("_GRAD")).toString(),
+                 QStringLiteral("Преименувано"));
+        QCOMPARE(registerShows(), fullReading());
+    }
+
+    // On a server the readings on the other thread keep one connection of their own:
+    // opening one costs more than reading thousands of rows.
+    void theReadingsKeepTheirConnection()
+    {
+        if (storage::Engine::of(db()).driverName() != storage::Engine::postgres().driverName())
+            QSKIP("A file has no connection to keep.");
+        const QString others = QStringLiteral(
+            "select string_agg(pid::text, ',' order by pid) from pg_stat_activity where "
+            "datname = current_database() and pid <> pg_backend_pid()");
+        // Other bounds each time: the list is read again, on the other thread.
+        reg().edtDataOt->setDate(QDate(2010, 1, 1));
+        search();
+        const QString first = storage::scalar(db(), others).toString();
+        QVERIFY(!first.isEmpty());
+        reg().edtDataOt->setDate(QDate(2011, 1, 1));
+        search();
+        QCOMPARE(storage::scalar(db(), others).toString(), first);
         QCOMPARE(registerShows(), fullReading());
     }
 
