@@ -1,7 +1,7 @@
 // Draws the register with its rows and the editor on the whole screen, the long messages of
-// the XML export, of the carry-over and of signing, and the save dialog between them, as the
-// screen shows them. Run under a display with a window manager,
-// for example: xvfb-run -a -s "-screen 0 1366x768x24" sh -c 'openbox & kesp_screens_messages /tmp'
+// the XML export, of the carry-over, of signing and of a refused save, and the save dialog between
+// them, as the screen shows them. Run under a display with a window manager, for example: xvfb-run
+// -a -s "-screen 0 1366x768x24" sh -c 'openbox & kesp_screens_messages /tmp'
 #include "application.h"
 #include "database.h"
 #include "dialogs.h"
@@ -138,5 +138,9 @@ int main(int argc, char **argv)
     w->activateWindow();
     onNextModal(QDir(out).filePath(QStringLiteral("i32-success.png")), accept);
     dialogs().information(app::TfmDeklaracii::signedText());
+
+    // The refusal of a save over another user's change.
+    onNextModal(QDir(out).filePath(QStringLiteral("i36-document-changed.png")), accept);
+    dialogs().message(Dialogs::Icon::Error, storage::documentChangedMessage(db), Dialogs::Ok);
     return 0;
 }
