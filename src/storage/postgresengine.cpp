@@ -3,20 +3,18 @@
 #include "database.h"
 #include "engine.h"
 #include "errors.h"
+#include "libpq.h"
 
 #include <QAtomicInt>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include <dlfcn.h>
-
 #include <condition_variable>
 #include <cstdlib>
 #include <future>
 #include <mutex>
 #include <thread>
-#include <type_traits>
 #include <vector>
 
 namespace kesp::storage {
@@ -32,15 +30,6 @@ const char *const kInTransaction = "kespInTransaction";
 // The snapshot at the last reading of the structure's version, and that version.
 const char *const kStateSnapshot = "kespStateSnapshot";
 const char *const kStateSchema = "kespStateSchema";
-
-// libpq's own word on the connection's transaction, asked without a round trip. The
-// library is there whenever a connection is, loaded by Qt's driver; the program does not
-// link it, so that it runs without it where no server is used.
-void *libpqFunction(const char *name)
-{
-    void *lib = dlopen("libpq.so.5", RTLD_NOW | RTLD_NOLOAD);
-    return lib ? dlsym(lib, name) : nullptr;
-}
 
 // libpq's connection behind an open connection, or nullptr.
 const void *libpqConnection(const QSqlDatabase &db)
@@ -148,34 +137,21 @@ struct LibPq
     {
         static const LibPq pq = [] {
             LibPq p;
-            void *lib = dlopen("libpq.so.5", RTLD_NOW | RTLD_NOLOAD);
-            if (!lib)
-                return p;
-            const auto take = [lib](auto &f, const char *name) {
-                f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(dlsym(lib, name));
-                return f != nullptr;
-            };
-            if (!(take(p.execParams, "PQexecParams") && take(p.resultStatus, "PQresultStatus") &&
-                  take(p.ntuples, "PQntuples") && take(p.getvalue, "PQgetvalue") &&
-                  take(p.getlength, "PQgetlength") && take(p.getisnull, "PQgetisnull") &&
-                  take(p.errorField, "PQresultErrorField") &&
-                  take(p.errorMessage, "PQresultErrorMessage") && take(p.clear, "PQclear")))
+            if (!(takeLibpqFunction(p.execParams, "PQexecParams") &&
+                  takeLibpqFunction(p.resultStatus, "PQresultStatus") &&
+                  takeLibpqFunction(p.ntuples, "PQntuples") &&
+                  takeLibpqFunction(p.getvalue, "PQgetvalue") &&
+                  takeLibpqFunction(p.getlength, "PQgetlength") &&
+                  takeLibpqFunction(p.getisnull, "PQgetisnull") &&
+                  takeLibpqFunction(p.errorField, "PQresultErrorField") &&
+                  takeLibpqFunction(p.errorMessage, "PQresultErrorMessage") &&
+                  takeLibpqFunction(p.clear, "PQclear")))
                 p.execParams = nullptr;
             return p;
         }();
         return pq.execParams ? &pq : nullptr;
     }
 };
-
-const void *connectionHandle(const QSqlDatabase &db)
-{
-    const QVariant h = db.isOpen() && db.driver() ? db.driver()->handle() : QVariant();
-    // Qt names the handle's type by the struct behind libpq's typedef.
-    if (!h.isValid() ||
-        (qstrcmp(h.typeName(), "pg_conn*") != 0 && qstrcmp(h.typeName(), "PGconn*") != 0))
-        return nullptr;
-    return *static_cast<const void *const *>(h.constData());
-}
 
 // The statement with its positional marks numbered as the server takes them.
 QByteArray numberedParameters(const QString &sql)
@@ -219,7 +195,7 @@ public:
                 texts[size_t(i)] = v.toString().toUtf8();
             values[size_t(i)] = texts[size_t(i)].constData();
         }
-        m_result = pq.execParams(connectionHandle(db),
+        m_result = pq.execParams(libpqConnection(db),
                                  numberedParameters(sql).constData(),
                                  int(values.size()),
                                  nullptr,
@@ -272,7 +248,7 @@ ownReading(const QSqlDatabase &db, const QString &sql, const QVariantList &param
     constexpr int kIdle = 0, kInTransaction = 2;
     const LibPq *pq = LibPq::get();
     const int status = serverTransactionStatus(db);
-    if (pq && connectionHandle(db) && (status == kIdle || status == kInTransaction))
+    if (pq && libpqConnection(db) && (status == kIdle || status == kInTransaction))
         return std::make_unique<LibPqCursor>(*pq, db, sql, params);
     return std::make_unique<PostgresCursor>(db, sql, params);
 }

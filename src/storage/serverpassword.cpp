@@ -1,10 +1,10 @@
 #include "serverpassword.h"
 
+#include "libpq.h"
+
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
-
-#include <dlfcn.h>
 
 #include <vector>
 
@@ -39,17 +39,12 @@ struct Probe
     {
         static const Probe probe = [] {
             Probe p;
-            void *lib = dlopen("libpq.so.5", RTLD_NOW | RTLD_NOLOAD);
-            if (!lib)
-                return p;
-            const auto take = [lib](auto &f, const char *name) {
-                f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(dlsym(lib, name));
-                return f != nullptr;
-            };
-            if (!(take(p.connect, "PQconnectdbParams") && take(p.status, "PQstatus") &&
-                  take(p.needsPassword, "PQconnectionNeedsPassword") &&
-                  take(p.usedPassword, "PQconnectionUsedPassword") &&
-                  take(p.errorMessage, "PQerrorMessage") && take(p.finish, "PQfinish")))
+            if (!(takeLibpqFunction(p.connect, "PQconnectdbParams") &&
+                  takeLibpqFunction(p.status, "PQstatus") &&
+                  takeLibpqFunction(p.needsPassword, "PQconnectionNeedsPassword") &&
+                  takeLibpqFunction(p.usedPassword, "PQconnectionUsedPassword") &&
+                  takeLibpqFunction(p.errorMessage, "PQerrorMessage") &&
+                  takeLibpqFunction(p.finish, "PQfinish")))
                 p.connect = nullptr;
             return p;
         }();
