@@ -13,7 +13,7 @@ inline void *libpqFunction(const char *name)
 }
 
 // Sets f to libpq's function of that name; false when there is none.
-template <class F> bool takeLibpqFunction(F &f, const char *name)
+template<class F> bool takeLibpqFunction(F &f, const char *name)
 {
     f = reinterpret_cast<F>(libpqFunction(name));
     return f != nullptr;

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <string>
 
 using namespace kesp;
 using namespace kesp::storage;
@@ -219,6 +220,21 @@ private slots:
             << "IMENA = 'Иван Иванов'"
             << "IMENA" << QVariant("Петър Петров") << "TELEFON" << QVariant("0888 123 456")
             << QString();
+        // The longest name the column takes, with line breaks and an emoji, as read: it
+        // compares equal to what is stored, and the other's change of it is still seen.
+        const std::u32string piece = U"Ред първи\nред втори 😀 ";
+        std::u32string longest;
+        while (longest.size() < 255)
+            longest += piece;
+        longest.resize(255);
+        const QString longName = QString::fromStdU32String(longest);
+        QTest::newRow("list row, longest name with line breaks and emoji, different fields")
+            << "I_UPRAVLIAVASHTI" << QStringLiteral("IMENA = '%1'").arg(longName) << "TELEFON"
+            << QVariant("0888 123 456") << "IMENA" << QVariant("Георги Георгиев") << QString();
+        QTest::newRow("list row, longest name with line breaks and emoji, same field")
+            << "I_UPRAVLIAVASHTI" << QStringLiteral("IMENA = '%1'").arg(longName) << "IMENA"
+            << QVariant(QString::fromStdU32String(longest.substr(0, 254))) << "IMENA"
+            << QVariant("Георги Георгиев") << row;
         QTest::newRow("list row, yes/no, same field")
             << "I_UPRAVLIAVASHTI"
             << "IS_PODAVASHT = 0"
