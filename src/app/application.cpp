@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include "dialogs.h"
+#include "earlyreading.h"
 #include "errors.h"
 #include "qtdialogs.h"
 
@@ -192,9 +193,10 @@ bool installBulgarianTranslation(QCoreApplication *app)
 }
 
 Application::Application(int &argc, char **argv)
-    : QApplication(argc, argv)
+    : QApplication(EarlyReading::start(argc), argv)
     , m_dialogs(std::make_unique<QtDialogs>())
 {
+    EarlyReading::applicationReady();
     // Month and day names, the first day of the week and number forms are Bulgarian
     // whatever the machine's language.
     QLocale::setDefault(QLocale(QLocale::Bulgarian, QLocale::Bulgaria));
@@ -208,6 +210,7 @@ Application::Application(int &argc, char **argv)
 
 Application::~Application()
 {
+    EarlyReading::finish();
     if (&dialogs() == m_dialogs.get())
         setDialogs(nullptr);
 }

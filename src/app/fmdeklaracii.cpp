@@ -79,6 +79,12 @@ TfmDeklaracii::TfmDeklaracii(QWidget *parent)
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 
+    // The rule texts and the rule-field links are read once, before any window shows;
+    // first, since the fonts the controls below are measured in may still be being read.
+    if (rules::TdmValidacii *rulesModule = rules::dmValidacii()) {
+        rulesModule->UpdatePravila();
+        rulesModule->UpdatePoletaPravila();
+    }
     buildMenu();
 
     auto *client = new QWidget(this);
@@ -111,12 +117,6 @@ TfmDeklaracii::TfmDeklaracii(QWidget *parent)
     column->addWidget(m_registerArea, 1);
     column->addWidget(buildBottomBar());
     setCentralWidget(client);
-
-    // The rule texts and the rule-field links are read once, before any window shows.
-    if (rules::TdmValidacii *rulesModule = rules::dmValidacii()) {
-        rulesModule->UpdatePravila();
-        rulesModule->UpdatePoletaPravila();
-    }
 
     m_register = new DocumentRegister(this);
     m_register->filterGroup()->setFixedHeight(kFilterHeight);
