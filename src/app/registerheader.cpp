@@ -1,5 +1,6 @@
 #include "registerheader.h"
 
+#include <QEvent>
 #include <QStyleOptionHeader>
 
 namespace kesp::app {
@@ -42,18 +43,42 @@ bool RegisterHeader::isBroken(int logicalIndex) const
 
 QSize RegisterHeader::sectionSizeFromContents(int logicalIndex) const
 {
-    const QSize whole = QHeaderView::sectionSizeFromContents(logicalIndex);
-    if (!isBroken(logicalIndex) || !model())
-        return whole;
-    // The base measures the title in bold; the broken title differs only in its lines.
-    QFont bold = font();
-    bold.setBold(true);
-    const QFontMetrics fm(bold);
+    if (!model())
+        return QHeaderView::sectionSizeFromContents(logicalIndex);
+    // The same title is measured again at every layout; what the size depends on makes
+    // the key, since the model gives the titles only as text.
     const QString title = model()->headerData(logicalIndex, orientation()).toString();
-    const QSize one = fm.size(0, title);
-    const QSize two = fm.size(0, broken(title));
-    return QSize(whole.width() - one.width() + two.width(),
-                 whole.height() - one.height() + two.height());
+    const bool sorted = isSortIndicatorShown() && sortIndicatorSection() == logicalIndex;
+    QString key = title;
+    key += QChar(u'\x1f');
+    key += font().key();
+    key += QChar(u'\x1f');
+    key += QString::number(logicalIndex) + (isBroken(logicalIndex) ? u'b' : u'w') +
+           (isSortIndicatorShown() ? u's' : u'n') +
+           (sorted ? (sortIndicatorOrder() == Qt::AscendingOrder ? u'a' : u'd') : u'-');
+    if (const auto known = m_measured.constFind(key); known != m_measured.cend())
+        return *known;
+
+    QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+    if (isBroken(logicalIndex)) {
+        // The base measures the title in bold; the broken title differs only in its lines.
+        QFont bold = font();
+        bold.setBold(true);
+        const QFontMetrics fm(bold);
+        const QSize one = fm.size(0, title);
+        const QSize two = fm.size(0, broken(title));
+        size = QSize(size.width() - one.width() + two.width(),
+                     size.height() - one.height() + two.height());
+    }
+    m_measured.insert(key, size);
+    return size;
+}
+
+void RegisterHeader::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
+        m_measured.clear();
+    QHeaderView::changeEvent(event);
 }
 
 void RegisterHeader::initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const

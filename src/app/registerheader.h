@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QHeaderView>
 #include <QList>
 
@@ -23,6 +24,7 @@ public:
 
 protected:
     QSize sectionSizeFromContents(int logicalIndex) const override;
+    void changeEvent(QEvent *event) override;
     void initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const override;
 
 private:
@@ -30,6 +32,7 @@ private:
 
     QList<int> m_breakable;
     int m_broken = 0;
+    mutable QHash<QString, QSize> m_measured; // by title, font, lines and sort arrow
 };
 
 } // namespace kesp::app
