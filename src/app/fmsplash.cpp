@@ -6,7 +6,6 @@
 #include "splashpicture.h"
 #include "tdmmain.h"
 
-#include <QBitmap>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -32,18 +31,48 @@ const QImage &picture()
     return image;
 }
 
-// The window's shape: the picture's opaque part, placed in the window.
-const QImage &shape(const QPoint &origin)
+// The window's shape: the picture's opaque part (alpha from one half up, as Qt's alpha
+// mask takes it), placed in the window. Read from the pixels as runs of each row, which
+// costs a fraction of a mask picture made and turned into a region.
+const QRegion &shape(const QPoint &origin)
 {
-    static const QImage mask = [&] {
-        QImage image(TfmSplash::kWindowSize, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter p(&image);
-        p.drawImage(origin, picture());
-        p.end();
-        return image.createAlphaMask();
+    static const QRegion region = [&] {
+        const QImage &drawn = picture();
+        const QImage image = drawn.format() == QImage::Format_ARGB32_Premultiplied ||
+                                     drawn.format() == QImage::Format_ARGB32
+                                 ? drawn
+                                 : drawn.convertToFormat(QImage::Format_ARGB32);
+        // Bands as QRegion keeps them: rows with the same runs make one band.
+        QList<QRect> rects;
+        QList<QPair<int, int>> previous, runs;
+        qsizetype bandStart = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+            runs.clear();
+            for (int x = 0; x < image.width();) {
+                while (x < image.width() && qAlpha(row[x]) < 128)
+                    ++x;
+                const int from = x;
+                while (x < image.width() && qAlpha(row[x]) >= 128)
+                    ++x;
+                if (x > from)
+                    runs.append({from, x});
+            }
+            if (y > 0 && !runs.isEmpty() && runs == previous) {
+                for (qsizetype i = bandStart; i < rects.size(); ++i)
+                    rects[i].setBottom(origin.y() + y);
+                continue;
+            }
+            bandStart = rects.size();
+            for (const auto &[from, to] : std::as_const(runs))
+                rects.append(QRect(origin.x() + from, origin.y() + y, to - from, 1));
+            previous = runs;
+        }
+        QRegion r;
+        r.setRects(rects.constData(), int(rects.size()));
+        return r;
     }();
-    return mask;
+    return region;
 }
 } // namespace
 
@@ -78,7 +107,7 @@ TfmSplash::TfmSplash(Instance instance, QWidget *parent)
     setFixedSize(kWindowSize);
 
     // The window takes the picture's shape, also where the desktop cannot blend.
-    setMask(QBitmap::fromImage(shape(pictureOrigin())));
+    setMask(shape(pictureOrigin()));
 
     if (m_lasting)
         g_fmSplash = this;

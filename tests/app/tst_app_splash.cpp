@@ -7,7 +7,10 @@
 #include "tdmmain.h"
 #include "testdb.h"
 
+#include <QBitmap>
 #include <QDir>
+#include <QPainter>
+#include <QRegion>
 
 #include <QTimer>
 
@@ -43,6 +46,26 @@ private slots:
         QVERIFY(!splash.mask().contains(QPoint(0, 0)));
         QVERIFY(!splash.mask().contains(QPoint(313, 464)));
         QVERIFY(!splash.isAbout);
+    }
+
+    // The shape is what Qt's own alpha mask of the placed picture covers, pixel for pixel.
+    void theShapeIsThePicturesAlphaMask()
+    {
+        const QImage built = builtSplashPicture();
+        QVERIFY(!built.isNull());
+        QImage placed(TfmSplash::kWindowSize, QImage::Format_ARGB32_Premultiplied);
+        placed.fill(Qt::transparent);
+        QPainter p(&placed);
+        p.drawImage(
+            QPoint((placed.width() - built.width()) / 2, (placed.height() - built.height()) / 2),
+            built);
+        p.end();
+        const QRegion expected(QBitmap::fromImage(placed.createAlphaMask()));
+        QVERIFY(!expected.isEmpty());
+        TfmSplash splash(TfmSplash::Instance::Temporary);
+        QVERIFY(splash.mask().xored(expected).isEmpty());
+        TfmSplash about(TfmSplash::Instance::Lasting);
+        QVERIFY(about.mask().xored(expected).isEmpty());
     }
 
     // The build draws the picture once; it is the one the program would draw itself, for
