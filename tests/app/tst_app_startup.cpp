@@ -2,6 +2,7 @@
 
 #include "afterfirstpaint.h"
 #include "dialogs.h"
+#include "earlyreading.h"
 #include "errors.h"
 #include "fmdeklaraciaedit.h"
 #include "fmdeklaracii.h"
@@ -14,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -55,6 +57,21 @@ class TestStartup : public QObject
     Q_OBJECT
 private slots:
     void cleanup() { setDialogs(nullptr); }
+
+    // The fonts are read ahead while the application is made; when no application comes
+    // (its making failed), the reading is told to stop and the wait for it ends, also when
+    // begun again.
+    void theEarlyReadingEndsWithoutAnApplication()
+    {
+        int argc = 0;
+        for (int round = 0; round < 2; ++round) {
+            QCOMPARE(&app::EarlyReading::start(argc), &argc);
+            app::EarlyReading::finish();
+        }
+        // Finishing twice, or with nothing begun, is harmless.
+        app::EarlyReading::finish();
+        QVERIFY(!QFontDatabase::families().isEmpty());
+    }
 
     // What waits for the main window's first paint runs once, after the window and its
     // children are painted; or by its latest time when the window is never painted.
