@@ -25,13 +25,10 @@
 #include "updatecheck.h"
 #include "xmlcommands.h"
 
-#include <QGroupBox>
 #include <QTableView>
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QFrame>
-#include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -100,27 +97,18 @@ TfmDeklaracii::TfmDeklaracii(QWidget *parent)
     m_registerLayout->setContentsMargins(6, 4, 6, 0);
     m_registerLayout->setSpacing(6);
 
-    auto *filter = new QGroupBox(QStringLiteral(" Филтър "), m_registerArea);
-    filter->setObjectName(QStringLiteral("filterPlaceholder"));
-    filter->setFixedHeight(kFilterHeight);
-    auto *grid = new QFrame(m_registerArea);
-    grid->setObjectName(QStringLiteral("gridPlaceholder"));
-    grid->setFrameShape(QFrame::StyledPanel);
-    grid->setFrameShadow(QFrame::Sunken);
-    grid->setBackgroundRole(QPalette::Base);
-    grid->setAutoFillBackground(true);
-    m_registerLayout->addWidget(filter);
-    m_registerLayout->addWidget(grid, 1);
-    m_filterGroup = filter;
-    m_grid = grid;
+    m_register = new DocumentRegister(this);
+    m_filterGroup = m_register->filterGroup();
+    m_filterGroup->setParent(m_registerArea);
+    m_filterGroup->setFixedHeight(kFilterHeight);
+    m_grid = m_register->grid();
+    m_grid->setParent(m_registerArea);
+    m_registerLayout->addWidget(m_filterGroup);
+    m_registerLayout->addWidget(m_grid, 1);
 
     column->addWidget(m_registerArea, 1);
     column->addWidget(buildBottomBar());
     setCentralWidget(client);
-
-    m_register = new DocumentRegister(this);
-    m_register->filterGroup()->setFixedHeight(kFilterHeight);
-    setRegisterWidgets(m_register->filterGroup(), m_register->grid());
     connect(btnAdd, &QPushButton::clicked, m_register, &DocumentRegister::createDocument);
     connect(btnEdit, &QPushButton::clicked, m_register, &DocumentRegister::openDocument);
     connect(btnDelete, &QPushButton::clicked, m_register, &DocumentRegister::deleteDocument);
@@ -373,21 +361,6 @@ QWidget *TfmDeklaracii::buildBottomBar()
     for (QPushButton *pending : {btnAdd, btnEdit, btnDelete, btnPrint, btnGeneraetXML})
         pending->setEnabled(false);
     return bar;
-}
-
-void TfmDeklaracii::setRegisterWidgets(QWidget *filterGroup, QWidget *grid)
-{
-    const auto swap = [&](QWidget *&current, QWidget *replacement) {
-        if (!replacement || replacement == current)
-            return;
-        replacement->setParent(m_registerArea);
-        delete m_registerLayout->replaceWidget(current, replacement);
-        delete current;
-        current = replacement;
-    };
-    swap(m_filterGroup, filterGroup);
-    swap(m_grid, grid);
-    m_registerLayout->setStretchFactor(m_grid, 1);
 }
 
 void TfmDeklaracii::setDeclarationEditor(DocumentEditor *editor,

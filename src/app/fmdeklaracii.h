@@ -46,9 +46,6 @@ public:
     QWidget *registerArea() const { return m_registerArea; }
     QWidget *filterGroup() const { return m_filterGroup; }
     QWidget *grid() const { return m_grid; }
-    // Puts the register's filter group and grid in place of the current ones; the
-    // window takes them over and frees the widgets they replace.
-    void setRegisterWidgets(QWidget *filterGroup, QWidget *grid);
 
     // Connects the register's flows to the declaration editor and the new-document
     // dialog; the commands that need them become available.
