@@ -14,6 +14,7 @@
 #include "filingyear.h"
 #include "fmgreshki.h"
 #include "notificationform.h"
+#include "printing.h"
 #include "printoutput.h"
 #include "reportdata.h"
 #include "signingparts.h"
@@ -21,9 +22,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPageLayout>
-#include <QPrintDialog>
-#include <QPrinter>
 
 #include <algorithm>
 #include <atomic>
@@ -62,22 +60,13 @@ BatchCommands::BatchCommands(DocumentRegister &documents, QWidget *window)
 {
     setObjectName(QStringLiteral("batchCommands"));
     showSummary = [](BatchSummary &summary) { summary.exec(); };
-    choosePrinter = [this]() -> std::shared_ptr<QPrinter> {
-        auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-        QPrintDialog dialog(printer.get(), m_window);
-        if (dialog.exec() != QDialog::Accepted)
-            return nullptr;
-        return printer;
-    };
+    choosePrinter = [this] { return print::choosePrinter(m_window); };
     printJob = &BatchCommands::printOnPrinter;
 }
 
 bool BatchCommands::printOnPrinter(QPrinter &printer, const print::PrintJob &job)
 {
-    printer.setDocName(job.title);
-    printer.setFullPage(true);
-    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-    return print::paintJob(printer, job) > 0;
+    return print::printOnPrinter(printer, job);
 }
 
 QString BatchCommands::printFileName(const QString &chosen,
@@ -386,7 +375,7 @@ bool BatchCommands::printSelection()
         return true;
     // Printed to a file, each document gets a file of its own: one file for all would
     // be written over by every job.
-    const QString chosenFile = printer->outputFileName();
+    const QString chosenFile = print::printerFileName(*printer);
     QSet<QString> usedFiles;
     QList<int> codes;
     QHash<int, Head> headOf;

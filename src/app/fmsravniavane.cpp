@@ -5,7 +5,7 @@
 #include "dialogs.h"
 #include "documentregister.h"
 #include "errors.h"
-#include "fmpreview.h"
+#include "printing.h"
 #include "printoutput.h"
 
 #include <QComboBox>
@@ -333,8 +333,7 @@ void TfmSravniavane::btnPrintClick()
     job.form = &form;
     job.data = &data;
     job.title = QStringLiteral("Sravnenie-") + m_eik;
-    print::TfmPreview preview(job, this);
-    preview.exec();
+    print::showPreview(job, this);
 }
 
 void TfmSravniavane::btnSaveRtfClick()

@@ -2,6 +2,7 @@
 
 #include "dialogs.h"
 #include "errors.h"
+#include "printingparts.h"
 #include "rtfwriter.h"
 #include "textlist.h"
 
@@ -9,8 +10,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -317,15 +316,8 @@ RtfWriter TfmGreshki::rtfDocument() const
 
 bool TfmGreshki::printOnDefaultPrinter(const QTextDocument &document, const QString &jobTitle)
 {
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull())
-        return false;
-    QPrinter printer(info, QPrinter::HighResolution);
-    printer.setDocName(jobTitle);
-    if (!printer.isValid())
-        return false;
-    document.print(&printer);
-    return printer.printerState() != QPrinter::Error && printer.printerState() != QPrinter::Aborted;
+    const PrintingParts *parts = printingParts();
+    return parts && parts->printOnDefault(document, jobTitle);
 }
 
 void TfmGreshki::btnPrintClick()

@@ -7,9 +7,9 @@
 #include "dialogs.h"
 #include "errors.h"
 #include "filingyear.h"
-#include "fmpreview.h"
 #include "listmodel.h"
 #include "notificationform.h"
+#include "printing.h"
 #include "rowsource.h"
 #include "tablewriter.h"
 #include "tdmmain.h"
@@ -110,8 +110,7 @@ TfmUvedomlenieEdit::TfmUvedomlenieEdit(QWidget *parent, Build build)
     m_qryDataEdit = new RowSource(db, QStringLiteral("DEKLARACIA"), this);
     m_qryDataEdit->setObjectName(QStringLiteral("qryDataEdit"));
     showReport = [](const print::PrintJob &job) {
-        print::TfmPreview preview(job, QApplication::activeWindow());
-        preview.exec();
+        print::showPreview(job, QApplication::activeWindow());
     };
     m_qryDataEdit->setSql(
         QStringLiteral("select * from DEKLARACIA where DEKLARACIA_CODE = :PK_CODE"));

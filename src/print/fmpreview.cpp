@@ -35,9 +35,10 @@ QString pdfFileName(const QString &title)
     return (name.isEmpty() ? QStringLiteral("Справка") : name) + QStringLiteral(".pdf");
 }
 
-TfmPreview::TfmPreview(const PrintJob &job, QWidget *parent)
+TfmPreview::TfmPreview(const PrintJob &job, QWidget *parent, Dialogs &boxes)
     : QDialog(parent)
     , m_job(job)
+    , m_boxes(boxes)
     , m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
     setObjectName(QStringLiteral("fmPreview"));
@@ -151,20 +152,20 @@ void TfmPreview::printClick()
 
 void TfmPreview::savePdfClick()
 {
-    const QString path = dialogs().saveFileName(QStringLiteral("Запис като PDF"),
-                                                pdfFileName(m_job.title),
-                                                QStringLiteral("PDF файлове (*.pdf)"));
+    const QString path = m_boxes.saveFileName(QStringLiteral("Запис като PDF"),
+                                              pdfFileName(m_job.title),
+                                              QStringLiteral("PDF файлове (*.pdf)"));
     if (path.isEmpty())
         return;
     try {
         // The PDF is the job as shown: a working copy keeps its watermark.
         writePdf(path, m_job);
     } catch (const Error &e) {
-        dialogs().error(e.message());
+        m_boxes.error(e.message());
         return;
     }
     // The user is told where the file went: the dialog may have changed the name.
-    dialogs().information(
+    m_boxes.information(
         QStringLiteral("Файлът \"%1\" е записан.").arg(QDir::toNativeSeparators(path)));
 }
 

@@ -1,8 +1,8 @@
 #include "tdmreport.h"
 
 #include "declarationform.h"
-#include "fmpreview.h"
 #include "formpainter.h"
+#include "printing.h"
 #include "tdmmain.h"
 
 #include <QApplication>
@@ -13,10 +13,9 @@ namespace {
 
 TdmReport *g_dmReport = nullptr;
 
-void showPreview(const PrintJob &job)
+void showJob(const PrintJob &job)
 {
-    TfmPreview preview(job, QApplication::activeWindow());
-    preview.exec();
+    showPreview(job, QApplication::activeWindow());
 }
 
 } // namespace
@@ -31,7 +30,7 @@ TdmReport::TdmReport(QObject *parent)
     , m_useMainDatabase(true)
 {
     setObjectName(QStringLiteral("dmReport"));
-    show = showPreview;
+    show = showJob;
     if (!g_dmReport)
         g_dmReport = this;
 }
@@ -41,7 +40,7 @@ TdmReport::TdmReport(const QSqlDatabase &db, QObject *parent)
     , m_db(db)
 {
     setObjectName(QStringLiteral("dmReport"));
-    show = showPreview;
+    show = showJob;
 }
 
 TdmReport::~TdmReport()

@@ -2,8 +2,9 @@
 
 #include "database.h"
 #include "errors.h"
-#include "fmpreview.h"
 #include "listreport.h"
+#include "printing.h"
+#include "printoutput.h"
 #include "tdmmain.h"
 
 #include <QComboBox>
@@ -326,8 +327,7 @@ void RegisterWindow::btnPrintClick()
     job.form = &form;
     job.data = &data;
     job.title = m_def.reportTitle;
-    print::TfmPreview preview(job, this);
-    preview.exec();
+    print::showPreview(job, this);
 
     // Back on the row the user was on.
     if (current >= 0 && current < m_list->rowCount())

@@ -1,5 +1,6 @@
 #include "dialogs.h"
 #include "fmgreshki.h"
+#include "printingparts.h"
 #include "rtfreader.h"
 
 #include <QDir>
@@ -423,6 +424,25 @@ private slots:
         QCOMPARE(job, QStringLiteral("Greshki"));
         QCOMPARE(printedText, form().edt1()->toPlainText());
         // The window and its content stay.
+        QVERIFY(form().edt1()->toPlainText().endsWith(" - " + kRule1));
+    }
+
+    // On the default printer as the window does it, without the printing library: the
+    // user is told the library is missing and that nothing was printed.
+    void printingWithoutItsLibrary()
+    {
+        form().fill(
+            " - " + kRule1, QStringLiteral("121212120"), QStringLiteral("Мебели ООД"), kVid);
+        setPrintingLibrary(QStringLiteral("kesp-printing-missing.so"));
+        form().setPrintStep(&TfmGreshki::printOnDefaultPrinter);
+        button("btnPrint")->click();
+        setPrintingLibrary(QStringLiteral("kesp-printing.so"));
+        QCOMPARE(m_dialogs.texts(),
+                 (QStringList{kWillPrint,
+                              QStringLiteral("Модулът за печат kesp-printing-missing.so липсва или "
+                                             "не може да бъде зареден. Инсталирайте програмата "
+                                             "отново."),
+                              kNotPrinted}));
         QVERIFY(form().edt1()->toPlainText().endsWith(" - " + kRule1));
     }
 

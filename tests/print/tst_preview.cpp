@@ -5,17 +5,22 @@
 #include "formpainter.h"
 #include "notificationform.h"
 #include "printcanvas.h"
+#include "printing.h"
+#include "printingparts.h"
 #include "tdmmain.h"
 #include "tdmreport.h"
 #include "testdb.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 using namespace kesp;
 using namespace kesp::print;
@@ -175,6 +180,72 @@ private slots:
             qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("Папката не съществува")), qPrintable(text));
         QCOMPARE(m_boxes.shown.first().icon, Dialogs::Icon::Error);
+    }
+
+    // As the windows show it: the preview from the printing library, loaded with the
+    // first use, its boxes going to the program's dialogs.
+    void previewComesFromTheLibrary()
+    {
+        const QString pdf = m_files.path(QStringLiteral("loaded.pdf"));
+        int pages = 0;
+        bool seen = false;
+        QTimer::singleShot(0, this, [&] {
+            auto *preview = qobject_cast<TfmPreview *>(QApplication::activeModalWidget());
+            if (!preview)
+                return;
+            seen = true;
+            pages = preview->pageCount();
+            m_boxes.paths = {pdf};
+            preview->actPdf->trigger();
+            preview->reject();
+        });
+        showPreview(TdmReport::blankJob(), nullptr);
+        QVERIFY(seen);
+        QCOMPARE(pages, sheets(TdmReport::blankJob()));
+        QVERIFY(QFile(pdf).size() > 0);
+        QCOMPARE(m_boxes.shown.size(), 1);
+        QCOMPARE(m_boxes.shown.first().icon, Dialogs::Icon::Information);
+        QVERIFY(m_boxes.shown.first().text.contains(QDir::toNativeSeparators(pdf)));
+    }
+
+    // Without its library the program says so and goes on: nothing shown, nothing
+    // printed, no crash.
+    void missingLibraryIsTold_data()
+    {
+        QTest::addColumn<int>("use");
+        QTest::newRow("preview") << 0;
+        QTest::newRow("print dialog") << 1;
+        QTest::newRow("printing a job") << 2;
+    }
+    void missingLibraryIsTold()
+    {
+        QFETCH(int, use);
+        setPrintingLibrary(QStringLiteral("kesp-printing-missing.so"));
+        bool shown = false;
+        QTimer::singleShot(0, this, [&] {
+            if (QWidget *w = QApplication::activeModalWidget()) {
+                shown = true;
+                w->close();
+            }
+        });
+        QPrinter printer;
+        switch (use) {
+        case 0:
+            showPreview(TdmReport::blankJob(), nullptr);
+            break;
+        case 1:
+            QVERIFY(!choosePrinter(nullptr));
+            break;
+        default:
+            QVERIFY(!printOnPrinter(printer, TdmReport::blankJob()));
+        }
+        setPrintingLibrary(QStringLiteral("kesp-printing.so"));
+        QVERIFY(!shown);
+        QCOMPARE(m_boxes.shown.size(), 1);
+        QCOMPARE(m_boxes.shown.first().icon, Dialogs::Icon::Error);
+        QCOMPARE(m_boxes.shown.first().text,
+                 QStringLiteral("Модулът за печат kesp-printing-missing.so липсва или не може да "
+                                "бъде зареден. Инсталирайте програмата отново."));
     }
 };
 

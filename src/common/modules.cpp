@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QLibrary>
 
-namespace kesp::app {
+namespace kesp {
 
 QStringList moduleFolders()
 {
@@ -27,4 +27,4 @@ void *moduleEntry(const QString &fileName, const char *entry)
     return nullptr;
 }
 
-} // namespace kesp::app
+} // namespace kesp

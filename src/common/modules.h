@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-namespace kesp::app {
+namespace kesp {
 
 // Where a library the program loads when first needed is looked for, in order: beside
 // the program, its libexec folder, and the build's output folder.
@@ -20,4 +20,4 @@ template<typename Parts> const Parts *moduleParts(const QString &fileName, const
     return found ? found() : nullptr;
 }
 
-} // namespace kesp::app
+} // namespace kesp
