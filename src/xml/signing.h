@@ -81,6 +81,21 @@ void writeEnvelope(const std::string &content,
 // files signs with after its one PIN.
 std::unique_ptr<EnvelopeWriter> envelopeWriter(std::unique_ptr<SigningKey> key);
 
+// Bytes to sign with their SHA-256, taken as the object is made: it can be made where
+// there is time for it (while a token's module starts), and the digest always belongs
+// to these bytes. Throws SigningError.
+class ContentToSign
+{
+public:
+    explicit ContentToSign(std::string bytes);
+    const std::string &bytes() const { return m_bytes; }
+    const std::string &sha256() const { return m_sha256; }
+
+private:
+    std::string m_bytes;
+    std::string m_sha256;
+};
+
 // writeEnvelope in two steps. The envelope is signed, checked and written to its
 // temporary file, which starts on its way to the disk; commit() waits for it and puts
 // it in place. In between the key is no longer needed: a token can be let go while the
@@ -93,6 +108,11 @@ public:
                      const std::string &target,
                      const SigningKey &key,
                      int encoding = EncodeBinary);
+    // The same, with the content hashed already.
+    PreparedEnvelope(const ContentToSign &content,
+                     const std::string &target,
+                     const SigningKey &key,
+                     int encoding = EncodeBinary);
     ~PreparedEnvelope();
     PreparedEnvelope(const PreparedEnvelope &) = delete;
     PreparedEnvelope &operator=(const PreparedEnvelope &) = delete;
@@ -100,6 +120,10 @@ public:
     void commit();
 
 private:
+    void prepare(const std::string &content,
+                 const std::string *digest,
+                 const SigningKey &key,
+                 int encoding);
     [[noreturn]] void unwritable() const;
 
     std::string m_target;

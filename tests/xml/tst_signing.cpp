@@ -539,7 +539,9 @@ void tst_Signing::preparedEnvelopeTakesThePlaceOnlyOnCommit()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), both);
 
     auto k = key(QStringLiteral("token"));
-    PreparedEnvelope prepared(readFileToSign(u8(file)), u8(envelopePath(file)), *k);
+    // Hashed before the key was there, as the command line does it.
+    const ContentToSign content(readFileToSign(u8(file)));
+    PreparedEnvelope prepared(content, u8(envelopePath(file)), *k);
     k.reset();
     prepared.commit();
     const EnvelopeCheck check = verifyEnvelope(readAll(envelopePath(file)));
