@@ -544,10 +544,62 @@ void PreparedEnvelope::prepare(const std::string &content,
     m_file->startFlush();
 }
 
+namespace {
+
+// What follows encapContentInfo, assumed when the content is written ahead: the signer's
+// certificate, its chain and the signer info. The head's size depends on it only where
+// a DER length takes one more byte; a wrong guess costs writing the file again.
+constexpr std::size_t kTailGuess = 4096;
+// Smaller content is on the disk about as soon as the rest of the envelope.
+constexpr std::size_t kWriteAheadFrom = 64 * 1024;
+
+} // namespace
+
+PreparedEnvelope::PreparedEnvelope(const ContentToSign &content, const std::string &target)
+    : m_target(target)
+    , m_content(&content)
+{
+    const std::string &bytes = content.bytes();
+    if (bytes.size() < kWriteAheadFrom)
+        return;
+    const std::size_t head = framedHeadSize(bytes.size(), kTailGuess);
+    auto file = std::make_unique<OutputFile>(m_target);
+    // Gone on failure with what it made; sign() writes the whole file and tells why not.
+    if (!file->open() || !file->writeAt(bytes.data(), bytes.size(), head))
+        return;
+    file->startFlush();
+    m_file = std::move(file);
+    m_headAhead = head;
+}
+
+void PreparedEnvelope::sign(const SigningKey &key)
+{
+    if (!m_content)
+        throw SigningError(SigningError::Kind::Failed, "Подписът вече е положен.");
+    const ContentToSign &content = *m_content;
+    m_content = nullptr;
+    const std::string &bytes = content.bytes();
+    const EnvelopeFrame frame = checkedFrame(bytes, key, &content.sha256());
+    bool written;
+    if (m_file && frame.head.size() == m_headAhead) {
+        written = m_file->writeAt(frame.head.data(), frame.head.size(), 0) &&
+                  m_file->writeAt(frame.tail.data(), frame.tail.size(), m_headAhead + bytes.size());
+    } else {
+        m_file = std::make_unique<OutputFile>(m_target);
+        written = m_file->open() && m_file->write(frame.head) && m_file->write(bytes) &&
+                  m_file->write(frame.tail);
+    }
+    if (!written)
+        unwritable();
+    m_file->startFlush();
+}
+
 PreparedEnvelope::~PreparedEnvelope() = default;
 
 void PreparedEnvelope::commit()
 {
+    if (!m_file || m_content)
+        throw SigningError(SigningError::Kind::Failed, "Файлът не е подписан.");
     if (!m_file->commit())
         unwritable();
 }

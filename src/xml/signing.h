@@ -101,9 +101,20 @@ private:
 // it in place. In between the key is no longer needed: a token can be let go while the
 // disk works. Gone without commit(), it leaves no file and the earlier envelope as it
 // was. Both throw SigningError.
+//
+// Or in three, when the key is not there yet: made with the content alone, it puts the
+// content in its temporary file at once, where the envelope will hold it, so that the
+// disk writes it while a token starts and the PIN is checked; sign() then adds what
+// comes around it. The earlier envelope stays as it was until commit().
 class PreparedEnvelope
 {
 public:
+    // The content must live until sign(). Nothing fails here: what cannot be written
+    // ahead is written by sign(), which reports it.
+    PreparedEnvelope(const ContentToSign &content, const std::string &target);
+    // Binary DER. Once only, and only after the constructor above.
+    void sign(const SigningKey &key);
+
     PreparedEnvelope(const std::string &content,
                      const std::string &target,
                      const SigningKey &key,
@@ -128,6 +139,8 @@ private:
 
     std::string m_target;
     std::unique_ptr<OutputFile> m_file;
+    const ContentToSign *m_content = nullptr; // until sign()
+    std::size_t m_headAhead = 0;              // where the content was written ahead
 };
 
 } // namespace kesp::xml

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <future>
 #include <map>
+#include <optional>
 #include <set>
 #include <termios.h>
 #include <unistd.h>
@@ -428,6 +429,12 @@ int sign(const std::vector<std::string> &args)
         if (a.has("--token"))
             store = std::async(std::launch::async, [&a] { return tokenStore(a); });
         const ContentToSign content(readFileToSign(file));
+        // With the PIN in a file nobody is waited for: the content goes to its temporary
+        // file now and the disk writes it while the token starts and checks the PIN. A
+        // PIN typed in waits for a person; then the file is written once signed.
+        std::optional<PreparedEnvelope> ahead;
+        if (a.has("--pin-file"))
+            ahead.emplace(content, envelopePath(file));
         std::unique_ptr<SigningKey> key;
         {
             // Gone with this block: from here the key alone holds its module, so that
@@ -435,7 +442,12 @@ int sign(const std::vector<std::string> &args)
             const std::unique_ptr<CertificateStore> tokens = store.valid() ? store.get() : nullptr;
             key = signingKey(a, tokens.get());
         }
-        PreparedEnvelope envelope(content, envelopePath(file), *key);
+        std::optional<PreparedEnvelope> later;
+        if (ahead)
+            ahead->sign(*key);
+        else
+            later.emplace(content, envelopePath(file), *key);
+        PreparedEnvelope &envelope = ahead ? *ahead : *later;
         // The token is let go while the envelope reaches the disk.
         key.reset();
         envelope.commit();
