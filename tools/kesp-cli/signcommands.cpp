@@ -448,8 +448,10 @@ int sign(const std::vector<std::string> &args)
         else
             later.emplace(content, envelopePath(file), *key);
         PreparedEnvelope &envelope = ahead ? *ahead : *later;
-        // The token is let go while the envelope reaches the disk.
-        key.reset();
+        // The token is let go (logout, the module's end) beside the waits for the disk;
+        // the future waits for it when it goes, whatever commit() does.
+        const std::future<void> released =
+            std::async(std::launch::async, [k = std::move(key)]() mutable { k.reset(); });
         envelope.commit();
         out(envelopePath(file));
         return 0;
