@@ -384,6 +384,30 @@ bool OutputFile::write(const void *data, std::size_t size)
     return true;
 }
 
+bool OutputFile::writeAt(const void *data, std::size_t size, std::size_t offset)
+{
+    if (m_errno)
+        return false;
+    if (m_fd < 0) {
+        fail(EBADF);
+        return false;
+    }
+    const char *p = static_cast<const char *>(data);
+    while (size > 0) {
+        const ssize_t n = ::pwrite(m_fd, p, size, off_t(offset));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(errno);
+            return false;
+        }
+        p += n;
+        offset += std::size_t(n);
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
 void OutputFile::startFlush()
 {
 #ifdef SYNC_FILE_RANGE_WRITE

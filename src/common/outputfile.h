@@ -44,6 +44,8 @@ public:
 
     bool write(const void *data, std::size_t size);
     bool write(const std::string &bytes) { return write(bytes.data(), bytes.size()); }
+    // Writes at a place in the file, for bytes known before those that come ahead of them.
+    bool writeAt(const void *data, std::size_t size, std::size_t offset);
     // Starts putting what was written on the disk without waiting for it, so that
     // commit() waits less; the caller may do other work in between.
     void startFlush();

@@ -191,6 +191,27 @@ bool frameContent(const std::string &detached, std::size_t size, EnvelopeFrame &
     return readsBack(frame, size);
 }
 
+std::size_t framedHeadSize(std::size_t size, std::size_t tail)
+{
+    // version (02 01 01) and digestAlgorithms (31 0d 30 0b, the SHA-256 OID); an OID's
+    // whole TLV for signed-data and for id-data.
+    constexpr std::size_t kVersionAndDigests = 3 + 15;
+    constexpr std::size_t kOid = 11;
+    const auto headerSize = [](std::size_t length) { return header(0, length).size(); };
+    const std::size_t octets = headerSize(size);
+    const std::size_t eContent = octets + size;
+    const std::size_t explicitContent = headerSize(eContent);
+    const std::size_t encapLength = kOid + explicitContent + eContent;
+    const std::size_t encapHeader = headerSize(encapLength);
+    const std::size_t signedDataLength = kVersionAndDigests + encapHeader + encapLength + tail;
+    const std::size_t signedDataHeader = headerSize(signedDataLength);
+    const std::size_t explicitLength = signedDataHeader + signedDataLength;
+    const std::size_t explicitHeader = headerSize(explicitLength);
+    const std::size_t contentInfoLength = kOid + explicitHeader + explicitLength;
+    return headerSize(contentInfoLength) + kOid + explicitHeader + signedDataHeader +
+           kVersionAndDigests + encapHeader + kOid + explicitContent + octets;
+}
+
 std::string joinedEnvelope(const EnvelopeFrame &frame, const std::string &content)
 {
     std::string der;

@@ -22,6 +22,13 @@ struct EnvelopeFrame
 // does not read back whole.
 bool frameContent(const std::string &detached, std::size_t size, EnvelopeFrame &frame);
 
+// The size of the head frameContent() gives for `size` bytes of content, when the
+// detached envelope is as signContent() makes them (version 1, one digest algorithm
+// SHA-256 without parameters, id-data content) and holds `tail` bytes after
+// encapContentInfo. Known before the signature is there, so the content can be put in
+// its place first.
+std::size_t framedHeadSize(std::size_t size, std::size_t tail);
+
 // The whole envelope in one buffer.
 std::string joinedEnvelope(const EnvelopeFrame &frame, const std::string &content);
 

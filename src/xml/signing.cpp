@@ -21,6 +21,7 @@
 #include <iterator>
 #include <limits>
 #include <ostream>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -116,7 +117,11 @@ std::string sha256(const std::string &content)
 }
 
 // The envelope without its content, and in digest the SHA-256 of the content.
-std::string signDetached(const std::string &content, const SigningKey &key, std::string &digest);
+// A known digest (the content's SHA-256, taken by ContentToSign) is used as it is.
+std::string signDetached(const std::string &content,
+                         const SigningKey &key,
+                         std::string &digest,
+                         const std::string *knownDigest = nullptr);
 
 // The envelope of the content, in its frame (see EnvelopeFrame).
 EnvelopeFrame framed(const std::string &content, const std::string &detached);
@@ -150,7 +155,10 @@ EnvelopeFrame framed(const std::string &content, const std::string &detached)
     return frame;
 }
 
-std::string signDetached(const std::string &content, const SigningKey &key, std::string &digest)
+std::string signDetached(const std::string &content,
+                         const SigningKey &key,
+                         std::string &digest,
+                         const std::string *knownDigest)
 {
     const CertificateInfo info = CertificateInfo::of(key.certificate());
     if (!info.usable())
@@ -177,7 +185,7 @@ std::string signDetached(const std::string &content, const SigningKey &key, std:
 
     // The content is hashed once, here; the same digest serves the envelope's own
     // check. The signature covers the signed attributes, the digest among them.
-    digest = sha256(content);
+    digest = knownDigest ? *knownDigest : sha256(content);
     if (!CMS_signed_add1_attr_by_NID(
             si, NID_pkcs9_messageDigest, V_ASN1_OCTET_STRING, digest.data(), int(digest.size())) ||
         !CMS_signed_add1_attr_by_NID(si,
@@ -385,10 +393,12 @@ EnvelopeCheck verifyKnownContent(const std::string &der,
 }
 
 // The envelope, made and checked in memory, in its frame.
-EnvelopeFrame checkedFrame(const std::string &content, const SigningKey &key)
+EnvelopeFrame checkedFrame(const std::string &content,
+                           const SigningKey &key,
+                           const std::string *knownDigest = nullptr)
 {
     std::string digest;
-    const std::string detached = signDetached(content, key, digest);
+    const std::string detached = signDetached(content, key, digest, knownDigest);
     EnvelopeFrame frame = framed(content, detached);
 
     // Nothing leaves memory before the envelope has passed its own check. What is
@@ -407,12 +417,15 @@ EnvelopeFrame checkedFrame(const std::string &content, const SigningKey &key)
 }
 
 // The checked envelope whole, in the encoding asked for.
-std::string checkedEnvelope(const std::string &content, const SigningKey &key, int encoding)
+std::string checkedEnvelope(const std::string &content,
+                            const SigningKey &key,
+                            int encoding,
+                            const std::string *knownDigest = nullptr)
 {
     if (encoding != EncodeBinary && encoding != EncodeBase64)
         throw SigningError(SigningError::Kind::Failed,
                            "Непознато кодиране " + std::to_string(encoding) + ".");
-    const std::string der = joinedEnvelope(checkedFrame(content, key), content);
+    const std::string der = joinedEnvelope(checkedFrame(content, key, knownDigest), content);
     if (encoding == EncodeBinary)
         return der;
     const std::string text = toBase64(der);
@@ -482,11 +495,34 @@ void writeEnvelope(const std::string &content,
     PreparedEnvelope(content, target, key, encoding).commit();
 }
 
+ContentToSign::ContentToSign(std::string bytes)
+    : m_bytes(std::move(bytes))
+    , m_sha256(xml::sha256(m_bytes))
+{
+}
+
 PreparedEnvelope::PreparedEnvelope(const std::string &content,
                                    const std::string &target,
                                    const SigningKey &key,
                                    int encoding)
     : m_target(target)
+{
+    prepare(content, nullptr, key, encoding);
+}
+
+PreparedEnvelope::PreparedEnvelope(const ContentToSign &content,
+                                   const std::string &target,
+                                   const SigningKey &key,
+                                   int encoding)
+    : m_target(target)
+{
+    prepare(content.bytes(), &content.sha256(), key, encoding);
+}
+
+void PreparedEnvelope::prepare(const std::string &content,
+                               const std::string *digest,
+                               const SigningKey &key,
+                               int encoding)
 {
     // Signed and checked in memory first: a failed signing must not even create the
     // file.
@@ -494,14 +530,64 @@ PreparedEnvelope::PreparedEnvelope(const std::string &content,
     if (encoding == EncodeBinary) {
         // Written around the content as it is: an envelope as large as the file is
         // never put together in memory.
-        const EnvelopeFrame frame = checkedFrame(content, key);
-        m_file = std::make_unique<OutputFile>(target);
+        const EnvelopeFrame frame = checkedFrame(content, key, digest);
+        m_file = std::make_unique<OutputFile>(m_target);
         written = m_file->open() && m_file->write(frame.head) && m_file->write(content) &&
                   m_file->write(frame.tail);
     } else {
-        const std::string envelope = checkedEnvelope(content, key, encoding);
-        m_file = std::make_unique<OutputFile>(target);
+        const std::string envelope = checkedEnvelope(content, key, encoding, digest);
+        m_file = std::make_unique<OutputFile>(m_target);
         written = m_file->open() && m_file->write(envelope);
+    }
+    if (!written)
+        unwritable();
+    m_file->startFlush();
+}
+
+namespace {
+
+// What follows encapContentInfo, assumed when the content is written ahead: the signer's
+// certificate, its chain and the signer info. The head's size depends on it only where
+// a DER length takes one more byte; a wrong guess costs writing the file again.
+constexpr std::size_t kTailGuess = 4096;
+// Smaller content is on the disk about as soon as the rest of the envelope.
+constexpr std::size_t kWriteAheadFrom = 64 * 1024;
+
+} // namespace
+
+PreparedEnvelope::PreparedEnvelope(const ContentToSign &content, const std::string &target)
+    : m_target(target)
+    , m_content(&content)
+{
+    const std::string &bytes = content.bytes();
+    if (bytes.size() < kWriteAheadFrom)
+        return;
+    const std::size_t head = framedHeadSize(bytes.size(), kTailGuess);
+    auto file = std::make_unique<OutputFile>(m_target);
+    // Gone on failure with what it made; sign() writes the whole file and tells why not.
+    if (!file->open() || !file->writeAt(bytes.data(), bytes.size(), head))
+        return;
+    file->startFlush();
+    m_file = std::move(file);
+    m_headAhead = head;
+}
+
+void PreparedEnvelope::sign(const SigningKey &key)
+{
+    if (!m_content)
+        throw SigningError(SigningError::Kind::Failed, "Подписът вече е положен.");
+    const ContentToSign &content = *m_content;
+    m_content = nullptr;
+    const std::string &bytes = content.bytes();
+    const EnvelopeFrame frame = checkedFrame(bytes, key, &content.sha256());
+    bool written;
+    if (m_file && frame.head.size() == m_headAhead) {
+        written = m_file->writeAt(frame.head.data(), frame.head.size(), 0) &&
+                  m_file->writeAt(frame.tail.data(), frame.tail.size(), m_headAhead + bytes.size());
+    } else {
+        m_file = std::make_unique<OutputFile>(m_target);
+        written = m_file->open() && m_file->write(frame.head) && m_file->write(bytes) &&
+                  m_file->write(frame.tail);
     }
     if (!written)
         unwritable();
@@ -512,6 +598,8 @@ PreparedEnvelope::~PreparedEnvelope() = default;
 
 void PreparedEnvelope::commit()
 {
+    if (!m_file || m_content)
+        throw SigningError(SigningError::Kind::Failed, "Файлът не е подписан.");
     if (!m_file->commit())
         unwritable();
 }

@@ -81,15 +81,46 @@ void writeEnvelope(const std::string &content,
 // files signs with after its one PIN.
 std::unique_ptr<EnvelopeWriter> envelopeWriter(std::unique_ptr<SigningKey> key);
 
+// Bytes to sign with their SHA-256, taken as the object is made: it can be made where
+// there is time for it (while a token's module starts), and the digest always belongs
+// to these bytes. Throws SigningError.
+class ContentToSign
+{
+public:
+    explicit ContentToSign(std::string bytes);
+    const std::string &bytes() const { return m_bytes; }
+    const std::string &sha256() const { return m_sha256; }
+
+private:
+    std::string m_bytes;
+    std::string m_sha256;
+};
+
 // writeEnvelope in two steps. The envelope is signed, checked and written to its
 // temporary file, which starts on its way to the disk; commit() waits for it and puts
 // it in place. In between the key is no longer needed: a token can be let go while the
 // disk works. Gone without commit(), it leaves no file and the earlier envelope as it
 // was. Both throw SigningError.
+//
+// Or in three, when the key is not there yet: made with the content alone, it puts the
+// content in its temporary file at once, where the envelope will hold it, so that the
+// disk writes it while a token starts and the PIN is checked; sign() then adds what
+// comes around it. The earlier envelope stays as it was until commit().
 class PreparedEnvelope
 {
 public:
+    // The content must live until sign(). Nothing fails here: what cannot be written
+    // ahead is written by sign(), which reports it.
+    PreparedEnvelope(const ContentToSign &content, const std::string &target);
+    // Binary DER. Once only, and only after the constructor above.
+    void sign(const SigningKey &key);
+
     PreparedEnvelope(const std::string &content,
+                     const std::string &target,
+                     const SigningKey &key,
+                     int encoding = EncodeBinary);
+    // The same, with the content hashed already.
+    PreparedEnvelope(const ContentToSign &content,
                      const std::string &target,
                      const SigningKey &key,
                      int encoding = EncodeBinary);
@@ -100,10 +131,16 @@ public:
     void commit();
 
 private:
+    void prepare(const std::string &content,
+                 const std::string *digest,
+                 const SigningKey &key,
+                 int encoding);
     [[noreturn]] void unwritable() const;
 
     std::string m_target;
     std::unique_ptr<OutputFile> m_file;
+    const ContentToSign *m_content = nullptr; // until sign()
+    std::size_t m_headAhead = 0;              // where the content was written ahead
 };
 
 } // namespace kesp::xml

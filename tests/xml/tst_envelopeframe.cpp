@@ -1,6 +1,7 @@
 // An envelope written around its content must be, byte for byte, the envelope OpenSSL
 // itself encodes with the content attached, for every size where a DER length changes
-// form; and anything but a detached signed-data envelope is refused.
+// form, with its head's size known ahead; and anything but a detached signed-data
+// envelope is refused.
 #include "envelopeframe.h"
 #include "opensslptr.h"
 
@@ -119,7 +120,8 @@ void tst_EnvelopeFrame::sameBytesAsOpenSslAttaches()
         content.resize(size);
         EnvelopeFrame frame;
         if (!frameContent(detached, size, frame) ||
-            joinedEnvelope(frame, content) != envelope.attached(content))
+            joinedEnvelope(frame, content) != envelope.attached(content) ||
+            framedHeadSize(size, frame.tail.size()) != frame.head.size())
             return 0;
         return frame.head.size();
     };

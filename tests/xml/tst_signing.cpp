@@ -84,6 +84,8 @@ private slots:
     void failureLeavesEarlierEnvelope();
     void signingAgainReplacesEnvelope();
     void preparedEnvelopeTakesThePlaceOnlyOnCommit();
+    void envelopeWrittenAheadOfItsKey_data();
+    void envelopeWrittenAheadOfItsKey();
     void moduleLoadedAloneBesideASharedUser();
     void fileThatSaysNoSizeIsReadToItsEnd();
     void importedPkcs12IsRemembered();
@@ -539,13 +541,70 @@ void tst_Signing::preparedEnvelopeTakesThePlaceOnlyOnCommit()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), both);
 
     auto k = key(QStringLiteral("token"));
-    PreparedEnvelope prepared(readFileToSign(u8(file)), u8(envelopePath(file)), *k);
+    // Hashed before the key was there, as the command line does it.
+    const ContentToSign content(readFileToSign(u8(file)));
+    PreparedEnvelope prepared(content, u8(envelopePath(file)), *k);
     k.reset();
     prepared.commit();
     const EnvelopeCheck check = verifyEnvelope(readAll(envelopePath(file)));
     QVERIFY2(check.valid, check.problem.c_str());
     QCOMPARE(qb(check.content), QByteArray("<prepared/>"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), both);
+}
+
+void tst_Signing::envelopeWrittenAheadOfItsKey_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("expired");
+    QTest::newRow("small, written once signed") << 1000 << false;
+    QTest::newRow("1 MiB") << (1 << 20) << false;
+    QTest::newRow("1 MiB, the certificate refused") << (1 << 20) << true;
+    // Where the envelope's outer lengths take a fourth byte, the head's size depends on
+    // how long the signer info and certificates are: whether the guess made ahead holds
+    // or the file is written again, the envelope must come out the same.
+    for (const int below : {5000, 2500, 1200, 30})
+        QTest::addRow("16 MiB less %d bytes", below) << 0x1000000 - below << false;
+}
+
+// The content goes to the temporary file before the key is there; the earlier envelope
+// stays until commit(), and a signing that fails leaves it and nothing beside it.
+void tst_Signing::envelopeWrittenAheadOfItsKey()
+{
+    QFETCH(int, size);
+    QFETCH(bool, expired);
+    QTemporaryDir dir(m_fx.path(QStringLiteral("ahead-XXXXXX")));
+    const QString file = dir.filePath(QStringLiteral("A123456789.XML"));
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 7) ^ (i >> 9));
+    writeFile(file, bytes);
+    const QByteArray before = "an earlier envelope";
+    writeFile(envelopePath(file), before);
+
+    const ContentToSign content(readFileToSign(u8(file)));
+    {
+        PreparedEnvelope envelope(content, u8(envelopePath(file)));
+        QCOMPARE(readAll(envelopePath(file)), before);
+        auto k = expired ? openPkcs12(u8(m_fx.expiredP12()), SigningFixture::kPin)
+                         : key(QStringLiteral("p12"));
+        if (expired) {
+            QVERIFY_THROWS_EXCEPTION(SigningError, envelope.sign(*k));
+        } else {
+            envelope.sign(*k);
+            k.reset();
+            QCOMPARE(readAll(envelopePath(file)), before);
+            envelope.commit();
+        }
+    }
+    const QStringList both{QStringLiteral("A123456789.XML"), QStringLiteral("A123456789.XML.p7m")};
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), both);
+    if (expired) {
+        QCOMPARE(readAll(envelopePath(file)), before);
+        return;
+    }
+    const EnvelopeCheck check = verifyEnvelope(readAll(envelopePath(file)).toStdString());
+    QVERIFY2(check.valid, check.problem.c_str());
+    QVERIFY(qb(check.content) == bytes);
 }
 
 // A module file loaded straight, while p11-kit's copy of the same module is in use in

@@ -576,6 +576,19 @@ void tst_SigningSafety::commandLineArguments_data()
         << "не е обикновен файл";
     QTest::newRow("too large, refused before reading")
         << QStringList{"@LARGE", "--p12", "@P12", "--pin-file", "@PIN"} << 1 << "твърде голям";
+    // The token's module starts while the file is read: a file that cannot be signed is
+    // still refused first, and before any login.
+    QTest::newRow("a pipe as the file, with a token")
+        << QStringList{"@FIFO", "--token", token, "--module", "@COUNTER", "--pin-file", "@PIN"} << 1
+        << "не е обикновен файл";
+    QTest::newRow("a folder as the file and a missing module") << QStringList{"@DIR",
+                                                                              "--token",
+                                                                              token,
+                                                                              "--module",
+                                                                              "no-such-module.so",
+                                                                              "--pin-file",
+                                                                              "@PIN"}
+                                                               << 1 << "това е папка";
 }
 
 void tst_SigningSafety::commandLineArguments()
@@ -601,6 +614,7 @@ void tst_SigningSafety::commandLineArguments()
         {QStringLiteral("@PIN"), p(QStringLiteral("pin.txt"))},
         {QStringLiteral("@P12"), m_fx.signerP12()},
         {QStringLiteral("@MODULE"), m_fx.softhsmModule()},
+        {QStringLiteral("@COUNTER"), QStringLiteral(KESP_PKCS11_COUNTER)},
         {QStringLiteral("@RELATIVE"), QDir::current().relativeFilePath(m_fx.softhsmModule())},
         {QStringLiteral("@FIFO"), fifo},
         {QStringLiteral("@DIR"), m_fx.dir()},
@@ -612,12 +626,15 @@ void tst_SigningSafety::commandLineArguments()
     QVERIFY(!args.contains(QStringLiteral("@RELATIVE")) ||
             QFileInfo(names.value(QStringLiteral("@RELATIVE"))).isRelative());
 
+    QFile::remove(m_loginLog);
     QByteArray out;
     const int got = m_fx.run(cli(), QStringList{QStringLiteral("sign")} + args, &out);
     QVERIFY2(got == rc, out.constData());
     QVERIFY2(QString::fromUtf8(out).contains(says), out.constData());
     // Refusals name the cause first, not a token without certificates.
     QVERIFY2(!out.startsWith("На токена"), out.constData());
+    if (rc != 0)
+        QCOMPARE(logins(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_SigningSafety)

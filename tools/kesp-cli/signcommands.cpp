@@ -16,7 +16,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
+#include <optional>
 #include <set>
 #include <termios.h>
 #include <unistd.h>
@@ -197,14 +199,33 @@ std::string chooseHint(const std::string &label)
            "\").";
 }
 
-std::unique_ptr<SigningKey> tokenKey(CertificateStore &store,
+// The store the arguments name, with the token asked for read: nothing is asked for
+// and nothing is said yet, so this may run beside other work.
+std::unique_ptr<CertificateStore> tokenStore(const Arguments &a)
+{
+    // Module files given here are the only ones searched, for this run only;
+    // without them, the modules p11-kit knows and those added in the program.
+    const bool given = a.has("--module");
+    auto store = std::make_unique<CertificateStore>(
+        given ? std::string() : CertificateStore::defaultSettingsFile(), !given);
+    if (given) {
+        // This process has no other user of them: loaded without p11-kit.
+        store->loadModulesAlone();
+        for (const std::string &m : a.values.at("--module"))
+            store->addTransientModule(m);
+    }
+    store->onlyToken(a.value("--token"));
+    store->refresh();
+    return store;
+}
+
+// The key on the token the store has read, unlocked with the PIN.
+std::unique_ptr<SigningKey> tokenKey(const CertificateStore &store,
                                      const std::string &label,
                                      const std::string &certId,
                                      const std::string &pinFile,
                                      bool finalTry)
 {
-    store.onlyToken(label);
-    store.refresh();
     const std::vector<StoreEntry> found = tokenCandidates(store, label, certId);
     // Known before the login: several keys and no choice.
     const auto present = std::count_if(found.begin(), found.end(), [](const StoreEntry &e) {
@@ -285,22 +306,18 @@ std::string isoTime(std::time_t t)
     return text;
 }
 
-// The key the arguments name, unlocked with the PIN. Throws SigningError.
-std::unique_ptr<SigningKey> signingKey(const Arguments &a)
+// The key the arguments name, unlocked with the PIN; for a token, from the store
+// tokenStore() read. Throws SigningError.
+std::unique_ptr<SigningKey> signingKey(const Arguments &a, const CertificateStore *store = nullptr)
 {
     if (a.has("--p12"))
         return openPkcs12(a.value("--p12"), readPin(a.value("--pin-file"), true));
-    // Module files given here are the only ones searched, for this run only;
-    // without them, the modules p11-kit knows and those added in the program.
-    const bool given = a.has("--module");
-    CertificateStore store(given ? std::string() : CertificateStore::defaultSettingsFile(), !given);
-    if (given) {
-        // This process has no other user of them: loaded without p11-kit.
-        store.loadModulesAlone();
-        for (const std::string &m : a.values.at("--module"))
-            store.addTransientModule(m);
+    std::unique_ptr<CertificateStore> own;
+    if (!store) {
+        own = tokenStore(a);
+        store = own.get();
     }
-    return tokenKey(store,
+    return tokenKey(*store,
                     a.value("--token"),
                     a.value("--cert"),
                     a.value("--pin-file"),
@@ -404,11 +421,37 @@ int sign(const std::vector<std::string> &args)
         return signSeveral(a);
     const std::string &file = a.files.front();
     try {
-        const std::string content = readFileToSign(file);
-        std::unique_ptr<SigningKey> key = signingKey(a);
-        PreparedEnvelope envelope(content, envelopePath(file), *key);
-        // The token is let go while the envelope reaches the disk.
-        key.reset();
+        // A token's module starts (SoftHSM2 reads every token's files then) while the
+        // file is read and hashed here; the file is refused, as before, ahead of any
+        // token's trouble and before the PIN is read. The future waits for the
+        // module's start when it goes, whatever happens here.
+        std::future<std::unique_ptr<CertificateStore>> store;
+        if (a.has("--token"))
+            store = std::async(std::launch::async, [&a] { return tokenStore(a); });
+        const ContentToSign content(readFileToSign(file));
+        // With the PIN in a file nobody is waited for: the content goes to its temporary
+        // file now and the disk writes it while the token starts and checks the PIN. A
+        // PIN typed in waits for a person; then the file is written once signed.
+        std::optional<PreparedEnvelope> ahead;
+        if (a.has("--pin-file"))
+            ahead.emplace(content, envelopePath(file));
+        std::unique_ptr<SigningKey> key;
+        {
+            // Gone with this block: from here the key alone holds its module, so that
+            // letting the key go below lets the token go.
+            const std::unique_ptr<CertificateStore> tokens = store.valid() ? store.get() : nullptr;
+            key = signingKey(a, tokens.get());
+        }
+        std::optional<PreparedEnvelope> later;
+        if (ahead)
+            ahead->sign(*key);
+        else
+            later.emplace(content, envelopePath(file), *key);
+        PreparedEnvelope &envelope = ahead ? *ahead : *later;
+        // The token is let go (logout, the module's end) beside the waits for the disk;
+        // the future waits for it when it goes, whatever commit() does.
+        const std::future<void> released =
+            std::async(std::launch::async, [k = std::move(key)]() mutable { k.reset(); });
         envelope.commit();
         out(envelopePath(file));
         return 0;
