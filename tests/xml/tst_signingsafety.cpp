@@ -551,15 +551,11 @@ void tst_SigningSafety::commandLineArguments_data()
     QTest::newRow("module given by a relative path")
         << QStringList{"@FILE", "--token", token, "--module", "@RELATIVE", "--pin-file", "@PIN"}
         << 0 << ".p7m";
+    const QStringList missingModule{
+        "--token", token, "--module", "no-such-module.so", "--pin-file", "@PIN"};
     QTest::newRow("missing module")
-        << QStringList{"@FILE",
-                       "--token",
-                       token,
-                       "--module",
-                       "no-such-module.so",
-                       "--pin-file",
-                       "@PIN"}
-        << 1 << "Файлът на PKCS#11 модула „no-such-module.so“ не съществува.";
+        << QStringList{"@FILE"} + missingModule << 1
+        << "Файлът на PKCS#11 модула „no-such-module.so“ не съществува.";
     QTest::newRow("a text file as the module")
         << QStringList{"@FILE", "--token", token, "--module", "@PIN", "--pin-file", "@PIN"} << 1
         << "не е PKCS#11 модул";
@@ -581,14 +577,8 @@ void tst_SigningSafety::commandLineArguments_data()
     QTest::newRow("a pipe as the file, with a token")
         << QStringList{"@FIFO", "--token", token, "--module", "@COUNTER", "--pin-file", "@PIN"} << 1
         << "не е обикновен файл";
-    QTest::newRow("a folder as the file and a missing module") << QStringList{"@DIR",
-                                                                              "--token",
-                                                                              token,
-                                                                              "--module",
-                                                                              "no-such-module.so",
-                                                                              "--pin-file",
-                                                                              "@PIN"}
-                                                               << 1 << "това е папка";
+    QTest::newRow("a folder as the file and a missing module")
+        << QStringList{"@DIR"} + missingModule << 1 << "това е папка";
 }
 
 void tst_SigningSafety::commandLineArguments()
