@@ -410,50 +410,58 @@ QString databaseFile(const QSqlDatabase &db)
     return Engine::of(db).location(db);
 }
 
-QString documentGoneMessage(const QSqlDatabase &db)
+namespace {
+
+// A message's text with where the data lives put in: %1 the other copy of the program,
+// %2 where the document or row is no longer found.
+QString placed(const QSqlDatabase &db, const QString &text)
 {
     const Engine::Place place = Engine::of(db).describeLocation(db);
-    return QStringLiteral(
-               "Промените не са записани: документът е изтрит от друг потребител на тази база "
-               "от данни (%1).\n\r"
-               "Въведените данни остават в прозореца; документът вече не съществува %2.")
-        .arg(place.otherCopy, place.in);
+    return text.arg(place.otherCopy, place.in);
+}
+
+// Another user's save came between this one's reading and its save; `changed` names
+// what was changed, `reopen` what to open again.
+QString changedMessage(const QSqlDatabase &db, const QString &changed, const QString &reopen)
+{
+    return placed(db,
+                  QStringLiteral("Промените не са записани: %1 е променен от друг потребител на "
+                                 "тази база от данни (%2), след като го отворихте: поле, което "
+                                 "сте променили, вече има друга стойност %3.\n\r"
+                                 "Въведените данни остават в прозореца. За да не се загуби нито "
+                                 "тяхната, нито другата промяна, отбележете си своите данни, "
+                                 "затворете прозореца с „Отказ“, отворете %4 отново и ги "
+                                 "въведете в него.")
+                      .arg(changed, QStringLiteral("%1"), QStringLiteral("%2"), reopen));
+}
+
+} // namespace
+
+QString documentGoneMessage(const QSqlDatabase &db)
+{
+    return placed(db,
+                  QStringLiteral("Промените не са записани: документът е изтрит от друг "
+                                 "потребител на тази база от данни (%1).\n\r"
+                                 "Въведените данни остават в прозореца; документът вече не "
+                                 "съществува %2."));
 }
 
 QString rowGoneMessage(const QSqlDatabase &db)
 {
-    const Engine::Place place = Engine::of(db).describeLocation(db);
-    return QStringLiteral(
-               "Промените не са записани: редът е изтрит от друг потребител на тази база от "
-               "данни (%1).\n\r"
-               "Редът вече не съществува %2.")
-        .arg(place.otherCopy, place.in);
+    return placed(db,
+                  QStringLiteral("Промените не са записани: редът е изтрит от друг потребител "
+                                 "на тази база от данни (%1).\n\r"
+                                 "Редът вече не съществува %2."));
 }
 
 QString documentChangedMessage(const QSqlDatabase &db)
 {
-    const Engine::Place place = Engine::of(db).describeLocation(db);
-    return QStringLiteral(
-               "Промените не са записани: документът е променен от друг потребител на тази база "
-               "от данни (%1), след като го отворихте: поле, което сте променили, вече има "
-               "друга стойност %2.\n\r"
-               "Въведените данни остават в прозореца. За да не се загуби нито тяхната, нито "
-               "другата промяна, отбележете си своите данни, затворете прозореца с „Отказ“, "
-               "отворете документа отново и ги въведете в него.")
-        .arg(place.otherCopy, place.in);
+    return changedMessage(db, QStringLiteral("документът"), QStringLiteral("документа"));
 }
 
 QString rowChangedMessage(const QSqlDatabase &db)
 {
-    const Engine::Place place = Engine::of(db).describeLocation(db);
-    return QStringLiteral(
-               "Промените не са записани: редът е променен от друг потребител на тази база от "
-               "данни (%1), след като го отворихте: поле, което сте променили, вече има друга "
-               "стойност %2.\n\r"
-               "Въведените данни остават в прозореца. За да не се загуби нито тяхната, нито "
-               "другата промяна, отбележете си своите данни, затворете прозореца с „Отказ“, "
-               "отворете реда отново и ги въведете в него.")
-        .arg(place.otherCopy, place.in);
+    return changedMessage(db, QStringLiteral("редът"), QStringLiteral("реда"));
 }
 
 QString engineFailureMessage(const QSqlDatabase &db, const QSqlError &error)
