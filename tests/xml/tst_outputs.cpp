@@ -83,7 +83,9 @@ class tst_Outputs : public QObject
     }
 
     // A small filesystem with the earlier files in it, then filled to the last byte.
-    void fillTheDisk(const QStringList &earlier, const QString &database = {})
+    // A file named in `large` is 200 KiB instead, such as a declaration with long lists.
+    void
+    fillTheDisk(const QStringList &earlier, const QString &database = {}, const QString &large = {})
     {
         m_full = m_files.path(QStringLiteral("full"));
         QVERIFY(QDir().mkpath(m_full));
@@ -92,7 +94,8 @@ class tst_Outputs : public QObject
         for (const QString &name : earlier) {
             QFile f(QDir(m_full).filePath(name));
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(QByteArray("earlier ") + name.toUtf8() + QByteArray(3000, '.'));
+            f.write(QByteArray("earlier ") + name.toUtf8() +
+                    QByteArray(name == large ? 200 * 1024 : 3000, '.'));
         }
         if (!database.isEmpty())
             QVERIFY(QFile::copy(database, QDir(m_full).filePath(QFileInfo(database).fileName())));
@@ -149,6 +152,10 @@ private slots:
         QTest::newRow("signed .p7m") << "p7m"
                                      << "U.XML.p7m"
                                      << "U.XML.p7m";
+        // Large enough to be written out before the key is asked for.
+        QTest::newRow("signed .p7m of a large file") << "p7m large"
+                                                     << "U.XML.p7m"
+                                                     << "U.XML.p7m";
         QTest::newRow("violations RTF") << "rtf"
                                         << "Greshki-121212120.rtf"
                                         << "Greshki-121212120.rtf";
@@ -167,9 +174,11 @@ private slots:
                   "aServerDatabaseIsNotCopiedAsAFile).");
         // The file to sign is already there; its envelope is the output.
         QStringList earlier{output};
-        if (what == QLatin1String("p7m"))
+        const bool signing = what.startsWith(QLatin1String("p7m"));
+        if (signing)
             earlier << QStringLiteral("U.XML");
-        fillTheDisk(earlier);
+        fillTheDisk(
+            earlier, {}, what == QLatin1String("p7m large") ? QStringLiteral("U.XML") : QString());
         const QString target = QDir(m_full).filePath(named);
         const QString kept = QDir(m_full).filePath(output);
         const QByteArray keptSum = sumOf(kept);
@@ -204,7 +213,7 @@ private slots:
                 args = {"pdf", m_db, "12", target};
             else if (what == QLatin1String("xml"))
                 args = {"xml", "export", m_db, "12", target};
-            else if (what == QLatin1String("p7m"))
+            else if (signing)
                 args = {"sign",
                         QDir(m_full).filePath(QStringLiteral("U.XML")),
                         "--p12",
